@@ -1,0 +1,110 @@
+// All file-system access of DepthPost goes through this unit, so that every failure path can
+// be exercised (see faults.h) and every file is handled the same safe way:
+// - game files are read once, whole, into memory;
+// - writes into game files happen in place, at 1-based positions, inside the file's bounds,
+//   and never create a file;
+// - files DepthPost writes itself (update files, backups, restores, settings) are written
+//   under a temporary name, flushed to disk and renamed over the old file, so that a crash
+//   never leaves a half-written file in place of a good one.
+// No call throws; each returns a Status whose message names the file and the reason.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/status.h"
+
+namespace dp::io {
+
+// Reads the whole regular file at path into bytes. A missing file, a folder or a file larger
+// than maxbytes is an error. On error, bytes is left empty.
+Status readwholefile(const std::string& path, std::string& bytes,
+                     std::int64_t maxbytes = std::int64_t{1} << 30);
+
+// Creates or replaces the file at path so that it holds exactly bytes: written to a temporary
+// file in the same folder, flushed, then renamed over path. On error the old file (if any) is
+// untouched and no temporary file is left behind.
+Status writewholefile(const std::string& path, std::string_view bytes);
+
+// Copies the regular file from over to (created or replaced) the same safe way as
+// writewholefile, using the kernel's copy. On error `to` is untouched.
+Status copyfilesafely(const std::string& from, const std::string& to);
+
+// Deletes the file at path. A file that is already gone is an error.
+Status removefile(const std::string& path);
+
+// True when path names an existing regular file (no fault hook: a plain query).
+bool isregularfile(const std::string& path);
+
+// True when path names an existing folder (no fault hook: a plain query).
+bool isfolder(const std::string& path);
+
+// Lists the names (without folder) of the regular files in folder that match pattern, in
+// which '?' stands for exactly one character and letters match regardless of case. Names come
+// back in ascending byte order. A folder that cannot be read is an error.
+Status listfolder(const std::string& folder, const std::string& pattern,
+                  std::vector<std::string>& names);
+
+// True when name matches pattern by the rule of listfolder.
+bool matchesfilepattern(std::string_view name, std::string_view pattern);
+
+// Creates folder and its missing parents. An existing folder is fine.
+Status makefolders(const std::string& folder);
+
+// True when a file can be created in folder (it exists and is writable by this process).
+bool folderwritable(const std::string& folder);
+
+// The folder that holds the running program, with a trailing '/'.
+std::string programfolder();
+
+// The per-user data folder of DepthPost: $XDG_DATA_HOME/DepthPost/, or
+// ~/.local/share/DepthPost/ when XDG_DATA_HOME is unset or not absolute. With a trailing '/'.
+// It is not created here.
+std::string userdatafolder();
+
+// Where DepthPost keeps its settings file and backups: the program folder when this process
+// can write there (a portable copy), else userdatafolder(). With a trailing '/'. Not created.
+std::string datafolder();
+
+// The process's current folder, with a trailing '/'.
+std::string currentfolder();
+
+// Makes folder the process's current folder.
+Status setcurrentfolder(const std::string& folder);
+
+// An existing file opened for reading and writing in place. It is never created and never
+// grows: every write must lie inside the file as it was when opened. The destructor closes a
+// file that is still open (without flushing); call close() to flush and learn the outcome.
+class InPlaceFile {
+public:
+    InPlaceFile() = default;
+    InPlaceFile(const InPlaceFile&) = delete;
+    InPlaceFile& operator=(const InPlaceFile&) = delete;
+    InPlaceFile(InPlaceFile&& other) noexcept;
+    InPlaceFile& operator=(InPlaceFile&& other) noexcept;
+    ~InPlaceFile();
+
+    // Opens the existing regular file at path. REQUIRES: this object holds no open file.
+    Status open(const std::string& path);
+
+    bool isopen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+    // The file's length in bytes when it was opened.
+    std::int64_t size() const { return size_; }
+
+    // Writes bytes at the 1-based position. A write that would reach before position 1 or past
+    // the end of the file writes nothing and is an error; so is a failed or short write.
+    Status write(std::int64_t position, std::string_view bytes);
+
+    // Flushes the file to disk and closes it. Closing a file that is not open is ok.
+    Status close();
+
+private:
+    int fd_ = -1;
+    std::int64_t size_ = 0;
+    std::string path_;
+};
+
+}  // namespace dp::io

@@ -1,0 +1,78 @@
+// The in-memory picture of the open league: its files, format, teams in team-list order and
+// every team's 63 roster slots with their players. Plain data; text fields hold the game
+// files' bytes, one byte per character, without any code-page conversion.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dp {
+
+inline constexpr int kMaxTeams = 30;   // team numbers run 1..30
+inline constexpr int kSlots = 63;      // slot numbers run 1..63
+inline constexpr int kTeamNameWidth = 17;
+inline constexpr int kTeamListWidth = 18;
+inline constexpr int kTitleWidth = 25;
+inline constexpr int kNameWidth = 13;  // first and last names in the player file
+
+struct LeagueProfile {
+    int formatVersion = 0;      // 1, 2 or 3
+    std::string teamTag;        // "T01:", "T02:" or "T03:"
+    std::string rosterTag;      // "R01:" or "R03:"
+    std::uint8_t recordSize = 0;  // 54 or 63
+};
+
+struct TeamRecord {
+    std::string teamName = std::string(kTeamNameWidth, '\0');  // exactly 17 characters
+    // 1-based position in the league file of the team's first roster id byte; 0 when the
+    // league file held no roster chunk for this team.
+    std::int32_t rosterPos = 0;
+    std::uint8_t keyByte = 0;
+    bool hasUpdate = false;
+};
+
+struct RosterSlot {
+    std::uint16_t playerId = 0;  // 0 = empty slot
+    std::uint8_t positionCode = 0;
+    std::string firstName = std::string(kNameWidth, '\0');  // exactly 13 bytes
+    std::string lastName = std::string(kNameWidth, '\0');   // exactly 13 bytes
+    // 1-based position of the first name's first byte in the player file; 0 when the slot's
+    // player was not read (empty slot, or an id without a record in the player file).
+    std::int32_t namePos = 0;
+    std::int32_t positionPos = 0;  // namePos + 39, or 0
+};
+
+struct LeagueModel {
+    std::string leagueBase;      // league file path without its ".lge"
+    std::string leagueFilePath;  // the league file that was read
+    std::string playerFilePath;  // the player file that was read (leagueBase + ".pyr")
+    std::string leagueName;      // file-name part of leagueBase
+    std::string leagueTitle;     // at most 25 characters
+    LeagueProfile profile;
+    int teamCount = 0;  // from the header's size code: 8, 10, 12, 18, 28 or 30
+    std::vector<std::string> teamList;  // decoded names, file order, each at most 18 characters
+
+    // Indexed by team number 1..30 and slot number 1..63; index 0 is unused.
+    std::array<TeamRecord, kMaxTeams + 1> teams{};
+    std::array<std::array<RosterSlot, kSlots + 1>, kMaxTeams + 1> roster{};
+
+    bool isloaded() const { return !leagueFilePath.empty(); }
+
+    // REQUIRES: 1 <= t <= 30 (and 1 <= s <= 63).
+    TeamRecord& team(int t) { return teams.at(static_cast<std::size_t>(t)); }
+    const TeamRecord& team(int t) const { return teams.at(static_cast<std::size_t>(t)); }
+    RosterSlot& slot(int t, int s) { return roster.at(t).at(static_cast<std::size_t>(s)); }
+    const RosterSlot& slot(int t, int s) const { return roster.at(t).at(static_cast<std::size_t>(s)); }
+};
+
+// The team-list position k (0-based) is team number k + 1, and back. A team number is valid
+// for the selection when 1 <= number <= teamList.size().
+inline int teamnumberofposition(int position) { return position + 1; }
+inline int positionofteamnumber(int team) { return team - 1; }
+
+// The team's name with its trailing blanks removed, as the update run's lines show it.
+std::string trimmedteamname(const TeamRecord& team);
+
+}  // namespace dp

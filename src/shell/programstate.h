@@ -1,0 +1,35 @@
+// The program-wide state of one run of DepthPost: the open league and its player-file code
+// table, the two working folders, the backup paths, the team selection and the three
+// commissioner options. The window program owns one; the command-line program builds one per
+// command from its arguments.
+#pragma once
+
+#include <string>
+
+#include "league/leaguemodel.h"
+#include "league/playercodes.h"
+
+namespace dp {
+
+inline constexpr const char* kVersionText = "6.02";
+
+struct ProgramState {
+    LeagueModel league;
+    PlayerCodeTable codes;
+    std::string inputFolder;   // always ends with '/'
+    std::string outputFolder;  // always ends with '/'
+    std::string leagueBackupPath;
+    std::string playerBackupPath;
+    int selectedPosition = -1;  // position in the team drop-down, -1 = none
+    bool verifyRosters = true;
+    bool allowNameChanges = true;
+    bool allowPositionChanges = true;
+
+    // The selected team number (position + 1), 0 when none is selected.
+    int selectedteam() const { return selectedPosition < 0 ? 0 : selectedPosition + 1; }
+};
+
+// A folder with a trailing '/': the folder itself when it already ends in '/'.
+std::string withtrailingseparator(const std::string& folder);
+
+}  // namespace dp

@@ -1,0 +1,21 @@
+// The two channels through which commands tell the user what happened: lines appended to
+// the message list, and modal message boxes that wait for OK. The window program shows
+// them in List1 and QMessageBox, the command-line program prints them, tests record them.
+#pragma once
+
+#include <string>
+
+namespace dp {
+
+enum class BoxIcon { none, warning };
+
+class Reporter {
+public:
+    virtual ~Reporter() = default;
+    // Appends one line (bytes, one byte per character) to the message list.
+    virtual void addline(const std::string& line) = 0;
+    // Shows a message box with an OK button and returns when it has been answered.
+    virtual void messagebox(const std::string& title, const std::string& text, BoxIcon icon) = 0;
+};
+
+}  // namespace dp
