@@ -68,6 +68,9 @@ std::string userdatafolder();
 // can write there (a portable copy), else userdatafolder(). With a trailing '/'. Not created.
 std::string datafolder();
 
+// folder followed by '/', unless it already ends in '/'.
+std::string withslash(const std::string& folder);
+
 // The process's current folder, with a trailing '/'.
 std::string currentfolder();
 

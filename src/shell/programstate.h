@@ -29,7 +29,4 @@ struct ProgramState {
     int selectedteam() const { return selectedPosition < 0 ? 0 : selectedPosition + 1; }
 };
 
-// A folder with a trailing '/': the folder itself when it already ends in '/'.
-std::string withtrailingseparator(const std::string& folder);
-
 }  // namespace dp

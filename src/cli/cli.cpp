@@ -1,0 +1,61 @@
+#include "cli/cli.h"
+
+#include <QCommandLineParser>
+#include <QString>
+
+#include "cli/commands.h"
+
+namespace dp::cli {
+namespace {
+
+struct Command {
+    const char* name;
+    const char* summary;
+    int (*run)(CommandContext&);
+};
+
+constexpr Command kCommands[] = {
+    {"info", "Show a league: title, format, teams and rosters.", commandinfo},
+    {"sample", "Write a made-up league to try DepthPost on.", commandsample},
+};
+
+void printusage(std::ostream& stream) {
+    stream << "Usage: depthpost-cli COMMAND [OPTIONS]\n\nCommands:\n";
+    for (const Command& command : kCommands) {
+        stream << "  " << command.name << std::string(10 - std::string(command.name).size(), ' ')
+               << command.summary << '\n';
+    }
+    stream << "\nRun depthpost-cli COMMAND --help for a command's options.\n";
+}
+
+}  // namespace
+
+int runcli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.size() < 2) {
+        printusage(err);
+        return kUsage;
+    }
+    const std::string& name = arguments[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        printusage(out);
+        return kDone;
+    }
+    if (name == "--version" || name == "-v") {
+        out << "depthpost-cli " << DEPTHPOST_VERSION << '\n';
+        return kDone;
+    }
+    for (const Command& command : kCommands) {
+        if (name != command.name) continue;
+        CommandContext context{{}, out, err};
+        context.arguments << QString::fromLocal8Bit(arguments[0].c_str());
+        for (std::size_t i = 2; i < arguments.size(); ++i) {
+            context.arguments << QString::fromLocal8Bit(arguments[i].c_str());
+        }
+        return command.run(context);
+    }
+    err << "depthpost-cli: unknown command '" << name << "'\n";
+    printusage(err);
+    return kUsage;
+}
+
+}  // namespace dp::cli

@@ -1,0 +1,18 @@
+// depthpost-cli: the jobs of the window program, headless and scriptable. Lines the window
+// would append to its message list go to out, byte for byte; message boxes go to err as
+// TITLE + ": " + TEXT. Exit codes: 0 done, 1 a file could not be opened, read or written,
+// 2 bad usage or a rejected league file.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace dp::cli {
+
+enum ExitCode { kDone = 0, kFileError = 1, kUsage = 2 };
+
+// Runs one command; arguments[0] is the program name.
+int runcli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace dp::cli

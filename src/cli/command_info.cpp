@@ -1,0 +1,121 @@
+// depthpost-cli info LEAGUE [--in DIR] [--json]
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "cli/cli.h"
+#include "cli/options.h"
+#include "updates/updatefile.h"
+
+namespace dp::cli {
+namespace {
+
+// Text from the game's files: each byte becomes the code point of the same value.
+QString bytestext(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QJsonObject leaguejson(const ProgramState& state) {
+    const LeagueModel& league = state.league;
+    QJsonObject root;
+    root[QStringLiteral("leagueBase")] = toq(league.leagueBase);
+    root[QStringLiteral("leagueFilePath")] = toq(league.leagueFilePath);
+    root[QStringLiteral("leagueName")] = bytestext(league.leagueName);
+    root[QStringLiteral("leagueTitle")] = bytestext(league.leagueTitle);
+    root[QStringLiteral("formatVersion")] = league.profile.formatVersion;
+    root[QStringLiteral("teamTag")] = bytestext(league.profile.teamTag);
+    root[QStringLiteral("rosterTag")] = bytestext(league.profile.rosterTag);
+    root[QStringLiteral("recordSize")] = league.profile.recordSize;
+    root[QStringLiteral("teamCount")] = league.teamCount;
+    QJsonArray list;
+    for (const std::string& name : league.teamList) list.append(bytestext(name));
+    root[QStringLiteral("teamList")] = list;
+    QJsonArray teams;
+    for (std::size_t k = 0; k < league.teamList.size() && k < kMaxTeams; ++k) {
+        const int t = teamnumberofposition(static_cast<int>(k));
+        const TeamRecord& team = league.team(t);
+        QJsonObject entry;
+        entry[QStringLiteral("team")] = t;
+        entry[QStringLiteral("teamName")] = bytestext(team.teamName);
+        entry[QStringLiteral("rosterPos")] = team.rosterPos;
+        entry[QStringLiteral("keyByte")] = team.keyByte;
+        entry[QStringLiteral("hasUpdate")] = team.hasUpdate;
+        QJsonArray slots;
+        for (int s = 1; s <= kSlots; ++s) {
+            const RosterSlot& slot = league.slot(t, s);
+            QJsonObject item;
+            item[QStringLiteral("slot")] = s;
+            item[QStringLiteral("playerId")] = slot.playerId;
+            item[QStringLiteral("positionCode")] = slot.positionCode;
+            item[QStringLiteral("firstName")] = bytestext(slot.firstName);
+            item[QStringLiteral("lastName")] = bytestext(slot.lastName);
+            item[QStringLiteral("namePos")] = slot.namePos;
+            item[QStringLiteral("positionPos")] = slot.positionPos;
+            slots.append(item);
+        }
+        entry[QStringLiteral("slots")] = slots;
+        teams.append(entry);
+    }
+    root[QStringLiteral("teams")] = teams;
+    return root;
+}
+
+void printsummary(const ProgramState& state, std::ostream& out) {
+    const LeagueModel& league = state.league;
+    out << "League file: " << league.leagueFilePath << '\n';
+    out << "Player file: " << league.playerFilePath << '\n';
+    out << "Title:       " << league.leagueTitle << '\n';
+    out << "Format:      version " << league.profile.formatVersion << " (team chunks "
+        << league.profile.teamTag << ", roster chunks " << league.profile.rosterTag
+        << ", record size " << int{league.profile.recordSize} << ")\n";
+    out << "Teams:       " << league.teamCount << " declared, " << league.teamList.size()
+        << " in the team list\n";
+    for (std::size_t k = 0; k < league.teamList.size(); ++k) {
+        const int t = teamnumberofposition(static_cast<int>(k));
+        std::string number = std::to_string(t);
+        out << std::string(4 - std::min<std::size_t>(number.size(), 4), ' ') << number << "  "
+            << league.teamList[k];
+        if (t <= kMaxTeams) {
+            const TeamRecord& team = league.team(t);
+            int players = 0;
+            for (int s = 1; s <= kSlots; ++s) players += league.slot(t, s).playerId != 0;
+            out << std::string(kTeamListWidth + 2 - std::min<std::size_t>(league.teamList[k].size(), kTeamListWidth), ' ')
+                << players << " players";
+            if (team.rosterPos == 0) out << ", no roster";
+            if (team.hasUpdate) out << ", update file " << updatefilename(league.leagueName, t);
+        }
+        out << '\n';
+    }
+}
+
+}  // namespace
+
+int commandinfo(CommandContext& context) {
+    static constexpr const char* usage = "depthpost-cli info LEAGUE [--in DIR] [--json]";
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("LEAGUE"), QStringLiteral("The league file (.lge)."));
+    parser.addOption({QStringLiteral("in"),
+                      QStringLiteral("Folder scanned for update files (default: the current folder)."),
+                      QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("json"), QStringLiteral("Print one JSON object.")});
+    if (auto stop = parsearguments(parser, context, 1, usage)) return *stop;
+
+    ProgramState state;
+    state.inputFolder = folderoption(parser, QStringLiteral("in"));
+    if (auto stop = openleague(tostd(parser.positionalArguments().front()), state, context.err)) {
+        return *stop;
+    }
+    if (Status scan = scanupdatefiles(state.league, state.inputFolder); !scan) {
+        context.err << "depthpost-cli: " << scan.message() << '\n';
+        return kFileError;
+    }
+    if (parser.isSet(QStringLiteral("json"))) {
+        const QByteArray json = QJsonDocument(leaguejson(state)).toJson(QJsonDocument::Indented);
+        context.out.write(json.constData(), json.size());
+    } else {
+        printsummary(state, context.out);
+    }
+    return kDone;
+}
+
+}  // namespace dp::cli

@@ -1,0 +1,58 @@
+// depthpost-cli sample DIR [--name NAME] [--teams N] [--format V] [--seed N]
+#include "cli/cli.h"
+#include "cli/options.h"
+#include "io/files.h"
+#include "league/leaguefile.h"
+#include "league/sampleleague.h"
+
+namespace dp::cli {
+
+int commandsample(CommandContext& context) {
+    static constexpr const char* usage =
+        "depthpost-cli sample DIR [--name NAME] [--teams 8|10|12|18|28|30] [--format 1|2|3] "
+        "[--seed N]";
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("Folder to write the league into."));
+    parser.addOption({QStringLiteral("name"), QStringLiteral("League name (default: sample)."),
+                      QStringLiteral("NAME"), QStringLiteral("sample")});
+    parser.addOption({QStringLiteral("teams"), QStringLiteral("Number of teams (default: 12)."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("format"), QStringLiteral("Format version (default: 3)."),
+                      QStringLiteral("V")});
+    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the made-up names (default: 1)."),
+                      QStringLiteral("N")});
+    if (auto stop = parsearguments(parser, context, 1, usage)) return *stop;
+
+    auto teams = integeroption(parser, QStringLiteral("teams"), 12, context.err);
+    auto format = integeroption(parser, QStringLiteral("format"), 3, context.err);
+    auto seed = integeroption(parser, QStringLiteral("seed"), 1, context.err);
+    if (!teams || !format || !seed) return kUsage;
+    if (sizecodeofteamcount(*teams) < 0) {
+        context.err << "depthpost-cli: --teams must be 8, 10, 12, 18, 28 or 30\n";
+        return kUsage;
+    }
+    if (*format < 1 || *format > 3) {
+        context.err << "depthpost-cli: --format must be 1, 2 or 3\n";
+        return kUsage;
+    }
+    const std::string name = tostd(parser.value(QStringLiteral("name")));
+    if (name.empty() || name.find('/') != std::string::npos) {
+        context.err << "depthpost-cli: --name must be a plain file name\n";
+        return kUsage;
+    }
+    const std::string folder = tostd(parser.positionalArguments().front());
+    if (Status made = io::makefolders(folder); !made) {
+        context.err << "depthpost-cli: " << made.message() << '\n';
+        return kFileError;
+    }
+    if (Status written = writesampleleague(folder, name, *teams, *format,
+                                           static_cast<std::uint32_t>(*seed));
+        !written) {
+        context.err << "depthpost-cli: " << written.message() << '\n';
+        return kFileError;
+    }
+    context.out << io::withslash(folder) << name << ".lge\n";
+    return kDone;
+}
+
+}  // namespace dp::cli

@@ -1,0 +1,10 @@
+#include <QCoreApplication>
+#include <iostream>
+
+#include "cli/cli.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::vector<std::string> arguments(argv, argv + argc);
+    return dp::cli::runcli(arguments, std::cout, std::cerr);
+}

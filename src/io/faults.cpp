@@ -1,0 +1,30 @@
+#include "io/faults.h"
+
+namespace dp::io::faults {
+namespace {
+int target = 0;
+int counted = 0;
+bool counting = false;
+}  // namespace
+
+void arm(int n) {
+    target = n;
+    counted = 0;
+    counting = true;
+}
+
+void disarm() {
+    target = 0;
+    counted = 0;
+    counting = false;
+}
+
+int count() { return counted; }
+
+bool injectfailure() {
+    if (!counting) return false;
+    ++counted;
+    return counted == target;
+}
+
+}  // namespace dp::io::faults

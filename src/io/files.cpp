@@ -1,0 +1,377 @@
+#include "io/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "io/faults.h"
+
+namespace dp::io {
+namespace fs = std::filesystem;
+
+namespace {
+
+Status failure(const std::string& path, const std::string& what, int err) {
+    return Status::error(path + ": " + what + ": " + std::strerror(err));
+}
+
+Status injected(const std::string& path, const std::string& what) {
+    return Status::error(path + ": " + what + ": injected failure (operation " +
+                         std::to_string(faults::count()) + ")");
+}
+
+// Closes fd on every path out of a scope.
+class FdGuard {
+public:
+    explicit FdGuard(int fd) : fd_(fd) {}
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+    ~FdGuard() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+std::string folderof(const std::string& path) {
+    auto cut = path.find_last_of('/');
+    if (cut == std::string::npos) return ".";
+    if (cut == 0) return "/";
+    return path.substr(0, cut);
+}
+
+// A temporary name beside path, unlikely to collide with anything the user keeps.
+std::string temporaryname(const std::string& path) {
+    static std::mt19937_64 random{std::random_device{}()};
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".dp-%016llx.tmp",
+                  static_cast<unsigned long long>(random()));
+    return path + suffix;
+}
+
+Status writeall(int fd, const char* data, std::size_t length, std::int64_t offset,
+                const std::string& path) {
+    while (length > 0) {
+        if (faults::injectfailure()) return injected(path, "cannot write");
+        ssize_t written = ::pwrite(fd, data, length, static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return failure(path, "cannot write", errno);
+        }
+        if (written == 0) return Status::error(path + ": cannot write: short write");
+        data += written;
+        length -= static_cast<std::size_t>(written);
+        offset += written;
+    }
+    return Status::ok();
+}
+
+Status syncfile(int fd, const std::string& path) {
+    if (faults::injectfailure()) return injected(path, "cannot flush to disk");
+    if (::fsync(fd) != 0) return failure(path, "cannot flush to disk", errno);
+    return Status::ok();
+}
+
+// Flushes the folder that holds path so that a rename in it survives a crash. Best effort:
+// some file systems refuse to sync folders, which loses nothing already written.
+void syncfolder(const std::string& path) {
+    int fd = ::open(folderof(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes a temporary file with produce(fd), flushes it and renames it over path.
+template <typename Produce>
+Status replacefile(const std::string& path, mode_t mode, Produce produce) {
+    std::string temp = temporaryname(path);
+    if (faults::injectfailure()) return injected(path, "cannot create");
+    FdGuard fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (fd.get() < 0) return failure(path, "cannot create", errno);
+    Status status = produce(fd.get(), temp);
+    if (status) status = syncfile(fd.get(), path);
+    if (status) {
+        int raw = fd.release();
+        if (faults::injectfailure()) {
+            ::close(raw);
+            status = injected(path, "cannot close");
+        } else if (::close(raw) != 0) {
+            status = failure(path, "cannot close", errno);
+        }
+    }
+    if (status) {
+        if (faults::injectfailure()) {
+            status = injected(path, "cannot replace");
+        } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+            status = failure(path, "cannot replace", errno);
+        }
+    }
+    if (!status) {
+        ::unlink(temp.c_str());
+        return status;
+    }
+    syncfolder(path);
+    return Status::ok();
+}
+
+mode_t modeforexisting(const std::string& path, mode_t fallback) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+    return fallback;
+}
+
+}  // namespace
+
+Status readwholefile(const std::string& path, std::string& bytes, std::int64_t maxbytes) {
+    bytes.clear();
+    if (faults::injectfailure()) return injected(path, "cannot open");
+    FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return failure(path, "cannot open", errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return failure(path, "cannot read", errno);
+    if (S_ISDIR(info.st_mode)) return Status::error(path + ": cannot read: it is a folder");
+    if (!S_ISREG(info.st_mode)) return Status::error(path + ": cannot read: not a regular file");
+    if (info.st_size > maxbytes) {
+        return Status::error(path + ": cannot read: the file is too large (" +
+                             std::to_string(info.st_size) + " bytes)");
+    }
+    std::string buffer(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        if (faults::injectfailure()) return injected(path, "cannot read");
+        ssize_t got = ::read(fd.get(), buffer.data() + done, buffer.size() - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return failure(path, "cannot read", errno);
+        }
+        if (got == 0) break;  // the file shrank while being read: keep what is there
+        done += static_cast<std::size_t>(got);
+    }
+    buffer.resize(done);
+    bytes = std::move(buffer);
+    return Status::ok();
+}
+
+Status writewholefile(const std::string& path, std::string_view bytes) {
+    return replacefile(path, modeforexisting(path, 0644), [&](int fd, const std::string&) {
+        return writeall(fd, bytes.data(), bytes.size(), 0, path);
+    });
+}
+
+Status copyfilesafely(const std::string& from, const std::string& to) {
+    if (faults::injectfailure()) return injected(from, "cannot open");
+    FdGuard source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (source.get() < 0) return failure(from, "cannot open", errno);
+    struct stat info {};
+    if (::fstat(source.get(), &info) != 0) return failure(from, "cannot read", errno);
+    if (!S_ISREG(info.st_mode)) return Status::error(from + ": cannot copy: not a regular file");
+    const std::int64_t length = info.st_size;
+    return replacefile(to, info.st_mode & 0777, [&](int target, const std::string&) -> Status {
+        std::int64_t done = 0;
+        while (done < length) {
+            if (faults::injectfailure()) return injected(to, "cannot copy");
+            ssize_t copied = ::copy_file_range(source.get(), nullptr, target, nullptr,
+                                               static_cast<std::size_t>(length - done), 0);
+            if (copied < 0) {
+                if (errno == EINTR) continue;
+                if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)
+                    break;  // fall back to read and write below
+                return failure(to, "cannot copy", errno);
+            }
+            if (copied == 0) break;
+            done += copied;
+        }
+        // Fallback for file systems without copy_file_range, and for a source that is
+        // shorter than it claimed.
+        std::string chunk(1 << 20, '\0');
+        while (done < length) {
+            ssize_t got = ::pread(source.get(), chunk.data(), chunk.size(), done);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return failure(from, "cannot read", errno);
+            }
+            if (got == 0) {
+                return Status::error(from + ": cannot copy: the file shrank while copying");
+            }
+            Status status = writeall(target, chunk.data(), static_cast<std::size_t>(got), done, to);
+            if (!status) return status;
+            done += got;
+        }
+        return Status::ok();
+    });
+}
+
+Status removefile(const std::string& path) {
+    if (faults::injectfailure()) return injected(path, "cannot delete");
+    if (::unlink(path.c_str()) != 0) return failure(path, "cannot delete", errno);
+    syncfolder(path);
+    return Status::ok();
+}
+
+bool isregularfile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isfolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool matchesfilepattern(std::string_view name, std::string_view pattern) {
+    if (name.size() != pattern.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        unsigned char n = static_cast<unsigned char>(name[i]);
+        unsigned char p = static_cast<unsigned char>(pattern[i]);
+        if (p == '?') continue;
+        auto lower = [](unsigned char c) {
+            return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+        };
+        if (lower(n) != lower(p)) return false;
+    }
+    return true;
+}
+
+Status listfolder(const std::string& folder, const std::string& pattern,
+                  std::vector<std::string>& names) {
+    names.clear();
+    if (faults::injectfailure()) return injected(folder, "cannot list the folder");
+    std::error_code error;
+    fs::directory_iterator it(folder.empty() ? "." : folder, error);
+    if (error) return Status::error(folder + ": cannot list the folder: " + error.message());
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) return Status::error(folder + ": cannot list the folder: " + error.message());
+        std::error_code typeerror;
+        if (!it->is_regular_file(typeerror)) continue;
+        std::string name = it->path().filename().string();
+        if (matchesfilepattern(name, pattern)) names.push_back(std::move(name));
+    }
+    if (error) return Status::error(folder + ": cannot list the folder: " + error.message());
+    std::sort(names.begin(), names.end());
+    return Status::ok();
+}
+
+Status makefolders(const std::string& folder) {
+    if (faults::injectfailure()) return injected(folder, "cannot create the folder");
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) return Status::error(folder + ": cannot create the folder: " + error.message());
+    return Status::ok();
+}
+
+bool folderwritable(const std::string& folder) {
+    return isfolder(folder) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string programfolder() {
+    std::error_code error;
+    fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    if (error) return currentfolder();
+    return withslash(exe.parent_path().string());
+}
+
+std::string userdatafolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return withslash(std::string(xdg)) + "DepthPost/";
+    const char* home = std::getenv("HOME");
+    std::string base = (home != nullptr && home[0] == '/') ? std::string(home) : std::string("/tmp");
+    return withslash(base) + ".local/share/DepthPost/";
+}
+
+std::string datafolder() {
+    std::string program = programfolder();
+    return folderwritable(program) ? program : userdatafolder();
+}
+
+std::string currentfolder() {
+    std::error_code error;
+    fs::path here = fs::current_path(error);
+    if (error) return "./";
+    return withslash(here.string());
+}
+
+Status setcurrentfolder(const std::string& folder) {
+    std::error_code error;
+    fs::current_path(folder, error);
+    if (error) return Status::error(folder + ": cannot make it the current folder: " + error.message());
+    return Status::ok();
+}
+
+std::string withslash(const std::string& folder) {
+    if (!folder.empty() && folder.back() == '/') return folder;
+    return folder + "/";
+}
+
+InPlaceFile::InPlaceFile(InPlaceFile&& other) noexcept
+    : fd_(other.fd_), size_(other.size_), path_(std::move(other.path_)) {
+    other.fd_ = -1;
+}
+
+InPlaceFile& InPlaceFile::operator=(InPlaceFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        size_ = other.size_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+InPlaceFile::~InPlaceFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Status InPlaceFile::open(const std::string& path) {
+    path_ = path;
+    if (faults::injectfailure()) return injected(path, "cannot open for writing");
+    FdGuard fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));  // never O_CREAT
+    if (fd.get() < 0) return failure(path, "cannot open for writing", errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return failure(path, "cannot read", errno);
+    if (!S_ISREG(info.st_mode)) return Status::error(path + ": cannot write: not a regular file");
+    size_ = info.st_size;
+    fd_ = fd.release();
+    return Status::ok();
+}
+
+Status InPlaceFile::write(std::int64_t position, std::string_view bytes) {
+    if (fd_ < 0) return Status::error(path_ + ": cannot write: the file is not open");
+    const std::int64_t length = static_cast<std::int64_t>(bytes.size());
+    if (position < 1 || position - 1 > size_ - length) {
+        return Status::error(path_ + ": cannot write " + std::to_string(length) +
+                             " bytes at position " + std::to_string(position) +
+                             ": outside the file (" + std::to_string(size_) + " bytes)");
+    }
+    return writeall(fd_, bytes.data(), bytes.size(), position - 1, path_);
+}
+
+Status InPlaceFile::close() {
+    if (fd_ < 0) return Status::ok();
+    Status status = syncfile(fd_, path_);
+    int fd = fd_;
+    fd_ = -1;
+    if (faults::injectfailure()) {
+        ::close(fd);
+        return status ? injected(path_, "cannot close") : status;
+    }
+    if (::close(fd) != 0 && status) return failure(path_, "cannot close", errno);
+    return status;
+}
+
+}  // namespace dp::io

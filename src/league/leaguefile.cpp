@@ -1,0 +1,281 @@
+#include "league/leaguefile.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "io/files.h"
+#include "league/playerfile.h"
+
+namespace dp {
+namespace {
+
+std::int32_t readint32(std::string_view bytes, std::size_t offset) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + static_cast<std::size_t>(i)]);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::string rejectedmagic(std::string_view bytes) {
+    // The magic read as a little-endian signed 32-bit number; a file shorter than four bytes
+    // counts its missing bytes as zeros.
+    char magic[4] = {0, 0, 0, 0};
+    std::memcpy(magic, bytes.data(), std::min<std::size_t>(bytes.size(), 4));
+    const std::int32_t value = readint32(std::string_view(magic, 4), 0);
+    std::string text = "This does not appear to be a valid league file.";
+    if (value >= 0) text += ' ';
+    text += std::to_string(value);
+    return text;
+}
+
+OpenResult rejected(std::string message) {
+    return OpenResult{OpenOutcome::rejected, std::move(message), {}};
+}
+
+std::string position(std::int64_t offset) { return std::to_string(offset + 1); }
+
+// Decodes a team chunk's data: sets the team's name and appends it to the team list.
+void organizeteaminfo(std::string data, LeagueModel& model) {
+    const int t = static_cast<std::uint8_t>(data[0]);
+    const bool v1 = model.profile.formatVersion == 1;
+    const std::size_t length = v1 ? kTeamChunkBytesV1 : kTeamChunkBytesV23;
+    descramble(data, 1, length - 1, static_cast<std::uint8_t>((t * 105) % 256));
+    const std::size_t field = v1 ? 43 : 55;
+    std::string name = decodetext(std::string_view(data).substr(field, kTeamListWidth));
+    std::string fixed = name.substr(0, kTeamNameWidth);
+    fixed.resize(kTeamNameWidth, ' ');
+    model.team(t).teamName = std::move(fixed);
+    model.teamList.push_back(std::move(name));
+}
+
+// Decodes a roster chunk's data: the team's rosterPos, key byte and 63 ids, and each slot's
+// player from the player file.
+void organizerosterinfo(std::string data, std::int32_t rosterPos, LeagueModel& model,
+                        const PlayerCodeTable& codes, std::string_view playerBytes,
+                        std::vector<std::string>& skipped) {
+    const int t = static_cast<std::uint8_t>(data[0]);
+    const std::uint8_t key = static_cast<std::uint8_t>(data[1]);
+    descramble(data, 2, kRosterChunkBytes - 1, static_cast<std::uint8_t>((t * 105 + key) % 256));
+    TeamRecord& team = model.team(t);
+    team.rosterPos = rosterPos;
+    team.keyByte = key;
+    for (int s = 1; s <= kSlots; ++s) {
+        RosterSlot& slot = model.slot(t, s);
+        slot = RosterSlot{};  // a team seen twice keeps only its last roster
+        slot.playerId = static_cast<std::uint16_t>(
+            static_cast<std::uint8_t>(data[static_cast<std::size_t>(2 * s)]) |
+            (static_cast<std::uint8_t>(data[static_cast<std::size_t>(2 * s + 1)]) << 8));
+        if (!getplayerstuff(model, codes, playerBytes, t, s)) {
+            skipped.push_back("team " + std::to_string(t) + " slot " + std::to_string(s) +
+                              ": player " + std::to_string(slot.playerId) +
+                              " has no record in the player file; his name and position were "
+                              "not read");
+        }
+    }
+}
+
+// Finds the player file beside the league file: leagueBase + ".pyr", or, on a file system that
+// tells letter case apart, a file of that name in other letters.
+std::string playerfilepath(const std::string& leagueBase, const std::string& leagueName) {
+    const std::string exact = leagueBase + ".pyr";
+    if (io::isregularfile(exact)) return exact;
+    const std::string folder = leagueBase.substr(0, leagueBase.size() - leagueName.size());
+    std::vector<std::string> names;
+    std::string pattern = leagueName + ".pyr";
+    if (io::listfolder(folder.empty() ? "./" : folder, pattern, names) && !names.empty()) {
+        return folder + names.front();
+    }
+    return exact;
+}
+
+}  // namespace
+
+std::string decodetext(std::string_view field) {
+    std::string text;
+    for (char c : field) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte == 0) break;
+        text += (byte >= 32 && byte <= 122) ? c : ' ';
+    }
+    return text;
+}
+
+void descramble(std::string& data, std::size_t from, std::size_t to, std::uint8_t key) {
+    for (std::size_t i = from; i <= to && i < data.size(); ++i) {
+        data[i] = static_cast<char>(static_cast<std::uint8_t>(data[i]) ^ key);
+        key = static_cast<std::uint8_t>(key + 1);
+    }
+}
+
+int teamcountofsizecode(int code) {
+    static constexpr std::array<int, 6> counts = {8, 10, 12, 18, 28, 30};
+    if (code < 0 || code > 5) return 0;
+    return counts[static_cast<std::size_t>(code)];
+}
+
+int sizecodeofteamcount(int teams) {
+    for (int code = 0; code <= 5; ++code) {
+        if (teamcountofsizecode(code) == teams) return code;
+    }
+    return -1;
+}
+
+bool profileofmagic(std::string_view magic, LeagueProfile& profile) {
+    if (magic == "L01:") {
+        profile = LeagueProfile{1, "T01:", "R01:", 54};
+    } else if (magic == "L02:") {
+        profile = LeagueProfile{2, "T02:", "R01:", 54};
+    } else if (magic == "L03:") {
+        profile = LeagueProfile{3, "T03:", "R03:", 63};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Checks the header and fills the league-wide fields it gives (team count, title). Returns
+// loaded when the header is sound.
+OpenResult decodeheader(const std::string& leagueFilePath, std::string_view bytes,
+                        LeagueModel& model) {
+    if (bytes.size() < 4 || !profileofmagic(bytes.substr(0, 4), model.profile)) {
+        return rejected(rejectedmagic(bytes));
+    }
+    const std::int64_t size = static_cast<std::int64_t>(bytes.size());
+    const std::string where = leagueFilePath + ": ";
+    if (size < 9) return rejected(where + "the file ends inside its header.");
+    const std::int32_t headerLength = readint32(bytes, 4);
+    if (headerLength < 0) {
+        return rejected(where + "the header length " + std::to_string(headerLength) +
+                        " is negative.");
+    }
+    if (std::int64_t{headerLength} + 8 > size) {
+        return rejected(where + "the header length " + std::to_string(headerLength) +
+                        " reaches past the end of the file (" + std::to_string(size) + " bytes).");
+    }
+    const int sizeCode = static_cast<std::uint8_t>(bytes[8]);
+    model.teamCount = teamcountofsizecode(sizeCode);
+    if (model.teamCount == 0) {
+        return rejected(where + "the league-size code " + std::to_string(sizeCode) +
+                        " is not one of 0 to 5.");
+    }
+    if (size > 23) model.leagueTitle = decodetext(bytes.substr(23, kTitleWidth));
+    return OpenResult{OpenOutcome::loaded, {}, {}};
+}
+
+// Builds the code table and walks the chunks. REQUIRES: decodeheader accepted bytes.
+OpenResult decodechunks(const std::string& leagueFilePath, std::string_view bytes,
+                        const std::string& playerFilePath, std::string_view playerBytes,
+                        LeagueModel& model, PlayerCodeTable& codes) {
+    const std::int64_t size = static_cast<std::int64_t>(bytes.size());
+    const std::int32_t headerLength = readint32(bytes, 4);
+    Status table = buildcodetable(playerBytes, model.profile.recordSize, codes, playerFilePath);
+    if (!table) return rejected(table.message() + ".");
+
+    OpenResult result{OpenOutcome::loaded, {}, {}};
+    auto skip = [&](std::int64_t offset, const std::string& what) {
+        result.skipped.push_back("league file position " + position(offset) + ": " + what);
+    };
+    const std::size_t teamBytes =
+        model.profile.formatVersion == 1 ? kTeamChunkBytesV1 : kTeamChunkBytesV23;
+    std::int64_t pos = std::int64_t{headerLength} + 8;  // 0-based offset of the chunk
+    while (pos < size) {
+        if (size - pos < 8) {
+            skip(pos, std::to_string(size - pos) + " bytes after the last chunk are too few for "
+                      "a chunk; ignored");
+            break;
+        }
+        const std::string_view tag = bytes.substr(static_cast<std::size_t>(pos), 4);
+        const std::int32_t length = readint32(bytes, static_cast<std::size_t>(pos) + 4);
+        if (length < 0) {
+            skip(pos, "a chunk with the negative length " + std::to_string(length) +
+                          "; the rest of the file is not read");
+            break;
+        }
+        const std::int64_t data = pos + 8;
+        const bool roster = tag == model.profile.rosterTag;
+        const bool team = !roster && tag == model.profile.teamTag;
+        if (roster || team) {
+            const std::size_t needed = roster ? kRosterChunkBytes : teamBytes;
+            const char* kind = roster ? "roster chunk" : "team chunk";
+            if (data + static_cast<std::int64_t>(needed) > size) {
+                skip(pos, std::string("a ") + kind + " cut short by the end of the file; skipped");
+            } else {
+                std::string chunk(bytes.substr(static_cast<std::size_t>(data), needed));
+                const int t = static_cast<std::uint8_t>(chunk[0]);
+                if (t < 1 || t > kMaxTeams) {
+                    skip(pos, std::string("a ") + kind + " for team number " + std::to_string(t) +
+                                  ", outside 1 to 30; skipped");
+                } else if (roster) {
+                    organizerosterinfo(std::move(chunk), static_cast<std::int32_t>(data + 3), model,
+                                       codes, playerBytes, result.skipped);
+                } else {
+                    organizeteaminfo(std::move(chunk), model);
+                }
+            }
+        }
+        const std::int64_t next = data + length;
+        if (next > size) {
+            skip(pos, "a chunk that claims " + std::to_string(length) +
+                          " data bytes, more than the file holds; the file may be cut short");
+        }
+        pos = next;
+    }
+    model.leagueFilePath = leagueFilePath;
+    model.playerFilePath = playerFilePath;
+    return result;
+}
+
+}  // namespace
+
+OpenResult decodeleague(const std::string& leagueFilePath, std::string_view bytes,
+                        const std::string& playerFilePath, std::string_view playerBytes,
+                        LeagueModel& model, PlayerCodeTable& codes) {
+    OpenResult header = decodeheader(leagueFilePath, bytes, model);
+    if (header.outcome != OpenOutcome::loaded) return header;
+    return decodechunks(leagueFilePath, bytes, playerFilePath, playerBytes, model, codes);
+}
+
+OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
+                          PlayerCodeTable& codes) {
+    if (chosenPath.empty()) return OpenResult{OpenOutcome::cancelled, {}, {}};
+    if (chosenPath == model.leagueFilePath) return OpenResult{OpenOutcome::alreadyOpen, {}, {}};
+
+    const std::string base = chosenPath.substr(0, chosenPath.size() >= 4 ? chosenPath.size() - 4 : 0);
+    std::string leagueFile = base + ".lge";
+    // On a file system that tells letter case apart, "x.LGE" is not "x.lge": read the chosen file.
+    if (!io::isregularfile(leagueFile) && io::isregularfile(chosenPath)) leagueFile = chosenPath;
+
+    std::string leagueBytes;
+    if (Status read = io::readwholefile(leagueFile, leagueBytes); !read) {
+        return OpenResult{OpenOutcome::failed, read.message(), {}};
+    }
+    // Nothing of the new league reaches model and codes before the whole league is read.
+    auto fresh = std::make_unique<LeagueModel>();
+    PlayerCodeTable freshCodes;
+    if (OpenResult header = decodeheader(leagueFile, leagueBytes, *fresh);
+        header.outcome != OpenOutcome::loaded) {
+        return header;
+    }
+    fresh->leagueBase = base;
+    const auto slash = base.find_last_of('/');
+    fresh->leagueName = slash == std::string::npos ? base : base.substr(slash + 1);
+
+    const std::string playerFile = playerfilepath(base, fresh->leagueName);
+    std::string playerBytes;
+    if (Status read = io::readwholefile(playerFile, playerBytes); !read) {
+        return OpenResult{OpenOutcome::failed, read.message(), {}};
+    }
+    OpenResult result =
+        decodechunks(leagueFile, leagueBytes, playerFile, playerBytes, *fresh, freshCodes);
+    if (result.outcome == OpenOutcome::loaded) {
+        model = std::move(*fresh);
+        codes = freshCodes;
+    }
+    return result;
+}
+
+}  // namespace dp

@@ -1,0 +1,62 @@
+// Reading a league: the league file (header, team chunks, roster chunks) and, for every roster
+// slot, the player in the player file beside it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "league/leaguemodel.h"
+#include "league/playercodes.h"
+
+namespace dp {
+
+enum class OpenOutcome {
+    cancelled,    // the path was empty
+    alreadyOpen,  // the path is exactly the open league's leagueFilePath
+    rejected,     // not a league file DepthPost can read; message says why
+    failed,       // a file could not be opened or read; message names it and the reason
+    loaded,       // the model holds the new league
+};
+
+struct OpenResult {
+    OpenOutcome outcome = OpenOutcome::cancelled;
+    std::string message;               // for rejected and failed
+    std::vector<std::string> skipped;  // for loaded: parts of the files that were not used
+};
+
+// Opens the league whose league file the user chose. On loaded, model and codes hold the new
+// league (tables cleared first); on every other outcome both are exactly as they were.
+OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model, PlayerCodeTable& codes);
+
+// The decoding part of readleaguefile, over bytes already in memory: fills model (which must be
+// empty) and codes from the two files' bytes. leagueFilePath and playerFilePath name the files
+// in messages and are stored in the model.
+OpenResult decodeleague(const std::string& leagueFilePath, std::string_view leagueBytes,
+                        const std::string& playerFilePath, std::string_view playerBytes,
+                        LeagueModel& model, PlayerCodeTable& codes);
+
+// The text rule for titles and team names: bytes 32..122 stand for themselves, a zero byte ends
+// the text, every other byte becomes a blank. Reads at most field.size() bytes.
+std::string decodetext(std::string_view field);
+
+// XORs data[from..to] (0-based, inclusive, clipped to data) with key, key + 1, ... (mod 256).
+void descramble(std::string& data, std::size_t from, std::size_t to, std::uint8_t key);
+
+// Roster chunk layout: data bytes 3..191 (0-based 2..190) are the 189-byte block of 63 ids and
+// 63 jerseys that update files carry; the chunk holds 325 data bytes.
+inline constexpr int kRosterChunkBytes = 325;
+inline constexpr int kRosterBlockBytes = 189;
+inline constexpr int kTeamChunkBytesV1 = 159;
+inline constexpr int kTeamChunkBytesV23 = 171;
+
+// The teams a header size code declares (8, 10, 12, 18, 28, 30), or 0 for a code outside 0..5.
+int teamcountofsizecode(int code);
+// The size code of a team count, or -1.
+int sizecodeofteamcount(int teams);
+
+// The magic of each format version ("L01:", ...) and the profile it selects.
+bool profileofmagic(std::string_view magic, LeagueProfile& profile);
+
+}  // namespace dp

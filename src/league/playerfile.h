@@ -1,0 +1,53 @@
+// The player file: recovering its byte substitution, reading a slot's player, and the only two
+// writes DepthPost makes into it (a position code and a player's names).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "io/files.h"
+#include "io/status.h"
+#include "league/leaguemodel.h"
+#include "league/playercodes.h"
+
+namespace dp {
+
+// Offset of the position code inside the 49-byte name block that starts at namePos.
+inline constexpr int kPositionInBlock = 39;
+inline constexpr int kNameBlock = 49;
+
+// The record length S of a player file whose record size parameter is recordSize.
+inline int recordlength(std::uint8_t recordSize) { return recordSize - 3; }
+
+// The bytes a player file must hold for the 256 code-table probes.
+inline std::int64_t minimumplayerfilesize(std::uint8_t recordSize) {
+    return 256 * static_cast<std::int64_t>(recordlength(recordSize)) + 1;
+}
+
+// Rebuilds table from the first bytes of the records of players 100..355: probe h reads the
+// byte at offset (h + 1) * S and assigns it the plain value (100 + h) mod 256; a later probe
+// wins over an earlier one. The table is cleared first, so entries no probe assigns are 0.
+// Returns an error (table cleared) when playerBytes is too short for the probes.
+Status buildcodetable(std::string_view playerBytes, std::uint8_t recordSize, PlayerCodeTable& table,
+                      const std::string& playerFilePath);
+
+// Reads the player of slot (team, slot) from playerBytes: sets namePos, positionPos, the two
+// names and the position code. Reads nothing for an empty slot. Returns false, leaving the slot
+// untouched, when the id has no record in this file (ids 1..99, or a name block that would
+// reach past the end of the file).
+bool getplayerstuff(LeagueModel& model, const PlayerCodeTable& table, std::string_view playerBytes,
+                    int team, int slot);
+
+// Writes the stored form of code at the slot's positionPos. A code without a stored form writes
+// nothing (and is not an error). REQUIRES: the slot's player was read (namePos != 0).
+Status putplayerposition(io::InPlaceFile& playerFile, const PlayerCodeTable& table,
+                         const RosterSlot& slot, std::uint8_t code);
+
+// Writes the stored forms of first (13 bytes) and last (13 bytes) at namePos + 0..25, each byte
+// at its own position; a byte without a stored form leaves the file's byte as it is.
+// REQUIRES: the slot's player was read (namePos != 0); first and last hold 13 bytes each.
+Status putplayernames(io::InPlaceFile& playerFile, const PlayerCodeTable& table,
+                      const RosterSlot& slot, std::string_view first, std::string_view last);
+
+}  // namespace dp

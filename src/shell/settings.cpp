@@ -1,0 +1,121 @@
+#include "shell/settings.h"
+
+#include <cstddef>
+#include <string_view>
+#include <utility>
+
+#include "io/files.h"
+#include "shell/privateprofile.h"
+
+namespace dp {
+namespace {
+
+constexpr const char* kFlagSet = "yes";
+
+std::string trimspaces(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    const std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+// The decimal number at the start of text; 0 when text does not start with a digit. Grows no
+// further once it exceeds every possible team number, so long digit runs cannot overflow.
+long leadingnumber(std::string_view text) {
+    constexpr long kCeiling = 1000000;
+    long number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        if (number <= kCeiling) number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+}  // namespace
+
+std::string settingsfilepath() { return io::datafolder() + "depthpost.ini"; }
+
+std::string leaguesection(const std::string& leagueName) {
+    std::string section = "league:";
+    for (char c : leagueName) {
+        section += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return section;
+}
+
+Settings::Settings(std::string path, Reporter& reporter)
+    : path_(std::move(path)), reporter_(reporter) {}
+
+std::string Settings::readinisetting(const std::string& section, const std::string& key) {
+    const std::string value =
+        getprivateprofilestring(section, key, path_, kSettingsBufferSize, path_);
+    if (value.empty()) {
+        reporter_.messagebox(kSettingsErrorTitle, kSettingsErrorText, BoxIcon::warning);
+        return std::string();
+    }
+    return trimspaces(value);
+}
+
+void Settings::writeinisetting(const std::string& section, const std::string& key,
+                               const std::string& value) {
+    if (!writeprivateprofilestring(section, key, value, path_)) {
+        reporter_.messagebox(kSettingsErrorTitle, kSettingsErrorText, BoxIcon::warning);
+    }
+}
+
+void Settings::checkvalid(const std::string& leagueName, const std::string& inputFolder,
+                          const std::string& outputFolder, int teamNumber) {
+    const std::string section = leaguesection(leagueName);
+    writeinisetting(section, "validinpath", kFlagSet);
+    writeinisetting(section, "inpath", inputFolder);
+    writeinisetting(section, "validoutpath", kFlagSet);
+    writeinisetting(section, "outpath", outputFolder);
+    writeinisetting(section, "validlastteam", kFlagSet);
+    writeinisetting(section, "lastteam", std::to_string(teamNumber));
+}
+
+void Settings::savestate(const ProgramState& state) {
+    checkvalid(state.league.leagueName, state.inputFolder, state.outputFolder,
+               state.selectedteam());
+}
+
+void Settings::restorefolder(const std::string& section, const std::string& flagKey,
+                             const std::string& valueKey, std::string& folder) {
+    // Both entries are read whatever the flag says: an empty value shows its box either way.
+    const std::string flag = readinisetting(section, flagKey);
+    const std::string value = readinisetting(section, valueKey);
+    if (flag == kFlagSet) {
+        folder = value;
+        return;
+    }
+    writeinisetting(section, flagKey, kFlagSet);
+    writeinisetting(section, valueKey, folder);
+}
+
+void Settings::restoreleaguesettings(ProgramState& state, const TeamSelector& selectteam) {
+    const std::string section = leaguesection(state.league.leagueName);
+    restorefolder(section, "validinpath", "inpath", state.inputFolder);
+    restorefolder(section, "validoutpath", "outpath", state.outputFolder);
+
+    const auto select = [&](int position) {
+        state.selectedPosition = position;
+        if (selectteam) selectteam(position);
+    };
+
+    const std::string flag = readinisetting(section, "validlastteam");
+    const std::string value = readinisetting(section, "lastteam");
+    const long teams = static_cast<long>(state.league.teamList.size());
+    const long stored = leadingnumber(value);
+    if (flag == kFlagSet && stored <= teams) {
+        select(static_cast<int>(stored) - 1);
+        return;
+    }
+    // Not set, or a number outside the drop-down: the first team, as for a league seen for
+    // the first time.
+    const int first = teams > 0 ? 0 : -1;
+    select(first);
+    writeinisetting(section, "validlastteam", kFlagSet);
+    writeinisetting(section, "lastteam", std::to_string(first + 1));
+}
+
+}  // namespace dp

@@ -1,0 +1,91 @@
+// The settings file: per league, the input folder, the output folder and the last selected
+// team, kept in one private-profile file ("depthpost.ini") in the data folder. Every read and
+// every write goes to the file at once; nothing is cached.
+//
+// Each league has the section "league:" + its name in ASCII lower case, so leagues whose
+// names differ only in case share one section. It holds three pairs of a flag and a value:
+// validinpath/inpath, validoutpath/outpath and validlastteam/lastteam. A flag counts as set
+// only when its value is exactly "yes".
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "shell/programstate.h"
+#include "updates/reporter.h"
+
+namespace dp {
+
+// The text of the warning box shown for an empty stored value and for a failed write.
+inline constexpr const char* kSettingsErrorText =
+    "An error has occurred while calling the API function";
+// That box carries the program title.
+inline constexpr const char* kSettingsErrorTitle = "DepthPost";
+// The buffer the settings are read with: values longer than 254 bytes are cut.
+inline constexpr int kSettingsBufferSize = 255;
+
+// The settings path of the program: io::datafolder() + "depthpost.ini".
+std::string settingsfilepath();
+
+// "league:" + leagueName with ASCII letters in lower case.
+std::string leaguesection(const std::string& leagueName);
+
+class Settings {
+public:
+    // Works on the settings file at path and reports through reporter, which must outlive
+    // this object. The file need not exist.
+    Settings(std::string path, Reporter& reporter);
+
+    const std::string& path() const { return path_; }
+
+    // Reads key in section with a 255-byte buffer and the settings path as the default, so a
+    // missing file, section or key yields the settings path. A present but empty (or blank)
+    // value shows the warning box and yields the empty text. Otherwise returns the value with
+    // the spaces at both ends removed.
+    std::string readinisetting(const std::string& section, const std::string& key);
+
+    // Stores value for key in section. A failed write shows the warning box; nothing else
+    // happens (no retry, the file stays as it was).
+    void writeinisetting(const std::string& section, const std::string& key,
+                         const std::string& value);
+
+    // Saves a league's six entries, in this order: validinpath=yes, inpath=inputFolder,
+    // validoutpath=yes, outpath=outputFolder, validlastteam=yes, lastteam=teamNumber in
+    // decimal (0 when no team is selected). Each failed write shows its own box.
+    void checkvalid(const std::string& leagueName, const std::string& inputFolder,
+                    const std::string& outputFolder, int teamNumber);
+
+    // checkvalid with the open league's name, the state's folders and its selected team: the
+    // save that the team-selection step makes.
+    void savestate(const ProgramState& state);
+
+    // Called to select drop-down position `position` (0-based, -1 = no team). The window sets
+    // Combo1 to it; selecting a team (position >= 0) is a team selection and runs the
+    // team-selection step (which calls savestate) before returning. Clearing the selection
+    // (-1) is not a team selection and runs no step.
+    using TeamSelector = std::function<void(int position)>;
+
+    // Restores the open league's folders and last team, for state.league.leagueName:
+    // 1. reads validinpath, then inpath: when the flag is set, state.inputFolder becomes the
+    //    value as stored; otherwise writes validinpath=yes and inpath=state.inputFolder;
+    // 2. the same with validoutpath, outpath and state.outputFolder;
+    // 3. reads validlastteam, then lastteam: when the flag is set and the number at the start
+    //    of the value (0 when it does not start with a digit) is at most the number of teams
+    //    in the drop-down (state.league.teamList), selects position number - 1 (-1 for 0);
+    //    otherwise selects the first team (none when the list is empty) and then writes
+    //    validlastteam=yes and lastteam=the selected team number.
+    // A selection sets state.selectedPosition and then calls selectteam. The caller shows the
+    // two folders of state in its fields. Failures only show boxes; state keeps what it had.
+    void restoreleaguesettings(ProgramState& state, const TeamSelector& selectteam);
+
+private:
+    // Reads a flag/value pair; when the flag is set, folder becomes the value, otherwise the
+    // pair is written with the current folder.
+    void restorefolder(const std::string& section, const std::string& flagKey,
+                       const std::string& valueKey, std::string& folder);
+
+    std::string path_;
+    Reporter& reporter_;
+};
+
+}  // namespace dp

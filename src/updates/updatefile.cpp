@@ -1,0 +1,73 @@
+#include "updates/updatefile.h"
+
+#include <vector>
+
+#include "io/files.h"
+
+namespace dp {
+
+std::string updatefilename(const std::string& leagueName, int t) {
+    std::string number = std::to_string(t);
+    if (number.size() == 1) number = "0" + number;
+    return leagueName + ".D" + number;
+}
+
+int updatefileteam(std::string_view name) {
+    std::string_view tail = name.size() >= 2 ? name.substr(name.size() - 2) : name;
+    std::size_t i = 0;
+    while (i < tail.size() && tail[i] == ' ') ++i;
+    bool negative = false;
+    if (i < tail.size() && (tail[i] == '+' || tail[i] == '-')) {
+        negative = tail[i] == '-';
+        ++i;
+    }
+    int value = 0;
+    while (i < tail.size() && tail[i] >= '0' && tail[i] <= '9') {
+        value = value * 10 + (tail[i] - '0');
+        ++i;
+    }
+    return negative ? -value : value;
+}
+
+std::string updatefilepattern(const std::string& leagueName) { return leagueName + ".D??"; }
+
+UpdateContents decodeupdatefile(std::string_view bytes, int t, std::uint8_t keyByte) {
+    auto byteat = [&](std::size_t offset) -> std::uint8_t {
+        return offset < bytes.size() ? static_cast<std::uint8_t>(bytes[offset]) : 0;
+    };
+    std::array<std::uint8_t, kUpdateBlockBytes> block{};
+    for (std::size_t k = 0; k < block.size(); ++k) {
+        const auto key = static_cast<std::uint8_t>((t * 105 + keyByte + static_cast<int>(k)) % 256);
+        block[k] = static_cast<std::uint8_t>(byteat(k) ^ key);
+    }
+    UpdateContents contents;
+    for (std::size_t s = 1; s <= kSlots; ++s) {
+        contents.ids[s] = static_cast<std::uint16_t>(block[2 * s - 2] | (block[2 * s - 1] << 8));
+        contents.jerseys[s] = block[125 + s];
+        const std::size_t entry = kUpdateBlockBytes + kUpdateEntryBytes * (s - 1);
+        contents.positions[s] = byteat(entry);
+        std::string first(kNameWidth, '\0');
+        std::string last(kNameWidth, '\0');
+        for (std::size_t i = 0; i < kNameWidth; ++i) {
+            first[i] = static_cast<char>(byteat(entry + 1 + i));
+            last[i] = static_cast<char>(byteat(entry + 1 + kNameWidth + i));
+        }
+        contents.firstNames[s] = std::move(first);
+        contents.lastNames[s] = std::move(last);
+    }
+    return contents;
+}
+
+Status scanupdatefiles(LeagueModel& league, const std::string& inputFolder) {
+    for (TeamRecord& team : league.teams) team.hasUpdate = false;
+    std::vector<std::string> names;
+    Status listed = io::listfolder(inputFolder, updatefilepattern(league.leagueName), names);
+    if (!listed) return listed;
+    for (const std::string& name : names) {
+        const int t = updatefileteam(name);
+        if (t >= 1 && t <= kMaxTeams) league.team(t).hasUpdate = true;
+    }
+    return Status::ok();
+}
+
+}  // namespace dp

@@ -1,0 +1,50 @@
+// The update file: an owner's roster for one team, 1890 bytes, named leagueName + ".D" + the
+// two-digit team number. Bytes 1..189 are the team's roster block exactly as the owner's
+// league file stores it (scrambled); then 63 entries of 27 plain bytes: position code, first
+// name (13), last name (13).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "io/status.h"
+#include "league/leaguemodel.h"
+
+namespace dp {
+
+inline constexpr int kUpdateFileBytes = 1890;
+inline constexpr int kUpdateBlockBytes = 189;  // ids and jerseys, scrambled
+inline constexpr int kUpdateEntryBytes = 27;
+
+// leagueName + ".D" + t with a leading "0" below 10: "spring.D07".
+std::string updatefilename(const std::string& leagueName, int t);
+
+// The team number a file name stands for: its last two characters read as a lenient number
+// reader does (leading blanks skipped, an optional sign, the digits that follow; no digits
+// gives 0): "05" -> 5, "1A" -> 1, "AB" -> 0.
+int updatefileteam(std::string_view name);
+
+// The "?" pattern that lists a league's update files: leagueName + ".D??".
+std::string updatefilepattern(const std::string& leagueName);
+
+// The plain contents of an update file, decoded for team t with the loaded league's key byte.
+struct UpdateContents {
+    std::array<std::uint16_t, 64> ids{};     // [1..63]
+    std::array<std::uint8_t, 64> jerseys{};  // [1..63]
+    std::array<std::uint8_t, 64> positions{};
+    std::array<std::string, 64> firstNames;  // 13 bytes each
+    std::array<std::string, 64> lastNames;
+};
+
+// Decodes bytes (missing bytes past the end of a short file count as zeros): byte k of 1..189
+// is XORed with (t * 105 + keyByte + k - 1) mod 256.
+UpdateContents decodeupdatefile(std::string_view bytes, int t, std::uint8_t keyByte);
+
+// Clears every team's hasUpdate flag, then sets it for each team 1..30 that has a file in
+// inputFolder matching updatefilepattern (letter case ignored). On a folder that cannot be
+// listed, the flags stay cleared and the error is returned.
+Status scanupdatefiles(LeagueModel& league, const std::string& inputFolder);
+
+}  // namespace dp

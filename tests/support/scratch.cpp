@@ -1,0 +1,103 @@
+#include "support/scratch.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "league/leaguefile.h"
+
+namespace dp::test {
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "depthpost-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern + "/";
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code error;
+    // Make everything removable again (tests take away permissions).
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, error);
+    }
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, error);
+    std::filesystem::remove_all(path_, error);
+}
+
+void writefile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) std::abort();
+}
+
+std::string readfile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing>";
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool fileexists(const std::string& path) { return std::filesystem::exists(path); }
+
+int openfiledescriptors() {
+    int count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (dirent* entry = ::readdir(dir)) count += entry->d_name[0] != '.';
+        ::closedir(dir);
+        --count;  // the listing's own descriptor
+    }
+    return count;
+}
+
+LeagueFileBuilder TestLeague::leaguebuilder() const {
+    LeagueFileBuilder builder(formatVersion);
+    builder.title(title).sizeCode(sizeCode);
+    for (const TestTeam& team : teams) builder.teamChunk(team.number, team.name);
+    for (const TestTeam& team : teams) builder.rosterChunk(team.number, team.key, team.ids, team.jerseys);
+    return builder;
+}
+
+PlayerFileBuilder TestLeague::playerbuilder() const {
+    PlayerFileBuilder builder(recordSize());
+    builder.substitution(shuffledsubstitution(substitutionSeed));
+    for (const TestPlayer& p : players) builder.player({p.id, p.position, p.first, p.last});
+    return builder;
+}
+
+std::string TestLeague::write(const std::string& folder, const std::string& name) const {
+    writefile(folder + name + ".lge", leaguebuilder().bytes());
+    writefile(folder + name + ".pyr", playerbuilder().bytes());
+    return folder + name + ".lge";
+}
+
+TestLeague standardleague(int formatVersion, int teams, int filled) {
+    TestLeague league;
+    league.formatVersion = formatVersion;
+    league.sizeCode = static_cast<std::uint8_t>(teams <= 8 ? 0 : sizecodeofteamcount(teams));
+    for (int t = 1; t <= teams; ++t) {
+        TestTeam team;
+        team.number = t;
+        team.name = "Team " + std::to_string(t);
+        team.key = static_cast<std::uint8_t>(t * 37 + 11);
+        for (int s = 1; s <= filled && s <= 63; ++s) {
+            const auto id = static_cast<std::uint16_t>(100 + (t - 1) * filled + s - 1);
+            team.ids[static_cast<std::size_t>(s - 1)] = id;
+            team.jerseys[static_cast<std::size_t>(s - 1)] = static_cast<std::uint8_t>(s);
+            league.players.push_back({id, static_cast<std::uint8_t>(s % 15),
+                                      "First" + std::to_string(t) + "_" + std::to_string(s),
+                                      "Last" + std::to_string(t) + "_" + std::to_string(s)});
+        }
+        league.teams.push_back(team);
+    }
+    return league;
+}
+
+}  // namespace dp::test

@@ -1,0 +1,75 @@
+// Test helpers: a scratch folder removed at the end of the test, file access for checking
+// results, and a small standard league written with the league builder.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "league/leaguebuilder.h"
+
+namespace dp::test {
+
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // The folder, with a trailing '/'.
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + name; }
+
+private:
+    std::string path_;
+};
+
+// Writes bytes to path (test set-up; not through the io layer under test).
+void writefile(const std::string& path, const std::string& bytes);
+// The file's bytes, or "<missing>" when it cannot be read.
+std::string readfile(const std::string& path);
+bool fileexists(const std::string& path);
+
+// Number of file descriptors this process has open.
+int openfiledescriptors();
+
+// A league of a few teams with players and a shuffled player-file substitution, described in
+// plain terms so tests can change any part before writing it.
+struct TestPlayer {
+    std::uint16_t id;
+    std::uint8_t position;
+    std::string first;
+    std::string last;
+};
+
+struct TestTeam {
+    int number;
+    std::string name;  // raw name field bytes
+    std::uint8_t key;
+    RosterIds ids{};
+    RosterJerseys jerseys{};
+};
+
+struct TestLeague {
+    int formatVersion = 3;
+    std::uint8_t sizeCode = 0;  // 8 teams
+    std::string title = "Test League";
+    std::vector<TestTeam> teams;
+    std::vector<TestPlayer> players;
+    std::uint32_t substitutionSeed = 7;
+
+    std::uint8_t recordSize() const { return formatVersion == 3 ? 63 : 54; }
+    // The builders for this description; callers may add to them before writing.
+    LeagueFileBuilder leaguebuilder() const;
+    PlayerFileBuilder playerbuilder() const;
+    // Writes folder + name + ".lge" and ".pyr"; returns the .lge path.
+    std::string write(const std::string& folder, const std::string& name) const;
+};
+
+// teams teams of filled players each (ids from 100 on, team t's slot s holds
+// 100 + (t - 1) * filled + s - 1), names "First<t>_<s>", "Last<t>_<s>".
+TestLeague standardleague(int formatVersion, int teams = 4, int filled = 40);
+
+}  // namespace dp::test
