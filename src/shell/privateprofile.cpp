@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::string_view kNewLine = "\r\n";
 
-bool isblank(char c) { return c == ' ' || c == '\t'; }
+bool isblank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trimleadingblanks(std::string_view text) {
     std::size_t start = 0;
@@ -27,7 +29,9 @@ std::string_view trimblanks(std::string_view text) {
     return text.substr(0, end);
 }
 
-char asciilower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciilower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool samename(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -88,8 +92,8 @@ Line classify(std::string_view text, std::size_t begin, std::size_t contentEnd, 
     if (equals == std::string_view::npos) {
         // A bare key: a write gives it its '=' right after the key.
         line.name = trimblanks(content);
-        line.valueBegin = begin + static_cast<std::size_t>(line.name.data() - content.data()) +
-                          line.name.size();
+        line.valueBegin =
+            begin + static_cast<std::size_t>(line.name.data() - content.data()) + line.name.size();
     } else {
         line.name = trimblanks(content.substr(0, equals));
         line.valueBegin = begin + equals + 1;
@@ -224,8 +228,8 @@ bool writeprivateprofilestring(const std::string& section, const std::string& ke
     std::string text;
     if (io::isregularfile(path) && !io::readwholefile(path, text).isok()) return false;
 
-    const std::string updated = withentry(text, trimleadingblanks(section),
-                                          trimleadingblanks(key), trimleadingblanks(value));
+    const std::string updated = withentry(text, trimleadingblanks(section), trimleadingblanks(key),
+                                          trimleadingblanks(value));
     return io::writewholefile(path, updated).isok();
 }
 

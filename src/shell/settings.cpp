@@ -33,7 +33,9 @@ long leadingnumber(std::string_view text) {
 
 }  // namespace
 
-std::string settingsfilepath() { return io::datafolder() + "depthpost.ini"; }
+std::string settingsfilepath() {
+    return io::datafolder() + "depthpost.ini";
+}
 
 std::string leaguesection(const std::string& leagueName) {
     std::string section = "league:";

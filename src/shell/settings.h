@@ -31,7 +31,7 @@ std::string settingsfilepath();
 std::string leaguesection(const std::string& leagueName);
 
 class Settings {
-public:
+  public:
     // Works on the settings file at path and reports through reporter, which must outlive
     // this object. The file need not exist.
     Settings(std::string path, Reporter& reporter);
@@ -78,7 +78,7 @@ public:
     // two folders of state in its fields. Failures only show boxes; state keeps what it had.
     void restoreleaguesettings(ProgramState& state, const TeamSelector& selectteam);
 
-private:
+  private:
     // Reads a flag/value pair; when the flag is set, folder becomes the value, otherwise the
     // pair is written with the current folder.
     void restorefolder(const std::string& section, const std::string& flagKey,
