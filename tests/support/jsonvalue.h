@@ -15,7 +15,7 @@
 namespace dp::test {
 
 class JsonValue {
-public:
+  public:
     enum class Kind { null, boolean, number, string, array, object };
 
     Kind kind() const { return kind_; }
@@ -45,7 +45,7 @@ public:
         return value;
     }
 
-private:
+  private:
     struct Parser {
         std::string_view text;
         std::size_t at;
@@ -56,8 +56,8 @@ private:
             return false;
         }
         void skipspace() {
-            while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' ||
-                                        text[at] == '\r')) {
+            while (at < text.size() &&
+                   (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) {
                 ++at;
             }
         }
@@ -71,10 +71,14 @@ private:
             return true;
         }
         bool hexdigit(char c, unsigned& out) {
-            if (c >= '0' && c <= '9') out = out * 16 + static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f') out = out * 16 + static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') out = out * 16 + static_cast<unsigned>(c - 'A' + 10);
-            else return false;
+            if (c >= '0' && c <= '9')
+                out = out * 16 + static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                out = out * 16 + static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                out = out * 16 + static_cast<unsigned>(c - 'A' + 10);
+            else
+                return false;
             return true;
         }
         bool string(std::string& out) {
@@ -93,14 +97,30 @@ private:
                 if (at >= text.size()) return fail("unterminated escape");
                 const char e = text[at++];
                 switch (e) {
-                    case '"': out += '"'; break;
-                    case '\\': out += '\\'; break;
-                    case '/': out += '/'; break;
-                    case 'b': out += '\b'; break;
-                    case 'f': out += '\f'; break;
-                    case 'n': out += '\n'; break;
-                    case 'r': out += '\r'; break;
-                    case 't': out += '\t'; break;
+                    case '"':
+                        out += '"';
+                        break;
+                    case '\\':
+                        out += '\\';
+                        break;
+                    case '/':
+                        out += '/';
+                        break;
+                    case 'b':
+                        out += '\b';
+                        break;
+                    case 'f':
+                        out += '\f';
+                        break;
+                    case 'n':
+                        out += '\n';
+                        break;
+                    case 'r':
+                        out += '\r';
+                        break;
+                    case 't':
+                        out += '\t';
+                        break;
                     case 'u': {
                         if (at + 4 > text.size()) return fail("short \\u escape");
                         unsigned code = 0;
@@ -111,7 +131,8 @@ private:
                         out += static_cast<char>(code);
                         break;
                     }
-                    default: return fail("unknown escape");
+                    default:
+                        return fail("unknown escape");
                 }
             }
         }

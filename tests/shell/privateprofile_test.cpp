@@ -1,0 +1,251 @@
+// The private-profile layer against the cases recorded from the platform's own functions
+// (ini-vectors.json), plus the write rules those cases leave open.
+#include "shell/privateprofile.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "io/faults.h"
+#include "io/files.h"
+#include "support/jsonvalue.h"
+#include "support/scratch.h"
+
+#ifndef DEPTHPOST_SHARED_DIR
+#error "DEPTHPOST_SHARED_DIR must name the folder that holds ini-vectors.json"
+#endif
+
+namespace dp {
+namespace {
+
+using test::JsonValue;
+using test::ScratchFolder;
+
+const std::string kVectorsPath = std::string(DEPTHPOST_SHARED_DIR) + "/ini-vectors.json";
+
+struct VectorCase {
+    std::string label;  // group_name, usable as a test name
+    JsonValue json;
+};
+
+void PrintTo(const VectorCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+struct LoadedVectors {
+    std::vector<VectorCase> cases;
+    std::string error;  // empty when the file was read and understood
+};
+
+std::string testname(const std::string& group, const std::string& name) {
+    std::string label = group + "_" + name;
+    for (char& c : label) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!ok) c = '_';
+    }
+    return label;
+}
+
+const LoadedVectors& vectors() {
+    static const LoadedVectors loaded = [] {
+        LoadedVectors result;
+        std::string text;
+        if (Status read = io::readwholefile(kVectorsPath, text); !read) {
+            result.error = read.message();
+            return result;
+        }
+        std::string error;
+        auto json = JsonValue::parse(text, error);
+        if (!json) {
+            result.error = kVectorsPath + ": " + error;
+            return result;
+        }
+        for (const JsonValue& c : (*json)["cases"].array()) {
+            result.cases.push_back({testname(c["group"].string(), c["name"].string()), c});
+        }
+        if (result.cases.empty()) result.error = kVectorsPath + ": no cases";
+        return result;
+    }();
+    return loaded;
+}
+
+// Without the recorded cases the layer is untested: that must fail the run, not skip it.
+TEST(PrivateProfileVectors, FileIsPresentAndHoldsCases) {
+    EXPECT_EQ(vectors().error, "");
+    EXPECT_FALSE(vectors().cases.empty());
+}
+
+class PrivateProfileVector : public ::testing::TestWithParam<VectorCase> {};
+
+TEST_P(PrivateProfileVector, MatchesThePlatform) {
+    const JsonValue& c = GetParam().json;
+    ScratchFolder scratch;
+    // The case's file lives in the scratch folder; a "missing folder" case points one level
+    // further down, into a folder nobody creates.
+    const std::string folder =
+        c["folder_missing"].boolean() ? scratch.path() + "absent/" : scratch.path();
+    const std::string path = folder + "settings.ini";
+    if (!c["initial"].isnull()) {
+        test::writefile(path, c["initial"].string());
+    }
+
+    int step = 0;
+    for (const JsonValue& op : c["ops"].array()) {
+        SCOPED_TRACE("operation " + std::to_string(++step) + " (" + op["op"].string() + " [" +
+                     op["section"].string() + "] " + op["key"].string() + ")");
+        if (op["op"].string() == "get") {
+            const std::string text = getprivateprofilestring(
+                op["section"].string(), op["key"].string(), op["default"].string(),
+                static_cast<int>(op["size"].number()), path);
+            EXPECT_EQ(text, op["text"].string());
+            EXPECT_EQ(text.size(), static_cast<std::size_t>(op["count"].number()));
+        } else if (op["op"].string() == "write") {
+            const bool ok = writeprivateprofilestring(op["section"].string(), op["key"].string(),
+                                                      op["value"].string(), path);
+            EXPECT_EQ(ok, op["ok"].boolean());
+            if (op["file"].isnull()) {
+                EXPECT_FALSE(test::fileexists(path));
+            } else {
+                EXPECT_EQ(test::readfile(path), op["file"].string());
+            }
+        } else {
+            ADD_FAILURE() << "unknown operation " << op["op"].string();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorded, PrivateProfileVector, ::testing::ValuesIn(vectors().cases),
+                         [](const auto& info) { return info.param.label; });
+
+// Writes into file shapes the recorded cases do not cover. Each expectation keeps every line
+// that the write does not touch byte for byte.
+struct WriteCase {
+    const char* name;
+    std::string initial;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string expected;
+};
+
+const WriteCase kWriteCases[] = {
+    {"LfFileGetsCrlfLinesAppended", "[a]\nx=1\n", "a", "y", "2", "[a]\nx=1\ny=2\r\n"},
+    {"LfFileKeepsItsLinesOnReplace", "[a]\nx=1\ny=2\n", "a", "x", "9", "[a]\nx=9\ny=2\n"},
+    {"LastLineWithoutEndingGainsOneForNewKey", "[a]\r\nx=1", "a", "y", "2",
+     "[a]\r\nx=1\r\ny=2\r\n"},
+    {"LastLineWithoutEndingGainsOneForNewSection", "[a]\r\nx=1", "b", "y", "2",
+     "[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},
+    {"ReplacedLastLineStaysWithoutEnding", "[a]\r\nx=1", "a", "x", "22", "[a]\r\nx=22"},
+    {"NewKeyGoesBeforeBlankLinesThatEndTheSection", "[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n", "a", "z",
+     "3", "[a]\r\nx=1\r\nz=3\r\n\r\n[b]\r\ny=2\r\n"},
+    {"ReplaceKeepsKeySpellingAndBlanksBeforeValue", "[A]\r\n  InPath =  old  \r\n", "a", "inpath",
+     "new", "[A]\r\n  InPath =new\r\n"},
+    {"BareKeyGetsItsValue", "[a]\r\n  bare  \r\nk=v\r\n", "a", "bare", "1",
+     "[a]\r\n  bare=1\r\nk=v\r\n"},
+    {"OnlyFirstDuplicateKeyIsReplaced", "[a]\r\nk=1\r\nk=2\r\n", "a", "k", "3",
+     "[a]\r\nk=3\r\nk=2\r\n"},
+    {"LinesBeforeFirstSectionAreNoSection", "k=0\r\n[a]\r\n", "a", "k", "1",
+     "k=0\r\n[a]\r\nk=1\r\n"},
+    {"HeaderWithoutClosingBracketIsNoSection", "[a\r\nk=0\r\n", "a", "k", "1",
+     "[a\r\nk=0\r\n[a]\r\nk=1\r\n"},
+    {"SemicolonLineIsAnEntryNotAComment", "[a]\r\n;k=0\r\n", "a", "k", "1",
+     "[a]\r\n;k=0\r\nk=1\r\n"},
+    {"NewSectionNameLosesLeadingBlanksOnly", "", "  s ", "k", "v", "[s ]\r\nk=v\r\n"},
+};
+
+class PrivateProfileWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(PrivateProfileWrite, ChangesOnlyTheEntry) {
+    const WriteCase& c = GetParam();
+    ScratchFolder scratch;
+    const std::string path = scratch.path() + "settings.ini";
+    test::writefile(path, c.initial);
+
+    ASSERT_TRUE(writeprivateprofilestring(c.section, c.key, c.value, path));
+    EXPECT_EQ(test::readfile(path), c.expected);
+    EXPECT_EQ(getprivateprofilestring(c.section, c.key, "default", 255, path), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PrivateProfileWrite, ::testing::ValuesIn(kWriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Values the settings store (folders, team numbers) read back exactly as they were written.
+TEST(PrivateProfile, SettingsValuesReadBackAsWritten) {
+    const std::string values[] = {
+        "/home/commissioner/league files/",
+        "C:\\in\\",
+        "\\\\srv\\share\\out dir\\",
+        "/m\xe9"
+        "dia/\xff/",
+        "12",
+        "0",
+        "a=b;c#d[e]",
+        std::string(254, 'x'),
+    };
+    ScratchFolder scratch;
+    const std::string path = scratch.path() + "depthpost.ini";
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(writeprivateprofilestring("league:x", "inpath", value, path));
+        EXPECT_EQ(getprivateprofilestring("league:x", "inpath", "", 255, path), value);
+    }
+}
+
+TEST(PrivateProfile, LineBreaksCannotBeStored) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path() + "settings.ini";
+    test::writefile(path, "[a]\r\nk=v\r\n");
+    EXPECT_FALSE(writeprivateprofilestring("a", "k", "two\nlines", path));
+    EXPECT_FALSE(writeprivateprofilestring("a", "k\r", "v", path));
+    EXPECT_FALSE(writeprivateprofilestring("a\nb", "k", "v", path));
+    EXPECT_EQ(test::readfile(path), "[a]\r\nk=v\r\n");
+}
+
+// A settings file that exists but cannot be read is left alone rather than replaced by a file
+// holding only the new entry.
+TEST(PrivateProfile, UnreadableFileIsNotOverwritten) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path() + "settings.ini";
+    test::writefile(path, "[other]\r\nk=keep\r\n");
+    io::faults::arm(1);  // the read of the existing file
+    const bool ok = writeprivateprofilestring("a", "k", "v", path);
+    io::faults::disarm();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(test::readfile(path), "[other]\r\nk=keep\r\n");
+}
+
+TEST(PrivateProfile, PathThatIsAFolderReadsDefaultAndRefusesWrites) {
+    ScratchFolder scratch;
+    EXPECT_EQ(getprivateprofilestring("a", "k", "dflt", 255, scratch.path()), "dflt");
+    EXPECT_FALSE(writeprivateprofilestring("a", "k", "v", scratch.path()));
+    EXPECT_TRUE(io::isfolder(scratch.path()));
+}
+
+TEST(PrivateProfile, BufferSizeBounds) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path() + "settings.ini";
+    test::writefile(path, "[a]\r\nk=value\r\n");
+    struct {
+        int size;
+        const char* expected;
+    } const cases[] = {{-1, ""}, {0, ""}, {1, ""}, {2, "v"}, {6, "value"}, {7, "value"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(getprivateprofilestring("a", "k", "dflt", c.size, path), c.expected);
+        EXPECT_EQ(getprivateprofilestring("a", "missing", "dflt", c.size, path),
+                  std::string("dflt").substr(0, c.size > 0 ? c.size - 1 : 0));
+    }
+}
+
+TEST(PrivateProfile, SingleQuotesAreStrippedLikeDoubleQuotes) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path() + "settings.ini";
+    test::writefile(path, "[a]\r\nsq='C:\\in\\'\r\nmixed='x\"\r\n");
+    EXPECT_EQ(getprivateprofilestring("a", "sq", "", 255, path), "C:\\in\\");
+    EXPECT_EQ(getprivateprofilestring("a", "mixed", "", 255, path), "'x\"");
+}
+
+}  // namespace
+}  // namespace dp

@@ -1,0 +1,373 @@
+// The settings rules over a real settings file in a scratch folder: what each read yields and
+// which boxes it shows, what checkvalid writes and in which order, and what the restore of a
+// league does with the state, the selection and the file.
+#include "shell/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/faults.h"
+#include "shell/privateprofile.h"
+#include "support/scratch.h"
+
+namespace dp {
+namespace {
+
+using test::ScratchFolder;
+
+struct Box {
+    std::string title;
+    std::string text;
+    BoxIcon icon;
+};
+
+class RecordingReporter : public Reporter {
+  public:
+    void addline(const std::string& line) override { lines.push_back(line); }
+    void messagebox(const std::string& title, const std::string& text, BoxIcon icon) override {
+        boxes.push_back({title, text, icon});
+    }
+
+    std::vector<std::string> lines;
+    std::vector<Box> boxes;
+};
+
+// Every box the settings show is the same warning.
+void expectonlysettingswarnings(const RecordingReporter& reporter) {
+    for (const Box& box : reporter.boxes) {
+        EXPECT_EQ(box.title, "DepthPost");
+        EXPECT_EQ(box.text, "An error has occurred while calling the API function");
+        EXPECT_EQ(box.icon, BoxIcon::warning);
+    }
+    EXPECT_TRUE(reporter.lines.empty());
+}
+
+const std::string kCurrentIn = "/current/in/";
+const std::string kCurrentOut = "/current/out/";
+
+ProgramState openleague(const std::string& name, int teams) {
+    ProgramState state;
+    state.league.leagueName = name;
+    state.league.leagueFilePath = "/leagues/" + name + ".lge";
+    for (int t = 1; t <= teams; ++t) state.league.teamList.push_back("Team " + std::to_string(t));
+    state.inputFolder = kCurrentIn;
+    state.outputFolder = kCurrentOut;
+    return state;
+}
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    ScratchFolder scratch;
+    const std::string path = scratch.file("depthpost.ini");
+    RecordingReporter reporter;
+    Settings settings{path, reporter};
+
+    std::string stored(const std::string& section, const std::string& key) {
+        return getprivateprofilestring(section, key, "<none>", 4096, path);
+    }
+};
+
+TEST_F(SettingsTest, SectionNameIsLeagueInAsciiLowerCase) {
+    EXPECT_EQ(leaguesection("Spring"), "league:spring");
+    EXPECT_EQ(leaguesection(""), "league:");
+    EXPECT_EQ(leaguesection("My LEAGUE.v2"), "league:my league.v2");
+    // Bytes above 127 are not letters to fold.
+    EXPECT_EQ(leaguesection("CAF\xC9"), "league:caf\xC9");
+}
+
+TEST_F(SettingsTest, ReadYieldsTrimmedValueOrSettingsPathOrWarnsOnEmpty) {
+    test::writefile(path,
+                    "[s]\r\n"
+                    "plain=/in/\r\n"
+                    "padded=   /in/   \r\n"
+                    "quotedspaces=\"  /in/  \"\r\n"
+                    "empty=\r\n"
+                    "blank=    \r\n"
+                    "quotedempty=\"\"\r\n");
+    struct {
+        const char* section;
+        const char* key;
+        std::string expected;
+        std::size_t boxes;
+    } const cases[] = {
+        {"s", "plain", "/in/", 0},
+        {"s", "padded", "/in/", 0},
+        {"s", "quotedspaces", "/in/", 0},
+        {"s", "empty", "", 1},
+        {"s", "blank", "", 1},
+        {"s", "quotedempty", "", 1},
+        {"s", "missing", path, 0},
+        {"nosection", "plain", path, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        reporter.boxes.clear();
+        EXPECT_EQ(settings.readinisetting(c.section, c.key), c.expected);
+        EXPECT_EQ(reporter.boxes.size(), c.boxes);
+    }
+    expectonlysettingswarnings(reporter);
+}
+
+TEST_F(SettingsTest, MissingFileReadsSettingsPathSilently) {
+    EXPECT_EQ(settings.readinisetting("league:x", "inpath"), path);
+    EXPECT_TRUE(reporter.boxes.empty());
+}
+
+TEST_F(SettingsTest, LongValueIsCutTo254) {
+    const std::string longFolder = "/" + std::string(400, 'd') + "/";
+    settings.writeinisetting("league:x", "inpath", longFolder);
+    EXPECT_EQ(stored("league:x", "inpath"), longFolder);  // the file holds it whole
+    EXPECT_EQ(settings.readinisetting("league:x", "inpath"), longFolder.substr(0, 254));
+    EXPECT_TRUE(reporter.boxes.empty());
+}
+
+// A folder chosen before any league is open is saved under the empty league name.
+TEST_F(SettingsTest, CheckvalidWritesSixEntriesInOrder) {
+    settings.checkvalid("", "/in dir/", "/out/", 0);
+    EXPECT_EQ(test::readfile(path),
+              "[league:]\r\n"
+              "validinpath=yes\r\n"
+              "inpath=/in dir/\r\n"
+              "validoutpath=yes\r\n"
+              "outpath=/out/\r\n"
+              "validlastteam=yes\r\n"
+              "lastteam=0\r\n");
+    EXPECT_TRUE(reporter.boxes.empty());
+}
+
+TEST_F(SettingsTest, CheckvalidReplacesInPlaceAndKeepsOtherLeagues) {
+    test::writefile(path,
+                    "[league:fall]\r\nlastteam=5\r\n"
+                    "[League:Spring]\r\nInPath=/old/\r\nlastteam=2\r\nnote=kept\r\n");
+    settings.checkvalid("SPRING", "/new/", "/out/", 12);
+    EXPECT_EQ(test::readfile(path),
+              "[league:fall]\r\nlastteam=5\r\n"
+              "[League:Spring]\r\nInPath=/new/\r\nlastteam=12\r\nnote=kept\r\n"
+              "validinpath=yes\r\nvalidoutpath=yes\r\noutpath=/out/\r\nvalidlastteam=yes\r\n");
+}
+
+// The team-selection step of the window: record the selection, then save as the window does.
+struct Window {
+    Settings& settings;
+    ProgramState& state;
+    bool saves = true;
+    std::vector<int> selections;
+    std::vector<std::string> fileAtSelection;
+    std::string path;
+
+    Settings::TeamSelector selector() {
+        return [this](int position) {
+            selections.push_back(position);
+            fileAtSelection.push_back(test::readfile(path));
+            EXPECT_EQ(state.selectedPosition, position);
+            if (saves && position >= 0) settings.savestate(state);
+        };
+    }
+};
+
+TEST_F(SettingsTest, FirstOpeningWritesFoldersSelectsFirstTeamThenWritesLastTeam) {
+    ProgramState state = openleague("Spring", 4);
+    Window window{settings, state, true, {}, {}, path};
+    settings.restoreleaguesettings(state, window.selector());
+
+    EXPECT_EQ(window.selections, std::vector<int>{0});
+    // The folders were written before the selection ...
+    EXPECT_EQ(window.fileAtSelection.at(0),
+              "[league:spring]\r\n"
+              "validinpath=yes\r\ninpath=/current/in/\r\n"
+              "validoutpath=yes\r\noutpath=/current/out/\r\n");
+    // ... whose save added the team; the restore wrote it once more.
+    EXPECT_EQ(test::readfile(path),
+              "[league:spring]\r\n"
+              "validinpath=yes\r\ninpath=/current/in/\r\n"
+              "validoutpath=yes\r\noutpath=/current/out/\r\n"
+              "validlastteam=yes\r\nlastteam=1\r\n");
+    EXPECT_EQ(state.inputFolder, kCurrentIn);
+    EXPECT_EQ(state.outputFolder, kCurrentOut);
+    EXPECT_EQ(state.selectedPosition, 0);
+    EXPECT_TRUE(reporter.boxes.empty());
+}
+
+// Without the window's save, the file shows the restore's own writes after the selection.
+TEST_F(SettingsTest, FirstOpeningWritesLastTeamItselfAfterSelecting) {
+    ProgramState state = openleague("Spring", 4);
+    Window window{settings, state, false, {}, {}, path};
+    settings.restoreleaguesettings(state, window.selector());
+
+    EXPECT_EQ(window.fileAtSelection.at(0).find("lastteam"), std::string::npos);
+    EXPECT_EQ(stored("league:spring", "validlastteam"), "yes");
+    EXPECT_EQ(stored("league:spring", "lastteam"), "1");
+}
+
+TEST_F(SettingsTest, ReopeningCompleteSectionRestoresEverythingAndRewritesSameBytes) {
+    const std::string file =
+        "[league:other]\r\nlastteam=7\r\n"
+        "[league:spring]\r\n"
+        "validinpath=yes\r\ninpath=/league/in/\r\n"
+        "validoutpath=yes\r\noutpath=/league/out/\r\n"
+        "validlastteam=yes\r\nlastteam=3\r\n";
+    test::writefile(path, file);
+    ProgramState state = openleague("spring", 4);
+    Window window{settings, state, true, {}, {}, path};
+    settings.restoreleaguesettings(state, window.selector());
+
+    EXPECT_EQ(state.inputFolder, "/league/in/");
+    EXPECT_EQ(state.outputFolder, "/league/out/");
+    EXPECT_EQ(window.selections, std::vector<int>{2});
+    EXPECT_EQ(test::readfile(path), file);
+    EXPECT_TRUE(reporter.boxes.empty());
+}
+
+TEST_F(SettingsTest, LeaguesDifferingOnlyInCaseShareOneSection) {
+    ProgramState first = openleague("Spring", 8);
+    first.inputFolder = "/one/in/";
+    first.outputFolder = "/one/out/";
+    first.selectedPosition = 5;
+    settings.savestate(first);
+
+    ProgramState second = openleague("SPRING", 8);
+    second.league.leagueFilePath = "/elsewhere/SPRING.lge";
+    Window window{settings, second, true, {}, {}, path};
+    settings.restoreleaguesettings(second, window.selector());
+
+    EXPECT_EQ(second.inputFolder, "/one/in/");
+    EXPECT_EQ(second.outputFolder, "/one/out/");
+    EXPECT_EQ(window.selections, std::vector<int>{5});
+    EXPECT_EQ(test::readfile(path).find("[league:", 1), std::string::npos);
+}
+
+// Restores from a section holding the given entries, with a window that only records its
+// selections, so that the file afterwards shows what the restore itself wrote.
+struct RestoreCase {
+    const char* name;
+    std::string section;  // the lines of [league:spring]
+    std::string input;    // expected state.inputFolder ("<path>": the settings path)
+    std::string output;
+    int selected;
+    std::size_t boxes;
+    std::string storedInpath;  // expected afterwards in the file
+    std::string storedOutpath;
+    std::string storedLastteam;
+};
+
+const std::string kComplete =
+    "validinpath=yes\r\ninpath=/s/in/\r\nvalidoutpath=yes\r\noutpath=/s/out/\r\n";
+
+const RestoreCase kRestoreCases[] = {
+    {"FlagWithoutValueRestoresSettingsPath",
+     "validinpath=yes\r\nvalidoutpath=yes\r\noutpath=/s/out/"
+     "\r\nvalidlastteam=yes\r\nlastteam=2\r\n",
+     "<path>", "/s/out/", 1, 0, "<none>", "/s/out/", "2"},
+    {"EmptyInpathWarnsOnceAndEmptiesInputFolder",
+     "validinpath=yes\r\ninpath=\r\nvalidoutpath=yes\r\noutpath=/s/out/\r\nvalidlastteam=yes\r\n"
+     "lastteam=2\r\n",
+     "", "/s/out/", 1, 1, "", "/s/out/", "2"},
+    {"EmptyInpathWithoutFlagStillWarnsThenIsOverwritten",
+     "inpath=\r\nvalidoutpath=yes\r\noutpath=/s/out/\r\nvalidlastteam=yes\r\nlastteam=2\r\n",
+     kCurrentIn, "/s/out/", 1, 1, kCurrentIn, "/s/out/", "2"},
+    {"CapitalYesCountsAsNotSet",
+     "validinpath=yes\r\ninpath=/s/in/\r\nvalidoutpath=Yes\r\noutpath=/s/out/\r\n"
+     "validlastteam=yes\r\nlastteam=2\r\n",
+     "/s/in/", kCurrentOut, 1, 0, "/s/in/", kCurrentOut, "2"},
+    {"ValueIsTakenAsStoredWithoutAddingSeparator",
+     "validinpath=yes\r\ninpath=  /s/in  \r\nvalidoutpath=yes\r\noutpath=/s/out/\r\n"
+     "validlastteam=yes\r\nlastteam=2\r\n",
+     "/s/in", "/s/out/", 1, 0, "/s/in", "/s/out/", "2"},
+    {"LastTeamZeroSelectsNone", kComplete + "validlastteam=yes\r\nlastteam=0\r\n", "/s/in/",
+     "/s/out/", -1, 0, "/s/in/", "/s/out/", "0"},
+    {"LastTeamEmptyWarnsAndSelectsNone", kComplete + "validlastteam=yes\r\nlastteam=\r\n", "/s/in/",
+     "/s/out/", -1, 1, "/s/in/", "/s/out/", ""},
+    {"LastTeamNotStartingWithDigitSelectsNone", kComplete + "validlastteam=yes\r\nlastteam=-3\r\n",
+     "/s/in/", "/s/out/", -1, 0, "/s/in/", "/s/out/", "-3"},
+    {"LastTeamUsesLeadingDigits", kComplete + "validlastteam=yes\r\nlastteam=3rd\r\n", "/s/in/",
+     "/s/out/", 2, 0, "/s/in/", "/s/out/", "3rd"},
+    {"LastTeamIsTheLastInTheList", kComplete + "validlastteam=yes\r\nlastteam=4\r\n", "/s/in/",
+     "/s/out/", 3, 0, "/s/in/", "/s/out/", "4"},
+    {"LastTeamPastTheListCountsAsNotSet", kComplete + "validlastteam=yes\r\nlastteam=5\r\n",
+     "/s/in/", "/s/out/", 0, 0, "/s/in/", "/s/out/", "1"},
+    {"HugeLastTeamCountsAsNotSet",
+     kComplete + "validlastteam=yes\r\nlastteam=99999999999999999999999\r\n", "/s/in/", "/s/out/",
+     0, 0, "/s/in/", "/s/out/", "1"},
+    {"LastTeamWithoutFlagCountsAsNotSet", kComplete + "lastteam=3\r\n", "/s/in/", "/s/out/", 0, 0,
+     "/s/in/", "/s/out/", "1"},
+    {"FlagValueYesWithBlanksIsSet", kComplete + "validlastteam=  yes  \r\nlastteam=2\r\n", "/s/in/",
+     "/s/out/", 1, 0, "/s/in/", "/s/out/", "2"},
+};
+
+class RestoreTest : public SettingsTest, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(RestoreTest, RestoresFromSection) {
+    const RestoreCase& c = GetParam();
+    test::writefile(path, "[league:spring]\r\n" + c.section);
+    ProgramState state = openleague("Spring", 4);
+    Window window{settings, state, false, {}, {}, path};
+    settings.restoreleaguesettings(state, window.selector());
+
+    const auto expand = [&](const std::string& text) { return text == "<path>" ? path : text; };
+    EXPECT_EQ(state.inputFolder, expand(c.input));
+    EXPECT_EQ(state.outputFolder, expand(c.output));
+    EXPECT_EQ(window.selections, std::vector<int>{c.selected});
+    EXPECT_EQ(state.selectedPosition, c.selected);
+    EXPECT_EQ(reporter.boxes.size(), c.boxes);
+    expectonlysettingswarnings(reporter);
+    EXPECT_EQ(stored("league:spring", "inpath"), c.storedInpath);
+    EXPECT_EQ(stored("league:spring", "outpath"), c.storedOutpath);
+    EXPECT_EQ(stored("league:spring", "lastteam"), c.storedLastteam);
+    EXPECT_EQ(stored("league:spring", "validinpath"), "yes");
+    EXPECT_EQ(stored("league:spring", "validoutpath"), "yes");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, RestoreTest, ::testing::ValuesIn(kRestoreCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, EmptyTeamListSelectsNoneAndStoresZero) {
+    ProgramState state = openleague("Spring", 0);
+    Window window{settings, state, true, {}, {}, path};
+    settings.restoreleaguesettings(state, window.selector());
+    EXPECT_EQ(window.selections, std::vector<int>{-1});
+    EXPECT_EQ(stored("league:spring", "lastteam"), "0");
+}
+
+TEST(SettingsFailure, MissingFolderShowsOneBoxPerWriteAndKeepsState) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path() + "absent/depthpost.ini";
+    RecordingReporter reporter;
+    Settings settings(path, reporter);
+
+    settings.checkvalid("Spring", "/in/", "/out/", 1);
+    EXPECT_EQ(reporter.boxes.size(), 6u);
+
+    reporter.boxes.clear();
+    ProgramState state = openleague("Spring", 4);
+    Window window{settings, state, true, {}, {}, path};
+    settings.restoreleaguesettings(state, window.selector());
+    // Reads of the missing file are silent; every write fails on its own: the two folder
+    // pairs, the six of the selection's save and the last-team pair.
+    EXPECT_EQ(reporter.boxes.size(), 2u + 2u + 6u + 2u);
+    expectonlysettingswarnings(reporter);
+    EXPECT_EQ(state.inputFolder, kCurrentIn);
+    EXPECT_EQ(state.outputFolder, kCurrentOut);
+    EXPECT_EQ(window.selections, std::vector<int>{0});
+    EXPECT_FALSE(test::fileexists(path));
+}
+
+TEST_F(SettingsTest, FailedWriteLeavesFileAndLaterWritesGoOn) {
+    settings.writeinisetting("league:x", "inpath", "/first/");
+    const std::string before = test::readfile(path);
+
+    io::faults::arm(1);
+    settings.writeinisetting("league:x", "inpath", "/second/");
+    io::faults::disarm();
+    EXPECT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(test::readfile(path), before);
+
+    settings.writeinisetting("league:x", "inpath", "/third/");
+    EXPECT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(stored("league:x", "inpath"), "/third/");
+    expectonlysettingswarnings(reporter);
+}
+
+}  // namespace
+}  // namespace dp
