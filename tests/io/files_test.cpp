@@ -1,0 +1,124 @@
+#include "io/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "io/faults.h"
+#include "support/scratch.h"
+
+namespace dp::io {
+namespace {
+
+using test::ScratchFolder;
+using test::readfile;
+using test::writefile;
+
+TEST(FilePattern, QuestionMarkIsOneCharacterAndCaseIsIgnored) {
+    struct Case {
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"spring.D05", true},  {"SPRING.d05", true}, {"spring.D1A", true},
+        {"spring.D5", false},  {"spring.D123", false}, {"autumn.D05", false},
+        {"springXD05", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(matchesfilepattern(c.name, "spring.D??"), c.matches) << c.name;
+    }
+}
+
+TEST(ListFolder, ListsMatchingRegularFilesInByteOrder) {
+    ScratchFolder folder;
+    for (const char* name : {"lg.D10", "lg.d02", "LG.D01", "lg.D3", "other.D01"}) {
+        writefile(folder.file(name), "x");
+    }
+    ::mkdir(folder.file("lg.D04").c_str(), 0755);  // a folder with a matching name
+    std::vector<std::string> names;
+    ASSERT_TRUE(listfolder(folder.path(), "lg.D??", names));
+    EXPECT_EQ(names, (std::vector<std::string>{"LG.D01", "lg.D10", "lg.d02"}));
+
+    EXPECT_FALSE(listfolder(folder.file("missing/"), "lg.D??", names));
+}
+
+TEST(WholeFiles, ReadWriteAndReplaceLeaveNoTemporaryFiles) {
+    ScratchFolder folder;
+    const std::string path = folder.file("a.bin");
+    ASSERT_TRUE(writewholefile(path, std::string(4000, 'x')));
+    ASSERT_TRUE(writewholefile(path, std::string("\0ab", 3)));
+    std::string bytes;
+    ASSERT_TRUE(readwholefile(path, bytes));
+    EXPECT_EQ(bytes, std::string("\0ab", 3));
+    std::vector<std::string> all;
+    ASSERT_TRUE(listfolder(folder.path(), "?????", all));
+    EXPECT_EQ(all, std::vector<std::string>{"a.bin"});
+
+    Status missing = readwholefile(folder.file("none"), bytes);
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.message().find(folder.file("none")), std::string::npos);
+    EXPECT_FALSE(readwholefile(folder.path(), bytes)) << "a folder is not a file";
+}
+
+TEST(CopyFileSafely, CopiesExactlyAndFailsWithoutTouchingTheTarget) {
+    ScratchFolder folder;
+    std::string big(3 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+    writefile(folder.file("src"), big);
+    writefile(folder.file("dst"), "old");
+    ASSERT_TRUE(copyfilesafely(folder.file("src"), folder.file("dst")));
+    EXPECT_EQ(readfile(folder.file("dst")), big);
+
+    writefile(folder.file("dst"), "old");
+    EXPECT_FALSE(copyfilesafely(folder.file("missing"), folder.file("dst")));
+    EXPECT_EQ(readfile(folder.file("dst")), "old");
+}
+
+TEST(InPlaceFile, WritesOnlyInsideTheFileAndNeverCreatesOne) {
+    ScratchFolder folder;
+    const std::string path = folder.file("game");
+    writefile(path, "0123456789");
+    InPlaceFile file;
+    ASSERT_TRUE(file.open(path));
+    EXPECT_EQ(file.size(), 10);
+    EXPECT_TRUE(file.write(1, "ab"));
+    EXPECT_TRUE(file.write(9, "yz"));
+    EXPECT_FALSE(file.write(10, "yz")) << "one byte past the end";
+    EXPECT_FALSE(file.write(0, "a")) << "positions are 1-based";
+    EXPECT_FALSE(file.write(-5, "a"));
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(readfile(path), "ab234567yz");
+
+    InPlaceFile none;
+    EXPECT_FALSE(none.open(folder.file("absent")));
+    EXPECT_FALSE(test::fileexists(folder.file("absent")));
+}
+
+TEST(FaultHook, FailsExactlyTheArmedOperation) {
+    ScratchFolder folder;
+    writefile(folder.file("src"), "data");
+    faults::arm(3);
+    std::string bytes;
+    EXPECT_TRUE(readwholefile(folder.file("src"), bytes));  // open, read: operations 1 and 2
+    EXPECT_EQ(faults::count(), 2);
+    faults::arm(2);
+    EXPECT_FALSE(readwholefile(folder.file("src"), bytes));
+    EXPECT_TRUE(bytes.empty());
+    faults::arm(1);
+    Status failed = copyfilesafely(folder.file("src"), folder.file("dst"));
+    faults::disarm();
+    EXPECT_FALSE(failed);
+    EXPECT_NE(failed.message().find("injected"), std::string::npos);
+    EXPECT_FALSE(test::fileexists(folder.file("dst")));
+}
+
+TEST(DataFolder, UsesXdgDataHomeWhenAbsolute) {
+    ::setenv("XDG_DATA_HOME", "/some/where", 1);
+    EXPECT_EQ(userdatafolder(), "/some/where/DepthPost/");
+    ::setenv("XDG_DATA_HOME", "relative", 1);
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(userdatafolder(), "/home/u/.local/share/DepthPost/");
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+}  // namespace dp::io

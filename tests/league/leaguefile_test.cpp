@@ -1,0 +1,297 @@
+#include "league/leaguefile.h"
+
+#include <gtest/gtest.h>
+
+#include "league/leaguebuilder.h"
+#include "support/scratch.h"
+
+namespace dp {
+namespace {
+
+using test::ScratchFolder;
+using test::writefile;
+
+// Writes a league file and a player file for it into folder; returns the league file path.
+std::string writeleague(const ScratchFolder& folder, const std::string& name,
+                        const LeagueFileBuilder& league, std::uint8_t recordSize = 63) {
+    writefile(folder.file(name + ".lge"), league.bytes());
+    writefile(folder.file(name + ".pyr"), PlayerFileBuilder(recordSize).bytes());
+    return folder.file(name + ".lge");
+}
+
+TEST(ReadLeagueFile, RejectsUnknownMagicWithItsNumber) {
+    struct Case {
+        std::string firstBytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"L04:", "This does not appear to be a valid league file. 976498764"},
+        {std::string("PK\x03\x04", 4), "This does not appear to be a valid league file. 67324752"},
+        {"\xFF\xFF\xFF\xFF", "This does not appear to be a valid league file.-1"},
+        {"l03:", "This does not appear to be a valid league file. 976433260"},
+        {"L0", "This does not appear to be a valid league file. 12364"},
+        {"", "This does not appear to be a valid league file. 0"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        writefile(folder.file("x.lge"), c.firstBytes + std::string(60, '\0'));
+        if (c.firstBytes.size() < 4) writefile(folder.file("x.lge"), c.firstBytes);
+        LeagueModel model;
+        PlayerCodeTable codes;
+        OpenResult result = readleaguefile(folder.file("x.lge"), model, codes);
+        EXPECT_EQ(result.outcome, OpenOutcome::rejected);
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_FALSE(model.isloaded());
+    }
+}
+
+TEST(ReadLeagueFile, RejectedFileLeavesTheOpenLeagueExactlyAsItWas) {
+    ScratchFolder folder;
+    const std::string good = test::standardleague(2).write(folder.path(), "good");
+    LeagueModel model;
+    PlayerCodeTable codes;
+    ASSERT_EQ(readleaguefile(good, model, codes).outcome, OpenOutcome::loaded);
+    model.team(2).hasUpdate = true;
+    const LeagueModel before = model;
+    const auto tableBefore = codes.entries();
+
+    writefile(folder.file("bad.lge"), "L09:" + std::string(100, 'x'));
+    writefile(folder.file("bad.pyr"), std::string(20000, 'y'));
+    EXPECT_EQ(readleaguefile(folder.file("bad.lge"), model, codes).outcome, OpenOutcome::rejected);
+    // A league whose player file is missing fails without changing anything either.
+    writefile(folder.file("nopyr.lge"), LeagueFileBuilder(3).teamChunk(1, "A").bytes());
+    OpenResult missing = readleaguefile(folder.file("nopyr.lge"), model, codes);
+    EXPECT_EQ(missing.outcome, OpenOutcome::failed);
+    EXPECT_NE(missing.message.find("nopyr.pyr"), std::string::npos) << missing.message;
+    EXPECT_FALSE(test::fileexists(folder.file("nopyr.pyr")));
+
+    EXPECT_EQ(model.leagueFilePath, before.leagueFilePath);
+    EXPECT_EQ(model.teamList, before.teamList);
+    EXPECT_TRUE(model.team(2).hasUpdate);
+    for (int t = 1; t <= kMaxTeams; ++t) {
+        EXPECT_EQ(model.team(t).teamName, before.team(t).teamName);
+        for (int s = 1; s <= kSlots; ++s) {
+            EXPECT_EQ(model.slot(t, s).playerId, before.slot(t, s).playerId);
+            EXPECT_EQ(model.slot(t, s).firstName, before.slot(t, s).firstName);
+        }
+    }
+    EXPECT_EQ(codes.entries(), tableBefore);
+}
+
+TEST(ReadLeagueFile, CancelledAlreadyOpenAndCapitalExtension) {
+    ScratchFolder folder;
+    const std::string path = test::standardleague(3).write(folder.path(), "spring");
+    LeagueModel model;
+    PlayerCodeTable codes;
+    EXPECT_EQ(readleaguefile("", model, codes).outcome, OpenOutcome::cancelled);
+    EXPECT_FALSE(model.isloaded());
+    ASSERT_EQ(readleaguefile(path, model, codes).outcome, OpenOutcome::loaded);
+    EXPECT_EQ(model.leagueBase, folder.file("spring"));
+    EXPECT_EQ(model.leagueName, "spring");
+
+    // The open league's file chosen again is not read again, even when it changed on disk.
+    writefile(path, "garbage");
+    EXPECT_EQ(readleaguefile(path, model, codes).outcome, OpenOutcome::alreadyOpen);
+    test::standardleague(3).write(folder.path(), "spring");
+
+    // The same name with the extension in capitals counts as another choice and is read
+    // again; the league file read is still spring.lge.
+    EXPECT_EQ(readleaguefile(folder.file("spring.LGE"), model, codes).outcome, OpenOutcome::loaded);
+    EXPECT_EQ(model.leagueFilePath, path);
+
+    // A league whose files exist only with capital extensions is read from those files.
+    writefile(folder.file("WINTER.LGE"), test::standardleague(1).leaguebuilder().bytes());
+    writefile(folder.file("WINTER.PYR"), test::standardleague(1).playerbuilder().bytes());
+    ASSERT_EQ(readleaguefile(folder.file("WINTER.LGE"), model, codes).outcome, OpenOutcome::loaded);
+    EXPECT_EQ(model.leagueFilePath, folder.file("WINTER.LGE"));
+    EXPECT_EQ(model.playerFilePath, folder.file("WINTER.PYR"));
+    EXPECT_EQ(model.leagueName, "WINTER");
+}
+
+TEST(ReadLeagueFile, EachFormatVersionHasItsProfileAndTeamNameField) {
+    for (int version = 1; version <= 3; ++version) {
+        ScratchFolder folder;
+        test::TestLeague description = test::standardleague(version, 3, 5);
+        LeagueModel model;
+        PlayerCodeTable codes;
+        ASSERT_EQ(readleaguefile(description.write(folder.path(), "v"), model, codes).outcome,
+                  OpenOutcome::loaded);
+        EXPECT_EQ(model.profile.formatVersion, version);
+        EXPECT_EQ(model.profile.teamTag, "T0" + std::to_string(version) + ":");
+        EXPECT_EQ(model.profile.rosterTag, version == 3 ? "R03:" : "R01:");
+        EXPECT_EQ(model.profile.recordSize, version == 3 ? 63 : 54);
+        EXPECT_EQ(model.teamList, (std::vector<std::string>{"Team 1", "Team 2", "Team 3"}));
+        EXPECT_EQ(model.slot(2, 5).playerId, 109);
+        EXPECT_EQ(model.slot(2, 5).firstName, fixedwidth("First2_5", 13));
+        EXPECT_EQ(model.slot(2, 6).playerId, 0);
+    }
+}
+
+TEST(ReadLeagueFile, StoredBytesMatchTheGameScramble) {
+    // Team 3's roster with key byte 16: player 150 in slot 1 is stored as DD 4C.
+    RosterIds ids{};
+    ids[0] = 150;
+    LeagueFileBuilder roster(2);
+    roster.headerLength(48).rosterChunk(3, 16, ids, RosterJerseys{});
+    const std::string bytes = roster.bytes();
+    const std::size_t firstId = static_cast<std::size_t>(roster.rosterposition(0) - 1);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[firstId]), 0xDD);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[firstId + 1]), 0x4C);
+
+    // In a version 2 team chunk of team 3 the stored byte 30 (hex) at data byte 56 reads "A".
+    LeagueFileBuilder team(2);
+    team.headerLength(48).teamChunk(3, "A");
+    EXPECT_EQ(static_cast<unsigned char>(team.bytes()[8 + 48 + 8 + 55]), 0x30);
+
+    // A version 1 team name lies at data bytes 44..61; bytes past 159 are not descrambled.
+    std::string data(200, '\0');
+    data[0] = 1;
+    const std::string name = "Version One Name!";
+    for (std::size_t i = 0; i <= name.size(); ++i) {  // the name and its zero byte
+        data[43 + i] = static_cast<char>(name[i] ^ ((105 + 42 + i) % 256));
+    }
+    ScratchFolder folder;
+    LeagueFileBuilder v1(1);
+    v1.chunk("T01:", data);
+    LeagueModel model;
+    PlayerCodeTable codes;
+    ASSERT_EQ(readleaguefile(writeleague(folder, "v1", v1, 54), model, codes).outcome,
+              OpenOutcome::loaded);
+    EXPECT_EQ(model.teamList, std::vector<std::string>{name});
+}
+
+TEST(ReadLeagueFile, RosterChunkBeforeItsTeamChunkDecodesTheSame) {
+    RosterIds ids{};
+    RosterJerseys jerseys{};
+    ids[0] = 150;
+    ids[62] = 355;
+    LeagueFileBuilder teamFirst(3), rosterFirst(3);
+    teamFirst.teamChunk(1, "Owls").rosterChunk(1, 200, ids, jerseys);
+    rosterFirst.rosterChunk(1, 200, ids, jerseys).teamChunk(1, "Owls");
+    ScratchFolder folder;
+    LeagueModel a, b;
+    PlayerCodeTable codes;
+    ASSERT_EQ(readleaguefile(writeleague(folder, "a", teamFirst), a, codes).outcome, OpenOutcome::loaded);
+    ASSERT_EQ(readleaguefile(writeleague(folder, "b", rosterFirst), b, codes).outcome, OpenOutcome::loaded);
+    for (const LeagueModel* model : {&a, &b}) {
+        EXPECT_EQ(model->teamList, std::vector<std::string>{"Owls"});
+        EXPECT_EQ(model->team(1).keyByte, 200);
+        EXPECT_EQ(model->slot(1, 1).playerId, 150);
+        EXPECT_EQ(model->slot(1, 63).playerId, 355);
+    }
+    EXPECT_EQ(a.team(1).rosterPos, teamFirst.rosterposition(0));
+    EXPECT_EQ(b.team(1).rosterPos, rosterFirst.rosterposition(0));
+}
+
+TEST(ReadLeagueFile, TextRuleForTitleAndTeamNames) {
+    struct Case {
+        std::string field;
+        std::string listEntry;
+    };
+    const Case teamNames[] = {
+        {"ABCDEFGHIJKLMNOPQR", "ABCDEFGHIJKLMNOPQR"},  // 18 characters, no zero byte
+        {"Hawks", "Hawks"},
+        {std::string("\0Hawks", 6), ""},
+        {"a{b\tc~d\x7F" "e\xE9z", "a b c d e z"},  // 123, 9, 126, 127, 233 become blanks
+        {"zzz", "zzz"},                                // 122 is the last character kept
+    };
+    for (const Case& c : teamNames) {
+        LeagueFileBuilder league(3);
+        league.teamChunk(1, c.field);
+        ScratchFolder folder;
+        LeagueModel model;
+        PlayerCodeTable codes;
+        ASSERT_EQ(readleaguefile(writeleague(folder, "t", league), model, codes).outcome,
+                  OpenOutcome::loaded);
+        ASSERT_EQ(model.teamList.size(), 1u);
+        EXPECT_EQ(model.teamList[0], c.listEntry);
+        std::string fixed = c.listEntry.substr(0, 17);
+        fixed.resize(17, ' ');
+        EXPECT_EQ(model.team(1).teamName, fixed);
+    }
+
+    const Case titles[] = {
+        {"ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRSTUVWXY"},  // 25, no zero after
+        {"Big{League\t1", "Big League 1"},
+        {std::string("\0Spring", 7), ""},
+    };
+    for (const Case& c : titles) {
+        LeagueFileBuilder league(3);
+        league.title(c.field).trailing(std::string("ZZZZ"));  // bytes after the title field
+        ScratchFolder folder;
+        LeagueModel model;
+        PlayerCodeTable codes;
+        ASSERT_EQ(readleaguefile(writeleague(folder, "t", league), model, codes).outcome,
+                  OpenOutcome::loaded);
+        EXPECT_EQ(model.leagueTitle, c.listEntry);
+    }
+}
+
+TEST(ReadLeagueFile, ChunkWalk) {
+    ScratchFolder folder;
+    LeagueModel model;
+    PlayerCodeTable codes;
+
+    // No chunk after the header: an empty team list, nothing skipped.
+    OpenResult empty = readleaguefile(writeleague(folder, "e", LeagueFileBuilder(3)), model, codes);
+    ASSERT_EQ(empty.outcome, OpenOutcome::loaded);
+    EXPECT_TRUE(model.teamList.empty());
+    EXPECT_TRUE(empty.skipped.empty());
+
+    // Other tags are stepped over by their length, in a version 3 league "R01:" too; the
+    // last chunk ends exactly at the end of the file.
+    RosterIds ids{};
+    ids[0] = 120;
+    LeagueFileBuilder league(3);
+    league.chunk("GAME", std::string(10, 'g'))
+        .teamChunk(1, "One")
+        .chunk("R01:", std::string(325, '\x01'))
+        .chunk("T02:", std::string(171, '\x02'))
+        .rosterChunk(1, 9, ids, RosterJerseys{})
+        .teamChunk(2, "Two")
+        .chunk("XXXX", "");
+    OpenResult walked = readleaguefile(writeleague(folder, "w", league), model, codes);
+    ASSERT_EQ(walked.outcome, OpenOutcome::loaded);
+    EXPECT_TRUE(walked.skipped.empty());
+    EXPECT_EQ(model.teamList, (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(model.slot(1, 1).playerId, 120);
+    EXPECT_EQ(model.team(1).rosterPos, league.rosterposition(0));
+}
+
+TEST(ReadLeagueFile, TeamCountComesFromTheSizeCodeAlone) {
+    const int expected[] = {8, 10, 12, 18, 28, 30};
+    for (std::uint8_t code = 0; code <= 5; ++code) {
+        LeagueFileBuilder league(2);
+        league.sizeCode(code).teamChunk(1, "Only").teamChunk(2, "Two");
+        ScratchFolder folder;
+        LeagueModel model;
+        PlayerCodeTable codes;
+        ASSERT_EQ(readleaguefile(writeleague(folder, "s", league, 54), model, codes).outcome,
+                  OpenOutcome::loaded);
+        EXPECT_EQ(model.teamCount, expected[code]);
+        EXPECT_EQ(model.teamList.size(), 2u);
+    }
+}
+
+TEST(ReadLeagueFile, OpeningAnotherLeagueClearsWhatTheOldOneLeft) {
+    ScratchFolder folder;
+    test::TestLeague big = test::standardleague(3, 4, 30);
+    test::TestLeague small = test::standardleague(3, 2, 10);
+    small.substitutionSeed = 99;
+    LeagueModel model;
+    PlayerCodeTable codes;
+    ASSERT_EQ(readleaguefile(big.write(folder.path(), "big"), model, codes).outcome, OpenOutcome::loaded);
+    ASSERT_EQ(model.slot(1, 20).playerId, 119);
+    ASSERT_EQ(readleaguefile(small.write(folder.path(), "small"), model, codes).outcome,
+              OpenOutcome::loaded);
+    EXPECT_EQ(model.team(3).rosterPos, 0);
+    EXPECT_EQ(model.team(3).teamName, std::string(17, '\0'));
+    EXPECT_EQ(model.slot(3, 1).playerId, 0);
+    EXPECT_EQ(model.slot(1, 20).playerId, 0);
+    EXPECT_EQ(model.slot(1, 20).firstName, std::string(13, '\0'));
+    EXPECT_EQ(model.slot(1, 20).namePos, 0);
+    EXPECT_EQ(model.slot(1, 1).firstName, fixedwidth("First1_1", 13));
+}
+
+}  // namespace
+}  // namespace dp
