@@ -8,12 +8,12 @@
 namespace dp::cli {
 
 class CliReporter : public Reporter {
-public:
+  public:
     CliReporter(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
     void addline(const std::string& line) override;
     void messagebox(const std::string& title, const std::string& text, BoxIcon icon) override;
 
-private:
+  private:
     std::ostream& out_;
     std::ostream& err_;
 };

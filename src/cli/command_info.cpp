@@ -79,7 +79,9 @@ void printsummary(const ProgramState& state, std::ostream& out) {
             const TeamRecord& team = league.team(t);
             int players = 0;
             for (int s = 1; s <= kSlots; ++s) players += league.slot(t, s).playerId != 0;
-            out << std::string(kTeamListWidth + 2 - std::min<std::size_t>(league.teamList[k].size(), kTeamListWidth), ' ')
+            out << std::string(kTeamListWidth + 2 -
+                                   std::min<std::size_t>(league.teamList[k].size(), kTeamListWidth),
+                               ' ')
                 << players << " players";
             if (team.rosterPos == 0) out << ", no roster";
             if (team.hasUpdate) out << ", update file " << updatefilename(league.leagueName, t);
@@ -93,10 +95,12 @@ void printsummary(const ProgramState& state, std::ostream& out) {
 int commandinfo(CommandContext& context) {
     static constexpr const char* usage = "depthpost-cli info LEAGUE [--in DIR] [--json]";
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("LEAGUE"), QStringLiteral("The league file (.lge)."));
-    parser.addOption({QStringLiteral("in"),
-                      QStringLiteral("Folder scanned for update files (default: the current folder)."),
-                      QStringLiteral("DIR")});
+    parser.addPositionalArgument(QStringLiteral("LEAGUE"),
+                                 QStringLiteral("The league file (.lge)."));
+    parser.addOption(
+        {QStringLiteral("in"),
+         QStringLiteral("Folder scanned for update files (default: the current folder)."),
+         QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print one JSON object.")});
     if (auto stop = parsearguments(parser, context, 1, usage)) return *stop;
 

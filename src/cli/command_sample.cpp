@@ -12,14 +12,16 @@ int commandsample(CommandContext& context) {
         "depthpost-cli sample DIR [--name NAME] [--teams 8|10|12|18|28|30] [--format 1|2|3] "
         "[--seed N]";
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("Folder to write the league into."));
+    parser.addPositionalArgument(QStringLiteral("DIR"),
+                                 QStringLiteral("Folder to write the league into."));
     parser.addOption({QStringLiteral("name"), QStringLiteral("League name (default: sample)."),
                       QStringLiteral("NAME"), QStringLiteral("sample")});
     parser.addOption({QStringLiteral("teams"), QStringLiteral("Number of teams (default: 12)."),
                       QStringLiteral("N")});
     parser.addOption({QStringLiteral("format"), QStringLiteral("Format version (default: 3)."),
                       QStringLiteral("V")});
-    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the made-up names (default: 1)."),
+    parser.addOption({QStringLiteral("seed"),
+                      QStringLiteral("Seed of the made-up names (default: 1)."),
                       QStringLiteral("N")});
     if (auto stop = parsearguments(parser, context, 1, usage)) return *stop;
 
@@ -45,8 +47,8 @@ int commandsample(CommandContext& context) {
         context.err << "depthpost-cli: " << made.message() << '\n';
         return kFileError;
     }
-    if (Status written = writesampleleague(folder, name, *teams, *format,
-                                           static_cast<std::uint32_t>(*seed));
+    if (Status written =
+            writesampleleague(folder, name, *teams, *format, static_cast<std::uint32_t>(*seed));
         !written) {
         context.err << "depthpost-cli: " << written.message() << '\n';
         return kFileError;

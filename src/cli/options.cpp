@@ -6,8 +6,12 @@
 
 namespace dp::cli {
 
-std::string tostd(const QString& text) { return text.toLocal8Bit().toStdString(); }
-QString toq(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+std::string tostd(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
+QString toq(const std::string& text) {
+    return QString::fromLocal8Bit(text.c_str());
+}
 
 std::optional<int> parsearguments(QCommandLineParser& parser, CommandContext& context,
                                   int positionals, const char* usage) {
@@ -16,11 +20,13 @@ std::optional<int> parsearguments(QCommandLineParser& parser, CommandContext& co
                                   QStringLiteral("Show this help."));
     parser.addOption(help);
     if (!parser.parse(context.arguments)) {
-        context.err << "depthpost-cli: " << tostd(parser.errorText()) << "\nUsage: " << usage << '\n';
+        context.err << "depthpost-cli: " << tostd(parser.errorText()) << "\nUsage: " << usage
+                    << '\n';
         return kUsage;
     }
     if (parser.isSet(help)) {
-        context.out << "Usage: " << usage << "\n\n" << tostd(parser.helpText().section(QLatin1Char('\n'), 2));
+        context.out << "Usage: " << usage << "\n\n"
+                    << tostd(parser.helpText().section(QLatin1Char('\n'), 2));
         return kDone;
     }
     if (parser.positionalArguments().size() != positionals) {

@@ -19,7 +19,9 @@ void disarm() {
     counting = false;
 }
 
-int count() { return counted; }
+int count() {
+    return counted;
+}
 
 bool injectfailure() {
     if (!counting) return false;

@@ -30,7 +30,7 @@ Status injected(const std::string& path, const std::string& what) {
 
 // Closes fd on every path out of a scope.
 class FdGuard {
-public:
+  public:
     explicit FdGuard(int fd) : fd_(fd) {}
     FdGuard(const FdGuard&) = delete;
     FdGuard& operator=(const FdGuard&) = delete;
@@ -44,7 +44,7 @@ public:
         return fd;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -289,7 +289,8 @@ std::string userdatafolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && xdg[0] == '/') return withslash(std::string(xdg)) + "DepthPost/";
     const char* home = std::getenv("HOME");
-    std::string base = (home != nullptr && home[0] == '/') ? std::string(home) : std::string("/tmp");
+    std::string base =
+        (home != nullptr && home[0] == '/') ? std::string(home) : std::string("/tmp");
     return withslash(base) + ".local/share/DepthPost/";
 }
 
@@ -308,7 +309,8 @@ std::string currentfolder() {
 Status setcurrentfolder(const std::string& folder) {
     std::error_code error;
     fs::current_path(folder, error);
-    if (error) return Status::error(folder + ": cannot make it the current folder: " + error.message());
+    if (error)
+        return Status::error(folder + ": cannot make it the current folder: " + error.message());
     return Status::ok();
 }
 

@@ -81,7 +81,7 @@ Status setcurrentfolder(const std::string& folder);
 // grows: every write must lie inside the file as it was when opened. The destructor closes a
 // file that is still open (without flushing); call close() to flush and learn the outcome.
 class InPlaceFile {
-public:
+  public:
     InPlaceFile() = default;
     InPlaceFile(const InPlaceFile&) = delete;
     InPlaceFile& operator=(const InPlaceFile&) = delete;
@@ -104,7 +104,7 @@ public:
     // Flushes the file to disk and closes it. Closing a file that is not open is ok.
     Status close();
 
-private:
+  private:
     int fd_ = -1;
     std::int64_t size_ = 0;
     std::string path_;

@@ -8,7 +8,7 @@
 namespace dp {
 
 class Status {
-public:
+  public:
     Status() = default;  // ok
 
     static Status ok() { return Status(); }
@@ -18,7 +18,7 @@ public:
     explicit operator bool() const { return !failed_; }
     const std::string& message() const { return message_; }
 
-private:
+  private:
     explicit Status(std::string message) : failed_(true), message_(std::move(message)) {}
 
     bool failed_ = false;

@@ -53,8 +53,12 @@ LeagueFileBuilder& LeagueFileBuilder::headerLengthField(std::int32_t value) {
     return *this;
 }
 
-std::string LeagueFileBuilder::teamTag() const { return "T0" + std::to_string(formatVersion_) + ":"; }
-std::string LeagueFileBuilder::rosterTag() const { return formatVersion_ == 3 ? "R03:" : "R01:"; }
+std::string LeagueFileBuilder::teamTag() const {
+    return "T0" + std::to_string(formatVersion_) + ":";
+}
+std::string LeagueFileBuilder::rosterTag() const {
+    return formatVersion_ == 3 ? "R03:" : "R01:";
+}
 
 LeagueFileBuilder& LeagueFileBuilder::teamChunk(int t, const std::string& nameField,
                                                 std::int32_t dataLength) {
@@ -63,7 +67,8 @@ LeagueFileBuilder& LeagueFileBuilder::teamChunk(int t, const std::string& nameFi
     std::string data(length, '\0');
     data[0] = static_cast<char>(t);
     const std::size_t field = v1 ? 43 : 55;
-    for (std::size_t i = 0; i < nameField.size() && i < kTeamListWidth; ++i) data[field + i] = nameField[i];
+    for (std::size_t i = 0; i < nameField.size() && i < kTeamListWidth; ++i)
+        data[field + i] = nameField[i];
     scramble(data, 1, length - 1, static_cast<std::uint8_t>((t * 105) % 256));
     return chunk(teamTag(), dataLength == 0 ? static_cast<std::int32_t>(length) : dataLength, data);
 }
@@ -107,7 +112,8 @@ std::string LeagueFileBuilder::bytes() const {
     appendint32(out, lengthFieldSet_ ? lengthField_ : headerLength_);
     std::string header(static_cast<std::size_t>(std::max<std::int32_t>(headerLength_, 0)), '\0');
     if (!header.empty()) header[0] = static_cast<char>(sizeCode_);
-    for (std::size_t i = 0; i < title_.size() && i < std::size_t{25} && 15 + i < header.size(); ++i) {
+    for (std::size_t i = 0; i < title_.size() && i < std::size_t{25} && 15 + i < header.size();
+         ++i) {
         header[15 + i] = title_[i];
     }
     out += header;
@@ -117,14 +123,16 @@ std::string LeagueFileBuilder::bytes() const {
 
 std::int64_t LeagueFileBuilder::rosterposition(int index) const {
     // header: 8 bytes + headerLength_; then the chunk's data offset + 2 (the first id byte)
-    return 8 + std::int64_t{headerLength_} + rosterOffsets_.at(static_cast<std::size_t>(index)) + 2 + 1;
+    return 8 + std::int64_t{headerLength_} + rosterOffsets_.at(static_cast<std::size_t>(index)) +
+           2 + 1;
 }
 
 PlayerFileBuilder::PlayerFileBuilder(std::uint8_t recordSize) : recordSize_(recordSize) {
     std::iota(substitution_.begin(), substitution_.end(), std::uint8_t{0});
 }
 
-PlayerFileBuilder& PlayerFileBuilder::substitution(const std::array<std::uint8_t, 256>& plainToStored) {
+PlayerFileBuilder& PlayerFileBuilder::substitution(
+    const std::array<std::uint8_t, 256>& plainToStored) {
     substitution_ = plainToStored;
     return *this;
 }

@@ -15,7 +15,7 @@ using RosterIds = std::array<std::uint16_t, 63>;
 using RosterJerseys = std::array<std::uint8_t, 63>;
 
 class LeagueFileBuilder {
-public:
+  public:
     // A well-formed header for formatVersion 1, 2 or 3, size code 0, an empty title.
     explicit LeagueFileBuilder(int formatVersion);
 
@@ -52,7 +52,7 @@ public:
     // index-th roster chunk (0-based).
     std::int64_t rosterposition(int index) const;
 
-private:
+  private:
     int formatVersion_;
     std::string magic_;
     std::string title_;
@@ -72,7 +72,7 @@ struct BuiltPlayer {
 };
 
 class PlayerFileBuilder {
-public:
+  public:
     // recordSize 54 or 63 (any value for malformed files); records count from record 0, the one
     // before player 100's; the file holds at least enough records for the 256 code probes.
     explicit PlayerFileBuilder(std::uint8_t recordSize);
@@ -92,7 +92,7 @@ public:
     // The 1-based position of the player's first-name byte (namePos).
     std::int64_t nameposition(std::uint16_t id) const;
 
-private:
+  private:
     std::uint8_t recordSize_;
     std::array<std::uint8_t, 256> substitution_{};
     std::vector<BuiltPlayer> players_;

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <memory>
 
 #include "io/files.h"
 #include "league/playerfile.h"
@@ -13,7 +12,8 @@ namespace {
 std::int32_t readint32(std::string_view bytes, std::size_t offset) {
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + static_cast<std::size_t>(i)]);
+        value =
+            (value << 8) | static_cast<std::uint8_t>(bytes[offset + static_cast<std::size_t>(i)]);
     }
     return static_cast<std::int32_t>(value);
 }
@@ -34,7 +34,9 @@ OpenResult rejected(std::string message) {
     return OpenResult{OpenOutcome::rejected, std::move(message), {}};
 }
 
-std::string position(std::int64_t offset) { return std::to_string(offset + 1); }
+std::string position(std::int64_t offset) {
+    return std::to_string(offset + 1);
+}
 
 // Decodes a team chunk's data: sets the team's name and appends it to the team list.
 void organizeteaminfo(std::string data, LeagueModel& model) {
@@ -59,11 +61,12 @@ void organizerosterinfo(std::string data, std::int32_t rosterPos, LeagueModel& m
     const std::uint8_t key = static_cast<std::uint8_t>(data[1]);
     descramble(data, 2, kRosterChunkBytes - 1, static_cast<std::uint8_t>((t * 105 + key) % 256));
     TeamRecord& team = model.team(t);
+    const bool seenBefore = team.rosterPos != 0;  // a team seen twice keeps only its last roster
     team.rosterPos = rosterPos;
     team.keyByte = key;
     for (int s = 1; s <= kSlots; ++s) {
         RosterSlot& slot = model.slot(t, s);
-        slot = RosterSlot{};  // a team seen twice keeps only its last roster
+        if (seenBefore) slot.reset();
         slot.playerId = static_cast<std::uint16_t>(
             static_cast<std::uint8_t>(data[static_cast<std::size_t>(2 * s)]) |
             (static_cast<std::uint8_t>(data[static_cast<std::size_t>(2 * s + 1)]) << 8));
@@ -137,55 +140,67 @@ bool profileofmagic(std::string_view magic, LeagueProfile& profile) {
 
 namespace {
 
-// Checks the header and fills the league-wide fields it gives (team count, title). Returns
-// loaded when the header is sound.
+// What the header gives, checked before anything reaches the model.
+struct LeagueHeader {
+    LeagueProfile profile;
+    int teamCount = 0;
+    std::string title;
+    std::int32_t headerLength = 0;
+};
+
+// A path without its last four characters (its extension).
+std::string basename(const std::string& path) {
+    return path.substr(0, path.size() >= 4 ? path.size() - 4 : 0);
+}
+
+OpenResult accepted() {
+    return OpenResult{OpenOutcome::loaded, {}, {}};
+}
+
+// Checks the header. Returns loaded (and fills header) when it is sound.
 OpenResult decodeheader(const std::string& leagueFilePath, std::string_view bytes,
-                        LeagueModel& model) {
-    if (bytes.size() < 4 || !profileofmagic(bytes.substr(0, 4), model.profile)) {
+                        LeagueHeader& header) {
+    if (bytes.size() < 4 || !profileofmagic(bytes.substr(0, 4), header.profile)) {
         return rejected(rejectedmagic(bytes));
     }
     const std::int64_t size = static_cast<std::int64_t>(bytes.size());
     const std::string where = leagueFilePath + ": ";
     if (size < 9) return rejected(where + "the file ends inside its header.");
-    const std::int32_t headerLength = readint32(bytes, 4);
-    if (headerLength < 0) {
-        return rejected(where + "the header length " + std::to_string(headerLength) +
+    header.headerLength = readint32(bytes, 4);
+    if (header.headerLength < 0) {
+        return rejected(where + "the header length " + std::to_string(header.headerLength) +
                         " is negative.");
     }
-    if (std::int64_t{headerLength} + 8 > size) {
-        return rejected(where + "the header length " + std::to_string(headerLength) +
+    if (std::int64_t{header.headerLength} + 8 > size) {
+        return rejected(where + "the header length " + std::to_string(header.headerLength) +
                         " reaches past the end of the file (" + std::to_string(size) + " bytes).");
     }
     const int sizeCode = static_cast<std::uint8_t>(bytes[8]);
-    model.teamCount = teamcountofsizecode(sizeCode);
-    if (model.teamCount == 0) {
+    header.teamCount = teamcountofsizecode(sizeCode);
+    if (header.teamCount == 0) {
         return rejected(where + "the league-size code " + std::to_string(sizeCode) +
                         " is not one of 0 to 5.");
     }
-    if (size > 23) model.leagueTitle = decodetext(bytes.substr(23, kTitleWidth));
-    return OpenResult{OpenOutcome::loaded, {}, {}};
+    if (size > 23) header.title = decodetext(bytes.substr(23, kTitleWidth));
+    return accepted();
 }
 
-// Builds the code table and walks the chunks. REQUIRES: decodeheader accepted bytes.
-OpenResult decodechunks(const std::string& leagueFilePath, std::string_view bytes,
-                        const std::string& playerFilePath, std::string_view playerBytes,
-                        LeagueModel& model, PlayerCodeTable& codes) {
+// Walks the chunks of an accepted league file into model, whose league-wide fields are set.
+void decodechunks(std::string_view bytes, std::int32_t headerLength, std::string_view playerBytes,
+                  const PlayerCodeTable& codes, LeagueModel& model,
+                  std::vector<std::string>& skipped) {
     const std::int64_t size = static_cast<std::int64_t>(bytes.size());
-    const std::int32_t headerLength = readint32(bytes, 4);
-    Status table = buildcodetable(playerBytes, model.profile.recordSize, codes, playerFilePath);
-    if (!table) return rejected(table.message() + ".");
-
-    OpenResult result{OpenOutcome::loaded, {}, {}};
     auto skip = [&](std::int64_t offset, const std::string& what) {
-        result.skipped.push_back("league file position " + position(offset) + ": " + what);
+        skipped.push_back("league file position " + position(offset) + ": " + what);
     };
     const std::size_t teamBytes =
         model.profile.formatVersion == 1 ? kTeamChunkBytesV1 : kTeamChunkBytesV23;
     std::int64_t pos = std::int64_t{headerLength} + 8;  // 0-based offset of the chunk
     while (pos < size) {
         if (size - pos < 8) {
-            skip(pos, std::to_string(size - pos) + " bytes after the last chunk are too few for "
-                      "a chunk; ignored");
+            skip(pos, std::to_string(size - pos) +
+                          " bytes after the last chunk are too few for "
+                          "a chunk; ignored");
             break;
         }
         const std::string_view tag = bytes.substr(static_cast<std::size_t>(pos), 4);
@@ -211,7 +226,7 @@ OpenResult decodechunks(const std::string& leagueFilePath, std::string_view byte
                                   ", outside 1 to 30; skipped");
                 } else if (roster) {
                     organizerosterinfo(std::move(chunk), static_cast<std::int32_t>(data + 3), model,
-                                       codes, playerBytes, result.skipped);
+                                       codes, playerBytes, skipped);
                 } else {
                     organizeteaminfo(std::move(chunk), model);
                 }
@@ -224,8 +239,25 @@ OpenResult decodechunks(const std::string& leagueFilePath, std::string_view byte
         }
         pos = next;
     }
+}
+
+// Fills model from the two files once the header is accepted and the code table is built.
+OpenResult fillmodel(const std::string& leagueBase, const std::string& leagueFilePath,
+                     std::string_view bytes, const LeagueHeader& header,
+                     const std::string& playerFilePath, std::string_view playerBytes,
+                     const PlayerCodeTable& codes, LeagueModel& model) {
+    model.reset();
     model.leagueFilePath = leagueFilePath;
     model.playerFilePath = playerFilePath;
+    model.leagueBase = leagueBase;
+    const auto slash = model.leagueBase.find_last_of('/');
+    model.leagueName =
+        slash == std::string::npos ? model.leagueBase : model.leagueBase.substr(slash + 1);
+    model.leagueTitle = header.title;
+    model.profile = header.profile;
+    model.teamCount = header.teamCount;
+    OpenResult result = accepted();
+    decodechunks(bytes, header.headerLength, playerBytes, codes, model, result.skipped);
     return result;
 }
 
@@ -234,9 +266,20 @@ OpenResult decodechunks(const std::string& leagueFilePath, std::string_view byte
 OpenResult decodeleague(const std::string& leagueFilePath, std::string_view bytes,
                         const std::string& playerFilePath, std::string_view playerBytes,
                         LeagueModel& model, PlayerCodeTable& codes) {
-    OpenResult header = decodeheader(leagueFilePath, bytes, model);
-    if (header.outcome != OpenOutcome::loaded) return header;
-    return decodechunks(leagueFilePath, bytes, playerFilePath, playerBytes, model, codes);
+    LeagueHeader header;
+    if (OpenResult checked = decodeheader(leagueFilePath, bytes, header);
+        checked.outcome != OpenOutcome::loaded) {
+        return checked;
+    }
+    PlayerCodeTable table;
+    if (Status built =
+            buildcodetable(playerBytes, header.profile.recordSize, table, playerFilePath);
+        !built) {
+        return rejected(built.message() + ".");
+    }
+    codes = table;
+    return fillmodel(basename(leagueFilePath), leagueFilePath, bytes, header, playerFilePath,
+                     playerBytes, codes, model);
 }
 
 OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
@@ -244,7 +287,7 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
     if (chosenPath.empty()) return OpenResult{OpenOutcome::cancelled, {}, {}};
     if (chosenPath == model.leagueFilePath) return OpenResult{OpenOutcome::alreadyOpen, {}, {}};
 
-    const std::string base = chosenPath.substr(0, chosenPath.size() >= 4 ? chosenPath.size() - 4 : 0);
+    const std::string base = basename(chosenPath);
     std::string leagueFile = base + ".lge";
     // On a file system that tells letter case apart, "x.LGE" is not "x.lge": read the chosen file.
     if (!io::isregularfile(leagueFile) && io::isregularfile(chosenPath)) leagueFile = chosenPath;
@@ -253,29 +296,26 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
     if (Status read = io::readwholefile(leagueFile, leagueBytes); !read) {
         return OpenResult{OpenOutcome::failed, read.message(), {}};
     }
-    // Nothing of the new league reaches model and codes before the whole league is read.
-    auto fresh = std::make_unique<LeagueModel>();
-    PlayerCodeTable freshCodes;
-    if (OpenResult header = decodeheader(leagueFile, leagueBytes, *fresh);
-        header.outcome != OpenOutcome::loaded) {
-        return header;
+    // Everything that can turn the file down is checked before model and codes change.
+    LeagueHeader header;
+    if (OpenResult checked = decodeheader(leagueFile, leagueBytes, header);
+        checked.outcome != OpenOutcome::loaded) {
+        return checked;
     }
-    fresh->leagueBase = base;
     const auto slash = base.find_last_of('/');
-    fresh->leagueName = slash == std::string::npos ? base : base.substr(slash + 1);
-
-    const std::string playerFile = playerfilepath(base, fresh->leagueName);
+    const std::string playerFile =
+        playerfilepath(base, slash == std::string::npos ? base : base.substr(slash + 1));
     std::string playerBytes;
     if (Status read = io::readwholefile(playerFile, playerBytes); !read) {
         return OpenResult{OpenOutcome::failed, read.message(), {}};
     }
-    OpenResult result =
-        decodechunks(leagueFile, leagueBytes, playerFile, playerBytes, *fresh, freshCodes);
-    if (result.outcome == OpenOutcome::loaded) {
-        model = std::move(*fresh);
-        codes = freshCodes;
+    PlayerCodeTable table;
+    if (Status built = buildcodetable(playerBytes, header.profile.recordSize, table, playerFile);
+        !built) {
+        return rejected(built.message() + ".");
     }
-    return result;
+    codes = table;
+    return fillmodel(base, leagueFile, leagueBytes, header, playerFile, playerBytes, codes, model);
 }
 
 }  // namespace dp

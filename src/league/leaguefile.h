@@ -28,7 +28,8 @@ struct OpenResult {
 
 // Opens the league whose league file the user chose. On loaded, model and codes hold the new
 // league (tables cleared first); on every other outcome both are exactly as they were.
-OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model, PlayerCodeTable& codes);
+OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
+                          PlayerCodeTable& codes);
 
 // The decoding part of readleaguefile, over bytes already in memory: fills model (which must be
 // empty) and codes from the two files' bytes. leagueFilePath and playerFilePath name the files

@@ -2,6 +2,37 @@
 
 namespace dp {
 
+void TeamRecord::reset() {
+    teamName.assign(kTeamNameWidth, '\0');
+    rosterPos = 0;
+    keyByte = 0;
+    hasUpdate = false;
+}
+
+void RosterSlot::reset() {
+    playerId = 0;
+    positionCode = 0;
+    firstName.assign(kNameWidth, '\0');
+    lastName.assign(kNameWidth, '\0');
+    namePos = 0;
+    positionPos = 0;
+}
+
+void LeagueModel::reset() {
+    leagueBase.clear();
+    leagueFilePath.clear();
+    playerFilePath.clear();
+    leagueName.clear();
+    leagueTitle.clear();
+    profile = LeagueProfile{};
+    teamCount = 0;
+    teamList.clear();
+    for (TeamRecord& team : teams) team.reset();
+    for (auto& slots : roster) {
+        for (RosterSlot& slot : slots) slot.reset();
+    }
+}
+
 std::string trimmedteamname(const TeamRecord& team) {
     std::string name = team.teamName;
     while (!name.empty() && name.back() == ' ') name.pop_back();

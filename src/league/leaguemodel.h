@@ -10,17 +10,17 @@
 
 namespace dp {
 
-inline constexpr int kMaxTeams = 30;   // team numbers run 1..30
-inline constexpr int kSlots = 63;      // slot numbers run 1..63
+inline constexpr int kMaxTeams = 30;  // team numbers run 1..30
+inline constexpr int kSlots = 63;     // slot numbers run 1..63
 inline constexpr int kTeamNameWidth = 17;
 inline constexpr int kTeamListWidth = 18;
 inline constexpr int kTitleWidth = 25;
 inline constexpr int kNameWidth = 13;  // first and last names in the player file
 
 struct LeagueProfile {
-    int formatVersion = 0;      // 1, 2 or 3
-    std::string teamTag;        // "T01:", "T02:" or "T03:"
-    std::string rosterTag;      // "R01:" or "R03:"
+    int formatVersion = 0;        // 1, 2 or 3
+    std::string teamTag;          // "T01:", "T02:" or "T03:"
+    std::string rosterTag;        // "R01:" or "R03:"
     std::uint8_t recordSize = 0;  // 54 or 63
 };
 
@@ -31,6 +31,8 @@ struct TeamRecord {
     std::int32_t rosterPos = 0;
     std::uint8_t keyByte = 0;
     bool hasUpdate = false;
+
+    void reset();
 };
 
 struct RosterSlot {
@@ -42,6 +44,9 @@ struct RosterSlot {
     // player was not read (empty slot, or an id without a record in the player file).
     std::int32_t namePos = 0;
     std::int32_t positionPos = 0;  // namePos + 39, or 0
+
+    // Back to an empty slot, in place.
+    void reset();
 };
 
 struct LeagueModel {
@@ -51,7 +56,7 @@ struct LeagueModel {
     std::string leagueName;      // file-name part of leagueBase
     std::string leagueTitle;     // at most 25 characters
     LeagueProfile profile;
-    int teamCount = 0;  // from the header's size code: 8, 10, 12, 18, 28 or 30
+    int teamCount = 0;                  // from the header's size code: 8, 10, 12, 18, 28 or 30
     std::vector<std::string> teamList;  // decoded names, file order, each at most 18 characters
 
     // Indexed by team number 1..30 and slot number 1..63; index 0 is unused.
@@ -59,18 +64,27 @@ struct LeagueModel {
     std::array<std::array<RosterSlot, kSlots + 1>, kMaxTeams + 1> roster{};
 
     bool isloaded() const { return !leagueFilePath.empty(); }
+    // Back to the empty model, in place: paths, title, profile, team list, every team record
+    // and every slot.
+    void reset();
 
     // REQUIRES: 1 <= t <= 30 (and 1 <= s <= 63).
     TeamRecord& team(int t) { return teams.at(static_cast<std::size_t>(t)); }
     const TeamRecord& team(int t) const { return teams.at(static_cast<std::size_t>(t)); }
     RosterSlot& slot(int t, int s) { return roster.at(t).at(static_cast<std::size_t>(s)); }
-    const RosterSlot& slot(int t, int s) const { return roster.at(t).at(static_cast<std::size_t>(s)); }
+    const RosterSlot& slot(int t, int s) const {
+        return roster.at(t).at(static_cast<std::size_t>(s));
+    }
 };
 
 // The team-list position k (0-based) is team number k + 1, and back. A team number is valid
 // for the selection when 1 <= number <= teamList.size().
-inline int teamnumberofposition(int position) { return position + 1; }
-inline int positionofteamnumber(int team) { return team - 1; }
+inline int teamnumberofposition(int position) {
+    return position + 1;
+}
+inline int positionofteamnumber(int team) {
+    return team - 1;
+}
 
 // The team's name with its trailing blanks removed, as the update run's lines show it.
 std::string trimmedteamname(const TeamRecord& team);

@@ -10,7 +10,7 @@ namespace dp {
 
 // 256 entries indexed by a stored byte; each entry is the plain byte it stands for.
 class PlayerCodeTable {
-public:
+  public:
     PlayerCodeTable() { clear(); }
 
     void clear();
@@ -23,7 +23,7 @@ public:
 
     const std::array<std::uint8_t, 256>& entries() const { return table_; }
 
-private:
+  private:
     std::array<std::uint8_t, 256> table_{};
     // lowest stored form of each plain value, or -1; kept in step with table_
     std::array<std::int16_t, 256> stored_{};

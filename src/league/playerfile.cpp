@@ -30,13 +30,18 @@ bool getplayerstuff(LeagueModel& model, const PlayerCodeTable& table, std::strin
     const std::int64_t offset = namePos - 1;
     if (offset + kNameBlock > static_cast<std::int64_t>(playerBytes.size())) return false;
 
-    const std::string_view block = playerBytes.substr(static_cast<std::size_t>(offset), kNameBlock);
+    // Decode into local buffers first: writing through the strings' chars one at a time would
+    // make the compiler reload their data pointers after every byte.
+    const auto* block = reinterpret_cast<const std::uint8_t*>(playerBytes.data() + offset);
+    char first[kNameWidth];
+    char last[kNameWidth];
     for (int i = 0; i < kNameWidth; ++i) {
-        entry.firstName[i] = static_cast<char>(table.decode(static_cast<std::uint8_t>(block[i])));
-        entry.lastName[i] =
-            static_cast<char>(table.decode(static_cast<std::uint8_t>(block[kNameWidth + i])));
+        first[i] = static_cast<char>(table.decode(block[i]));
+        last[i] = static_cast<char>(table.decode(block[kNameWidth + i]));
     }
-    entry.positionCode = table.decode(static_cast<std::uint8_t>(block[kPositionInBlock]));
+    entry.firstName.assign(first, kNameWidth);
+    entry.lastName.assign(last, kNameWidth);
+    entry.positionCode = table.decode(block[kPositionInBlock]);
     entry.namePos = static_cast<std::int32_t>(namePos);
     entry.positionPos = static_cast<std::int32_t>(namePos + kPositionInBlock);
     return true;
@@ -79,8 +84,8 @@ Status putplayernames(io::InPlaceFile& playerFile, const PlayerCodeTable& table,
         }
         int end = j;
         while (end < 2 * kNameWidth && has[end]) ++end;
-        Status status = playerFile.write(slot.namePos + j,
-                                         std::string_view(encoded + j, static_cast<std::size_t>(end - j)));
+        Status status = playerFile.write(
+            slot.namePos + j, std::string_view(encoded + j, static_cast<std::size_t>(end - j)));
         if (!status) return status;
         j = end;
     }

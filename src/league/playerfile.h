@@ -18,7 +18,9 @@ inline constexpr int kPositionInBlock = 39;
 inline constexpr int kNameBlock = 49;
 
 // The record length S of a player file whose record size parameter is recordSize.
-inline int recordlength(std::uint8_t recordSize) { return recordSize - 3; }
+inline int recordlength(std::uint8_t recordSize) {
+    return recordSize - 3;
+}
 
 // The bytes a player file must hold for the 256 code-table probes.
 inline std::int64_t minimumplayerfilesize(std::uint8_t recordSize) {

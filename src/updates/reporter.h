@@ -10,7 +10,7 @@ namespace dp {
 enum class BoxIcon { none, warning };
 
 class Reporter {
-public:
+  public:
     virtual ~Reporter() = default;
     // Appends one line (bytes, one byte per character) to the message list.
     virtual void addline(const std::string& line) = 0;

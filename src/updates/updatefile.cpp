@@ -29,7 +29,9 @@ int updatefileteam(std::string_view name) {
     return negative ? -value : value;
 }
 
-std::string updatefilepattern(const std::string& leagueName) { return leagueName + ".D??"; }
+std::string updatefilepattern(const std::string& leagueName) {
+    return leagueName + ".D??";
+}
 
 UpdateContents decodeupdatefile(std::string_view bytes, int t, std::uint8_t keyByte) {
     auto byteat = [&](std::size_t offset) -> std::uint8_t {

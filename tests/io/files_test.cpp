@@ -9,8 +9,8 @@
 namespace dp::io {
 namespace {
 
-using test::ScratchFolder;
 using test::readfile;
+using test::ScratchFolder;
 using test::writefile;
 
 TEST(FilePattern, QuestionMarkIsOneCharacterAndCaseIsIgnored) {
@@ -19,9 +19,8 @@ TEST(FilePattern, QuestionMarkIsOneCharacterAndCaseIsIgnored) {
         bool matches;
     };
     const Case cases[] = {
-        {"spring.D05", true},  {"SPRING.d05", true}, {"spring.D1A", true},
-        {"spring.D5", false},  {"spring.D123", false}, {"autumn.D05", false},
-        {"springXD05", false},
+        {"spring.D05", true},   {"SPRING.d05", true},  {"spring.D1A", true},  {"spring.D5", false},
+        {"spring.D123", false}, {"autumn.D05", false}, {"springXD05", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(matchesfilepattern(c.name, "spring.D??"), c.matches) << c.name;

@@ -171,8 +171,10 @@ TEST(ReadLeagueFile, RosterChunkBeforeItsTeamChunkDecodesTheSame) {
     ScratchFolder folder;
     LeagueModel a, b;
     PlayerCodeTable codes;
-    ASSERT_EQ(readleaguefile(writeleague(folder, "a", teamFirst), a, codes).outcome, OpenOutcome::loaded);
-    ASSERT_EQ(readleaguefile(writeleague(folder, "b", rosterFirst), b, codes).outcome, OpenOutcome::loaded);
+    ASSERT_EQ(readleaguefile(writeleague(folder, "a", teamFirst), a, codes).outcome,
+              OpenOutcome::loaded);
+    ASSERT_EQ(readleaguefile(writeleague(folder, "b", rosterFirst), b, codes).outcome,
+              OpenOutcome::loaded);
     for (const LeagueModel* model : {&a, &b}) {
         EXPECT_EQ(model->teamList, std::vector<std::string>{"Owls"});
         EXPECT_EQ(model->team(1).keyByte, 200);
@@ -192,8 +194,10 @@ TEST(ReadLeagueFile, TextRuleForTitleAndTeamNames) {
         {"ABCDEFGHIJKLMNOPQR", "ABCDEFGHIJKLMNOPQR"},  // 18 characters, no zero byte
         {"Hawks", "Hawks"},
         {std::string("\0Hawks", 6), ""},
-        {"a{b\tc~d\x7F" "e\xE9z", "a b c d e z"},  // 123, 9, 126, 127, 233 become blanks
-        {"zzz", "zzz"},                                // 122 is the last character kept
+        {"a{b\tc~d\x7F"
+         "e\xE9z",
+         "a b c d e z"},  // 123, 9, 126, 127, 233 become blanks
+        {"zzz", "zzz"},   // 122 is the last character kept
     };
     for (const Case& c : teamNames) {
         LeagueFileBuilder league(3);
@@ -256,6 +260,19 @@ TEST(ReadLeagueFile, ChunkWalk) {
     EXPECT_EQ(model.teamList, (std::vector<std::string>{"One", "Two"}));
     EXPECT_EQ(model.slot(1, 1).playerId, 120);
     EXPECT_EQ(model.team(1).rosterPos, league.rosterposition(0));
+
+    // A team's second roster chunk replaces the first one whole.
+    RosterIds other{};
+    other[1] = 130;
+    league.rosterChunk(1, 4, other, RosterJerseys{});
+    ASSERT_EQ(readleaguefile(writeleague(folder, "twice", league), model, codes).outcome,
+              OpenOutcome::loaded);
+    EXPECT_EQ(model.slot(1, 1).playerId, 0);
+    EXPECT_EQ(model.slot(1, 1).namePos, 0);
+    EXPECT_EQ(model.slot(1, 1).firstName, std::string(13, '\0'));
+    EXPECT_EQ(model.slot(1, 2).playerId, 130);
+    EXPECT_EQ(model.team(1).keyByte, 4);
+    EXPECT_EQ(model.team(1).rosterPos, league.rosterposition(1));
 }
 
 TEST(ReadLeagueFile, TeamCountComesFromTheSizeCodeAlone) {
@@ -280,7 +297,8 @@ TEST(ReadLeagueFile, OpeningAnotherLeagueClearsWhatTheOldOneLeft) {
     small.substitutionSeed = 99;
     LeagueModel model;
     PlayerCodeTable codes;
-    ASSERT_EQ(readleaguefile(big.write(folder.path(), "big"), model, codes).outcome, OpenOutcome::loaded);
+    ASSERT_EQ(readleaguefile(big.write(folder.path(), "big"), model, codes).outcome,
+              OpenOutcome::loaded);
     ASSERT_EQ(model.slot(1, 20).playerId, 119);
     ASSERT_EQ(readleaguefile(small.write(folder.path(), "small"), model, codes).outcome,
               OpenOutcome::loaded);

@@ -45,38 +45,66 @@ struct Case {
     const char* what;
     std::function<Files()> files;
     OpenOutcome outcome;
-    const char* text;  // found in the message (rejected, failed) or in a skipped line (loaded)
+    const char* text;       // found in the message (rejected, failed) or in a skipped line (loaded)
     std::size_t teams = 0;  // team-list entries when loaded
 };
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
-        {"file ends inside the header", [] { return Files{"L03:\x30\0", ""}; },
+        {"file ends inside the header",
+         [] {
+             return Files{"L03:\x30\0", ""};
+         },
          OpenOutcome::rejected, "ends inside its header"},
-        {"negative header length", [] { return Files{withint32(goodfiles().league, 4, -5), goodfiles().player}; },
+        {"negative header length",
+         [] {
+             return Files{withint32(goodfiles().league, 4, -5), goodfiles().player};
+         },
          OpenOutcome::rejected, "header length -5 is negative"},
         {"header length past the end",
-         [] { return Files{withint32(goodfiles().league, 4, 0x7FFFFFFF), goodfiles().player}; },
+         [] {
+             return Files{withint32(goodfiles().league, 4, 0x7FFFFFFF), goodfiles().player};
+         },
          OpenOutcome::rejected, "reaches past the end"},
         {"size code 6",
-         [] { std::string l = goodfiles().league; l[8] = 6; return Files{l, goodfiles().player}; },
+         [] {
+             std::string l = goodfiles().league;
+             l[8] = 6;
+             return Files{l, goodfiles().player};
+         },
          OpenOutcome::rejected, "league-size code 6"},
         {"size code 255",
-         [] { std::string l = goodfiles().league; l[8] = '\xFF'; return Files{l, goodfiles().player}; },
+         [] {
+             std::string l = goodfiles().league;
+             l[8] = '\xFF';
+             return Files{l, goodfiles().player};
+         },
          OpenOutcome::rejected, "league-size code 255"},
-        {"player file missing", [] { return Files{goodfiles().league, ""}; }, OpenOutcome::failed,
-         "x.pyr: cannot open"},
+        {"player file missing",
+         [] {
+             return Files{goodfiles().league, ""};
+         },
+         OpenOutcome::failed, "x.pyr: cannot open"},
         {"player file too short for the probes",
-         [] { return Files{goodfiles().league, goodfiles().player.substr(0, 256 * 60)}; },
+         [] {
+             return Files{goodfiles().league, goodfiles().player.substr(0, 256 * 60)};
+         },
          OpenOutcome::rejected, "x.pyr: the player file is too short"},
         {"negative chunk length",
-         [] { return goodfiles([](LeagueFileBuilder& b) { b.chunk("GAME", -100, "").teamChunk(3, "Lost"); }); },
+         [] {
+             return goodfiles(
+                 [](LeagueFileBuilder& b) { b.chunk("GAME", -100, "").teamChunk(3, "Lost"); });
+         },
          OpenOutcome::loaded, "negative length -100", 2},
         {"chunk length past the end",
          [] { return goodfiles([](LeagueFileBuilder& b) { b.chunk("GAME", 0x7FFFFFF0, "abc"); }); },
          OpenOutcome::loaded, "more than the file holds", 2},
         {"zero-length chunks between teams",
-         [] { return goodfiles([](LeagueFileBuilder& b) { b.chunk("ZERO", "").chunk("NULL", "").teamChunk(3, "Three"); }); },
+         [] {
+             return goodfiles([](LeagueFileBuilder& b) {
+                 b.chunk("ZERO", "").chunk("NULL", "").teamChunk(3, "Three");
+             });
+         },
          OpenOutcome::loaded, nullptr, 3},
         {"team chunk for team 0",
          [] { return goodfiles([](LeagueFileBuilder& b) { b.teamChunk(0, "Zero"); }); },
@@ -85,17 +113,21 @@ const std::vector<Case>& cases() {
          [] { return goodfiles([](LeagueFileBuilder& b) { b.teamChunk(31, "Big"); }); },
          OpenOutcome::loaded, "team chunk for team number 31", 2},
         {"roster chunk for team 255",
-         [] { return goodfiles([](LeagueFileBuilder& b) { b.rosterChunk(255, 1, someids(), {}); }); },
+         [] {
+             return goodfiles([](LeagueFileBuilder& b) { b.rosterChunk(255, 1, someids(), {}); });
+         },
          OpenOutcome::loaded, "roster chunk for team number 255", 2},
         {"roster chunk cut short",
          [] {
-             std::string l = goodfiles([](LeagueFileBuilder& b) { b.rosterChunk(3, 1, someids(), {}); }).league;
+             std::string l =
+                 goodfiles([](LeagueFileBuilder& b) { b.rosterChunk(3, 1, someids(), {}); }).league;
              return Files{l.substr(0, l.size() - 10), goodfiles().player};
          },
          OpenOutcome::loaded, "roster chunk cut short", 2},
         {"team chunk cut short",
          [] {
-             std::string l = goodfiles([](LeagueFileBuilder& b) { b.teamChunk(3, "Short"); }).league;
+             std::string l =
+                 goodfiles([](LeagueFileBuilder& b) { b.teamChunk(3, "Short"); }).league;
              return Files{l.substr(0, l.size() - 100), goodfiles().player};
          },
          OpenOutcome::loaded, "team chunk cut short", 2},
@@ -134,7 +166,9 @@ TEST(MalformedLeague, EveryCaseHasAClearOutcomeAndTouchesNothing) {
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(test::openfiledescriptors(), descriptors);
         std::size_t entries = 0;
-        for (auto it = std::filesystem::directory_iterator(folder.path()); it != std::filesystem::directory_iterator(); ++it) ++entries;
+        for (auto it = std::filesystem::directory_iterator(folder.path());
+             it != std::filesystem::directory_iterator(); ++it)
+            ++entries;
         EXPECT_EQ(entries, files.player.empty() ? 1u : 2u) << "no file is created";
         if (c.outcome == OpenOutcome::loaded) {
             EXPECT_EQ(model.teamList.size(), c.teams);
@@ -142,13 +176,15 @@ TEST(MalformedLeague, EveryCaseHasAClearOutcomeAndTouchesNothing) {
                 EXPECT_TRUE(result.skipped.empty());
             } else {
                 bool found = false;
-                for (const std::string& line : result.skipped) found |= line.find(c.text) != std::string::npos;
+                for (const std::string& line : result.skipped)
+                    found |= line.find(c.text) != std::string::npos;
                 EXPECT_TRUE(found) << "skipped lines lack: " << c.text;
             }
         } else {
             EXPECT_FALSE(model.isloaded());
             EXPECT_NE(result.message.find(c.text), std::string::npos) << result.message;
-            if (c.outcome == OpenOutcome::rejected && std::string(c.text).find(".pyr") == std::string::npos) {
+            if (c.outcome == OpenOutcome::rejected &&
+                std::string(c.text).find(".pyr") == std::string::npos) {
                 EXPECT_NE(result.message.find(folder.file("x.lge")), std::string::npos)
                     << "the message names the file: " << result.message;
             }

@@ -14,7 +14,8 @@ namespace {
 template <typename Probe>
 std::string probedfile(int s, Probe probe) {
     std::string bytes(static_cast<std::size_t>(257 * s), '\x77');
-    for (int h = 0; h < 256; ++h) bytes[static_cast<std::size_t>((h + 1) * s)] = static_cast<char>(probe(h));
+    for (int h = 0; h < 256; ++h)
+        bytes[static_cast<std::size_t>((h + 1) * s)] = static_cast<char>(probe(h));
     return bytes;
 }
 
@@ -75,7 +76,7 @@ TEST(PlayerCodeTable, OneToOneTableEncodesAndDecodesEveryByte) {
 }
 
 class PlayerReading : public ::testing::Test {
-protected:
+  protected:
     void load(std::uint8_t recordSize, std::uint16_t id, const std::string& first,
               const std::string& last, std::uint8_t position) {
         model.profile.recordSize = recordSize;
@@ -95,8 +96,8 @@ TEST_F(PlayerReading, FillsNamesPositionAndFilePositions) {
         std::uint16_t id;
         std::int32_t namePos;
     };
-    const Case cases[] = {{54, 100, 54}, {54, 101, 105}, {63, 100, 63}, {63, 101, 123},
-                          {63, 355, 255 * 60 + 63}};
+    const Case cases[] = {
+        {54, 100, 54}, {54, 101, 105}, {63, 100, 63}, {63, 101, 123}, {63, 355, 255 * 60 + 63}};
     for (const Case& c : cases) {
         load(c.recordSize, c.id, "Jo", "Smith", 11);
         RosterSlot& slot = model.slot(1, 1);
@@ -114,8 +115,8 @@ TEST_F(PlayerReading, FillsNamesPositionAndFilePositions) {
 
 TEST_F(PlayerReading, EmptySlotsAndIdsWithoutARecordReadNothing) {
     load(63, 120, "A", "B", 1);
-    for (std::uint16_t id : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{99},
-                             std::uint16_t{60000}}) {
+    for (std::uint16_t id :
+         {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{99}, std::uint16_t{60000}}) {
         RosterSlot& slot = model.slot(2, 3);
         slot = RosterSlot{};
         slot.playerId = id;
@@ -128,12 +129,13 @@ TEST_F(PlayerReading, EmptySlotsAndIdsWithoutARecordReadNothing) {
 }
 
 class PlayerWrites : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // Substitution: plain v is stored as 255 - v, except that plain 'X' has no stored
         // form (its stored byte also stands for 'Y', which the later probe wins).
         std::array<std::uint8_t, 256> substitution{};
-        for (int v = 0; v < 256; ++v) substitution[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(255 - v);
+        for (int v = 0; v < 256; ++v)
+            substitution[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(255 - v);
         builder.substitution(substitution).player({150, 3, "Old", "Name"});
         std::string bytes = builder.bytes();
         // Player ids whose low byte is 'X' and 'Y' give the probes for those values.
@@ -174,7 +176,8 @@ TEST_F(PlayerWrites, NamesWriteEveryByteAtItsOwnPositionExceptThoseWithoutStored
     std::string expected = original;
     for (int j = 0; j < 26; ++j) {
         if (j == 4) continue;
-        const char plain = j < 13 ? first[static_cast<std::size_t>(j)] : last[static_cast<std::size_t>(j - 13)];
+        const char plain =
+            j < 13 ? first[static_cast<std::size_t>(j)] : last[static_cast<std::size_t>(j - 13)];
         expected[static_cast<std::size_t>(slot.namePos - 1 + j)] =
             static_cast<char>(255 - static_cast<unsigned char>(plain));
     }

@@ -13,7 +13,8 @@
 namespace dp::test {
 
 ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "depthpost-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "depthpost-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern + "/";
 }
@@ -45,7 +46,9 @@ std::string readfile(const std::string& path) {
     return bytes.str();
 }
 
-bool fileexists(const std::string& path) { return std::filesystem::exists(path); }
+bool fileexists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 int openfiledescriptors() {
     int count = 0;
@@ -61,7 +64,8 @@ LeagueFileBuilder TestLeague::leaguebuilder() const {
     LeagueFileBuilder builder(formatVersion);
     builder.title(title).sizeCode(sizeCode);
     for (const TestTeam& team : teams) builder.teamChunk(team.number, team.name);
-    for (const TestTeam& team : teams) builder.rosterChunk(team.number, team.key, team.ids, team.jerseys);
+    for (const TestTeam& team : teams)
+        builder.rosterChunk(team.number, team.key, team.ids, team.jerseys);
     return builder;
 }
 
