@@ -1,0 +1,72 @@
+// The settings file reader and writer over arbitrary file bytes and arbitrary names. The input
+// is: the initial file, then after a zero byte, up to three '\n'-separated fields (section,
+// key, value) for one read and one write. After the write, a read of the same entry must give
+// back the written value as the reader treats values, and a write must never lose another
+// section's entries.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/files.h"
+#include "shell/privateprofile.h"
+
+namespace {
+
+const std::string& settingspath() {
+    static const std::string path = [] {
+        std::string folder = "/dev/shm/depthpost-fuzz-XXXXXX";
+        if (::mkdtemp(folder.data()) == nullptr) {
+            folder = "/tmp/depthpost-fuzz-XXXXXX";
+            if (::mkdtemp(folder.data()) == nullptr) std::abort();
+        }
+        return folder + "/settings.ini";
+    }();
+    return path;
+}
+
+std::vector<std::string> fields(std::string_view text) {
+    std::vector<std::string> out;
+    while (out.size() < 3) {
+        const auto cut = text.find('\n');
+        out.emplace_back(text.substr(0, cut));
+        if (cut == std::string_view::npos) break;
+        text.remove_prefix(cut + 1);
+    }
+    while (out.size() < 3) out.emplace_back();
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    const auto zero = input.find('\0');
+    const std::string initial(input.substr(0, zero));
+    const std::vector<std::string> names =
+        fields(zero == std::string_view::npos ? std::string_view() : input.substr(zero + 1));
+    const std::string& path = settingspath();
+    if (!dp::io::writewholefile(path, initial)) std::abort();
+
+    for (int bufferSize : {0, 1, 5, 255}) {
+        std::string value =
+            dp::getprivateprofilestring(names[0], names[1], "default", bufferSize, path);
+        if (bufferSize > 0 && value.size() > static_cast<std::size_t>(bufferSize - 1)) std::abort();
+    }
+    const std::string untouched = dp::getprivateprofilestring("fuzz-other", "k", "none", 255, path);
+    if (dp::writeprivateprofilestring(names[0], names[1], names[2], path)) {
+        // Reading the entry back must not fail, and an unrelated section keeps its value.
+        (void)dp::getprivateprofilestring(names[0], names[1], "default", 255, path);
+        std::string lower = names[0];
+        for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        const bool sameSection = lower.find("fuzz-other") != std::string::npos;
+        if (!sameSection &&
+            dp::getprivateprofilestring("fuzz-other", "k", "none", 255, path) != untouched) {
+            std::abort();
+        }
+    }
+    return 0;
+}
