@@ -9,6 +9,9 @@ namespace dp {
 
 enum class BoxIcon { none, warning };
 
+// The title of message boxes that have no title of their own: the program's title.
+inline constexpr const char* kProgramTitle = "DepthPost";
+
 class Reporter {
   public:
     virtual ~Reporter() = default;

@@ -60,6 +60,28 @@ UpdateContents decodeupdatefile(std::string_view bytes, int t, std::uint8_t keyB
     return contents;
 }
 
+std::string encodeupdatefile(const UpdateContents& contents, int t, std::uint8_t keyByte) {
+    std::string bytes(kUpdateFileBytes, '\0');
+    for (std::size_t s = 1; s <= kSlots; ++s) {
+        bytes[2 * s - 2] = static_cast<char>(contents.ids[s] & 0xFF);
+        bytes[2 * s - 1] = static_cast<char>(contents.ids[s] >> 8);
+        bytes[125 + s] = static_cast<char>(contents.jerseys[s]);
+        const std::size_t entry = kUpdateBlockBytes + kUpdateEntryBytes * (s - 1);
+        bytes[entry] = static_cast<char>(contents.positions[s]);
+        for (std::size_t i = 0; i < kNameWidth; ++i) {
+            const std::string& first = contents.firstNames[s];
+            const std::string& last = contents.lastNames[s];
+            bytes[entry + 1 + i] = i < first.size() ? first[i] : '\0';
+            bytes[entry + 1 + kNameWidth + i] = i < last.size() ? last[i] : '\0';
+        }
+    }
+    for (std::size_t k = 0; k < kUpdateBlockBytes; ++k) {
+        const auto key = static_cast<std::uint8_t>((t * 105 + keyByte + static_cast<int>(k)) % 256);
+        bytes[k] = static_cast<char>(static_cast<std::uint8_t>(bytes[k]) ^ key);
+    }
+    return bytes;
+}
+
 Status scanupdatefiles(LeagueModel& league, const std::string& inputFolder) {
     for (TeamRecord& team : league.teams) team.hasUpdate = false;
     std::vector<std::string> names;

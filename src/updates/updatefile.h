@@ -17,6 +17,8 @@ namespace dp {
 inline constexpr int kUpdateFileBytes = 1890;
 inline constexpr int kUpdateBlockBytes = 189;  // ids and jerseys, scrambled
 inline constexpr int kUpdateEntryBytes = 27;
+// Update files are read whole; a file larger than this is refused rather than read.
+inline constexpr std::int64_t kMaxUpdateFileRead = std::int64_t{1} << 20;
 
 // leagueName + ".D" + t with a leading "0" below 10: "spring.D07".
 std::string updatefilename(const std::string& leagueName, int t);
@@ -41,6 +43,10 @@ struct UpdateContents {
 // Decodes bytes (missing bytes past the end of a short file count as zeros): byte k of 1..189
 // is XORed with (t * 105 + keyByte + k - 1) mod 256.
 UpdateContents decodeupdatefile(std::string_view bytes, int t, std::uint8_t keyByte);
+
+// The inverse of decodeupdatefile: the 1890 bytes of an update file that decodes to contents
+// for team t under keyByte. Names are cut or padded with zero bytes to 13.
+std::string encodeupdatefile(const UpdateContents& contents, int t, std::uint8_t keyByte);
 
 // Clears every team's hasUpdate flag, then sets it for each team 1..30 that has a file in
 // inputFolder matching updatefilepattern (letter case ignored). On a folder that cannot be

@@ -1,0 +1,279 @@
+#include "updates/applyupdates.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "io/files.h"
+#include "league/playerfile.h"
+#include "updates/updatefile.h"
+#include "updates/viewer.h"
+
+namespace dp {
+namespace {
+
+const char* const kStoppedUnchanged = ". The update run was stopped; no game file was changed.";
+const char* const kStoppedUndo =
+    ". The update run was stopped; undo puts back the league as it was before the run.";
+
+// A player-file write that one entry of an update file calls for.
+struct PlayerChange {
+    int entry;                 // the update file's entry (slot) number
+    const RosterSlot* player;  // the first slot of the team in the model holding the entry's id
+    bool position;
+    bool names;
+};
+
+bool sameids(const UpdateContents& update, const LeagueModel& league, int t) {
+    std::array<std::uint16_t, kSlots> a{};
+    std::array<std::uint16_t, kSlots> b{};
+    for (int s = 1; s <= kSlots; ++s) {
+        a[static_cast<std::size_t>(s - 1)] = update.ids[static_cast<std::size_t>(s)];
+        b[static_cast<std::size_t>(s - 1)] = league.slot(t, s).playerId;
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+// The name and position writes for team t: for each entry with a non-zero id, the first slot
+// of the team holding that id, if the model read its player; its position when allowed, it
+// differs and it has a stored form; its names when allowed and either differs.
+std::vector<PlayerChange> playerchanges(const ProgramState& state, int t,
+                                        const UpdateContents& update) {
+    std::vector<PlayerChange> changes;
+    for (int i = 1; i <= kSlots; ++i) {
+        const auto e = static_cast<std::size_t>(i);
+        const std::uint16_t id = update.ids[e];
+        if (id == 0) continue;
+        const RosterSlot* player = nullptr;
+        for (int j = 1; j <= kSlots && player == nullptr; ++j) {
+            if (state.league.slot(t, j).playerId == id) player = &state.league.slot(t, j);
+        }
+        if (player == nullptr || player->namePos == 0) continue;
+        const bool position = state.allowPositionChanges &&
+                              update.positions[e] != player->positionCode &&
+                              state.codes.encodeplayerbyte(update.positions[e]).has_value();
+        const bool names = state.allowNameChanges && (update.firstNames[e] != player->firstName ||
+                                                      update.lastNames[e] != player->lastName);
+        if (position || names) changes.push_back({i, player, position, names});
+    }
+    return changes;
+}
+
+std::string shownname(const std::string& first, const std::string& last) {
+    return cutname(last) + ", " + cutname(first);
+}
+
+std::string shownposition(std::uint8_t code) {
+    std::string label = positionlabel(code);
+    label.erase(0, label.find_first_not_of(' '));
+    return label;
+}
+
+class UpdateRun {
+  public:
+    UpdateRun(const ProgramState& state, Reporter& reporter, ApplyMode mode)
+        : state_(state),
+          league_(state.league),
+          reporter_(reporter),
+          dry_(mode == ApplyMode::dryRun) {}
+
+    ApplyResult run();
+
+  private:
+    // What to do after one update file.
+    enum class Next { goOn, stop };
+
+    Status openfiles();
+    Next handle(const std::string& name);
+    Next write(int t, const std::string& teamName, const std::string& bytes,
+               const UpdateContents& update);
+    void describe(int t, const UpdateContents& update);
+    void closefiles();
+    void fault(const std::string& message) {
+        reporter_.messagebox(kProgramTitle, message, BoxIcon::warning);
+        if (result_.status) result_.status = Status::error(message);
+    }
+    void notupdated(const std::string& teamName, const std::string& reason) {
+        reporter_.addline(teamName + reason);
+        reporter_.addline(teamName + " was not updated!");
+    }
+
+    const ProgramState& state_;
+    const LeagueModel& league_;
+    Reporter& reporter_;
+    const bool dry_;
+    ApplyResult result_;
+    io::InPlaceFile leagueFile_;
+    io::InPlaceFile playerFile_;
+    std::int64_t leagueSize_ = 0;
+    std::string leagueBytes_;  // dry run only: the league file as it is now
+};
+
+ApplyResult UpdateRun::run() {
+    if (!league_.isloaded()) {
+        fault("No league is open.");
+        return result_;
+    }
+    if (!dry_) {
+        const BackupResult backup = backupleague(state_);
+        if (!backup.status) {
+            std::string text = backup.status.message() + kStoppedUnchanged;
+            if (!backup.earlierKept) text += " The earlier update can no longer be undone.";
+            fault(text);
+            result_.undo = backup.earlierKept ? UndoChange::keep : UndoChange::disable;
+            return result_;
+        }
+        result_.undo = UndoChange::enable;
+    }
+    if (Status opened = openfiles(); !opened) {
+        fault(opened.message() + kStoppedUnchanged);
+        closefiles();
+        return result_;
+    }
+    std::vector<std::string> names;
+    if (Status listed =
+            io::listfolder(state_.inputFolder, updatefilepattern(league_.leagueName), names);
+        !listed) {
+        fault(listed.message() + kStoppedUnchanged);
+        closefiles();
+        return result_;
+    }
+    for (const std::string& name : names) {
+        if (handle(name) == Next::stop) break;
+    }
+    closefiles();
+    return result_;
+}
+
+Status UpdateRun::openfiles() {
+    if (dry_) {
+        Status read = io::readwholefile(league_.leagueFilePath, leagueBytes_);
+        leagueSize_ = static_cast<std::int64_t>(leagueBytes_.size());
+        return read;
+    }
+    if (Status opened = leagueFile_.open(league_.leagueFilePath); !opened) return opened;
+    leagueSize_ = leagueFile_.size();
+    return playerFile_.open(league_.playerFilePath);
+}
+
+void UpdateRun::closefiles() {
+    // close() flushes: a file whose changes may not have reached the disk is a fault.
+    for (io::InPlaceFile* file : {&playerFile_, &leagueFile_}) {
+        if (Status closed = file->close(); !closed) {
+            fault(closed.message() + ". Undo puts back the league as it was before the run.");
+        }
+    }
+}
+
+UpdateRun::Next UpdateRun::handle(const std::string& name) {
+    const int t = updatefileteam(name);
+    if (t < 1 || t > league_.teamCount || t > kMaxTeams) return Next::goOn;
+    const TeamRecord& team = league_.team(t);
+    const std::string teamName = trimmedteamname(team);
+
+    std::string bytes;
+    if (Status read = io::readwholefile(state_.inputFolder + name, bytes, kMaxUpdateFileRead);
+        !read) {
+        fault(read.message() + ". The file was skipped.");
+        notupdated(teamName, " depthpost file could not be read!");
+        return Next::goOn;
+    }
+    if (bytes.size() != static_cast<std::size_t>(kUpdateFileBytes)) {
+        notupdated(teamName, " depthpost file does not appear to be valid!");
+        reporter_.messagebox("Sorry", name + " does not appear to be a valid DepthPost file.",
+                             BoxIcon::none);
+        return Next::goOn;
+    }
+    const UpdateContents update = decodeupdatefile(bytes, t, team.keyByte);
+    if (state_.verifyRosters && !sameids(update, league_, t)) {
+        notupdated(teamName, " players on depthpost roster differ from league file!");
+        return Next::goOn;
+    }
+    if (team.rosterPos == 0) {
+        notupdated(teamName, " has no roster in the league file!");
+        return Next::goOn;
+    }
+    if (std::int64_t{team.rosterPos} - 1 + kUpdateBlockBytes > leagueSize_) {
+        notupdated(teamName, " roster lies outside the league file!");
+        return Next::goOn;
+    }
+    if (dry_) {
+        reporter_.addline(teamName + " succesfully updated!");
+        describe(t, update);
+        ++result_.applied;
+        return Next::goOn;
+    }
+    return write(t, teamName, bytes, update);
+}
+
+UpdateRun::Next UpdateRun::write(int t, const std::string& teamName, const std::string& bytes,
+                                 const UpdateContents& update) {
+    const std::string_view block = std::string_view(bytes).substr(0, kUpdateBlockBytes);
+    if (Status written = leagueFile_.write(league_.team(t).rosterPos, block); !written) {
+        reporter_.addline(teamName + " was not updated!");
+        fault(written.message() + kStoppedUndo);
+        return Next::stop;
+    }
+    ++result_.applied;
+    reporter_.addline(teamName + " succesfully updated!");
+    for (const PlayerChange& change : playerchanges(state_, t, update)) {
+        const auto e = static_cast<std::size_t>(change.entry);
+        Status written;
+        if (change.position) {
+            written =
+                putplayerposition(playerFile_, state_.codes, *change.player, update.positions[e]);
+        }
+        if (written && change.names) {
+            written = putplayernames(playerFile_, state_.codes, *change.player,
+                                     update.firstNames[e], update.lastNames[e]);
+        }
+        if (!written) {
+            fault(written.message() + kStoppedUndo);
+            return Next::stop;
+        }
+    }
+    return Next::goOn;
+}
+
+void UpdateRun::describe(int t, const UpdateContents& update) {
+    const TeamRecord& team = league_.team(t);
+    const UpdateContents now = decodeupdatefile(
+        std::string_view(leagueBytes_)
+            .substr(static_cast<std::size_t>(team.rosterPos - 1), kUpdateBlockBytes),
+        t, team.keyByte);
+    const std::vector<PlayerChange> changes = playerchanges(state_, t, update);
+    auto change = changes.begin();
+    for (int s = 1; s <= kSlots; ++s) {
+        const auto i = static_cast<std::size_t>(s);
+        const std::string slot = "  slot " + std::to_string(s) + ": ";
+        if (now.ids[i] != update.ids[i]) {
+            reporter_.addline(slot + "player " + std::to_string(now.ids[i]) + " -> " +
+                              std::to_string(update.ids[i]));
+        }
+        if (now.jerseys[i] != update.jerseys[i]) {
+            reporter_.addline(slot + "jersey " + std::to_string(now.jerseys[i]) + " -> " +
+                              std::to_string(update.jerseys[i]));
+        }
+        if (change == changes.end() || change->entry != s) continue;
+        const std::string player = slot + "player " + std::to_string(update.ids[i]) + " ";
+        if (change->position) {
+            reporter_.addline(player + "position " + shownposition(change->player->positionCode) +
+                              " -> " + shownposition(update.positions[i]));
+        }
+        if (change->names) {
+            reporter_.addline(player + "name " +
+                              shownname(change->player->firstName, change->player->lastName) +
+                              " -> " + shownname(update.firstNames[i], update.lastNames[i]));
+        }
+        ++change;
+    }
+}
+
+}  // namespace
+
+ApplyResult applyupdatefiles(const ProgramState& state, Reporter& reporter, ApplyMode mode) {
+    return UpdateRun(state, reporter, mode).run();
+}
+
+}  // namespace dp

@@ -1,0 +1,55 @@
+// Backup and undo of the two game files. Before every update run both files are copied to
+// leagueName + ".tbf1" (the league file) and ".tbf2" (the player file) in the data folder;
+// "Undo Last Update" copies them back and removes them. One level of undo.
+//
+// Every copy is complete before it replaces anything: it is written under a temporary name,
+// flushed and renamed into place, so a failure never leaves a half-written backup or game file.
+#pragma once
+
+#include <string>
+
+#include "io/status.h"
+#include "shell/programstate.h"
+#include "updates/reporter.h"
+
+namespace dp {
+
+// What a command does to the enabled state of "Undo Last Update".
+enum class UndoChange { keep, enable, disable };
+
+// Sets state.leagueBackupPath and state.playerBackupPath to folder + leagueName + ".tbf1" and
+// ".tbf2" (a '/' is put after folder unless it ends in one). Call after a league is opened.
+void setbackuppaths(ProgramState& state, const std::string& folder);
+// The same in io::datafolder(): the program's folder when it is writable, else the per-user
+// data folder.
+void setbackuppaths(ProgramState& state);
+
+struct BackupResult {
+    Status status;  // ok when both backups hold the game files as they are now
+    // When status is an error: true when the backups are exactly as they were before the call
+    // (so an earlier update can still be undone), false when they no longer form a pair.
+    bool earlierKept = true;
+};
+
+// Copies the league file to leagueBackupPath, then the player file to playerBackupPath,
+// creating the backups' folder when it is missing. Opens no game file for writing. When the
+// player file's copy fails after the league file's backup was replaced, the earlier league
+// backup (kept in memory) is written back, or the new one removed when there was none, so the
+// two backups always belong together. Reports nothing: the caller does.
+BackupResult backupleague(const ProgramState& state);
+
+struct UndoResult {
+    Status status;          // ok when both files were restored and both backups removed
+    bool restored = false;  // both game files hold their backups' bytes
+    UndoChange undo = UndoChange::keep;
+};
+
+// "Undo Last Update": copies leagueBackupPath over the league file and playerBackupPath over
+// the player file, then deletes both backups. Deletes nothing unless both restores succeeded.
+// A missing backup restores nothing. Every failure shows a "DepthPost" box that names the file
+// and the reason; while a backup may still be needed (nothing or only one file restored) both
+// backups are kept and undo stays available (undo keep). After both restores, undo is
+// disabled even when a backup could not be deleted. Adds no line.
+UndoResult undolastupdate(const ProgramState& state, Reporter& reporter);
+
+}  // namespace dp

@@ -1,0 +1,78 @@
+#include "updates/makeupdatefile.h"
+
+#include <algorithm>
+
+#include "io/files.h"
+#include "league/leaguefile.h"
+#include "updates/updatefile.h"
+
+namespace dp {
+namespace {
+
+std::string asciiuppercase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+CreateResult failed(Reporter& reporter, std::string path, const std::string& message) {
+    reporter.messagebox(kProgramTitle, message, BoxIcon::warning);
+    return CreateResult{Status::error(message), std::move(path)};
+}
+
+}  // namespace
+
+std::string createdmessage(const std::string& path) {
+    return "  DepthPost file created. Please send " + asciiuppercase(path) +
+           " to your league commissioner.";
+}
+
+CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter) {
+    const LeagueModel& league = state.league;
+    if (!league.isloaded()) return failed(reporter, {}, "No league is open.");
+    const int teams = static_cast<int>(std::min<std::size_t>(league.teamList.size(), kMaxTeams));
+    if (t < 1 || t > teams) return failed(reporter, {}, "No team is selected.");
+
+    const std::string path = state.outputFolder + updatefilename(league.leagueName, t);
+    const char* notcreated = ". No DepthPost file was created.";
+    const TeamRecord& team = league.team(t);
+    if (team.rosterPos == 0) {
+        return failed(reporter, path,
+                      league.leagueFilePath + ": team " + std::to_string(t) +
+                          " has no roster in this league file" + notcreated);
+    }
+    std::string leagueBytes;
+    if (Status read = io::readwholefile(league.leagueFilePath, leagueBytes); !read) {
+        return failed(reporter, path, read.message() + notcreated);
+    }
+    const std::int64_t offset = std::int64_t{team.rosterPos} - 1;
+    if (offset + kUpdateBlockBytes > static_cast<std::int64_t>(leagueBytes.size())) {
+        return failed(reporter, path,
+                      league.leagueFilePath + ": the roster of team " + std::to_string(t) +
+                          " lies outside the file (" + std::to_string(leagueBytes.size()) +
+                          " bytes)" + notcreated);
+    }
+
+    std::string bytes = leagueBytes.substr(static_cast<std::size_t>(offset), kUpdateBlockBytes);
+    bytes.reserve(kUpdateFileBytes);
+    for (int s = 1; s <= kSlots; ++s) {
+        const RosterSlot& slot = league.slot(t, s);
+        bytes += static_cast<char>(slot.positionCode);
+        bytes += slot.firstName;
+        bytes += slot.lastName;
+    }
+    if (bytes.size() != static_cast<std::size_t>(kUpdateFileBytes)) {
+        // The model's names are always 13 bytes; a different length is a fault of the caller.
+        return failed(reporter, path,
+                      path + ": the team's names are not 13 bytes each" + notcreated);
+    }
+    if (Status written = io::writewholefile(path, bytes); !written) {
+        return failed(reporter, path, written.message() + notcreated);
+    }
+    reporter.messagebox("Finished", createdmessage(path), BoxIcon::none);
+    reporter.addline("DepthPost file created for " + team.teamName);
+    return CreateResult{Status::ok(), path};
+}
+
+}  // namespace dp

@@ -1,0 +1,31 @@
+// Creating an owner's update file: "Create DepthPost File".
+#pragma once
+
+#include <string>
+
+#include "io/status.h"
+#include "shell/programstate.h"
+#include "updates/reporter.h"
+
+namespace dp {
+
+struct CreateResult {
+    Status status;     // ok when the file was written; else names the file and the reason
+    std::string path;  // outputFolder + updatefilename(leagueName, t)
+};
+
+// Writes team t's update file into state.outputFolder: the 189 roster bytes at the team's
+// rosterPos in the league file as it is on disk now, then one entry per slot from the model
+// (position code, first name, last name, as loaded). A file of that name is replaced whole.
+// On success shows the "Finished" box with the upper-cased path and adds the line
+// "DepthPost file created for " + the team's 17-character name.
+// On failure (no league, t not a team of the team list, a team without a roster in the league
+// file, the league file unreadable or too short, the file not writable) shows a "DepthPost"
+// box that names the file and the reason, adds no line, and leaves any older file untouched.
+// t is the selected team number: the drop-down's selected position + 1.
+CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter);
+
+// The text of the "Finished" box for an update file written at path.
+std::string createdmessage(const std::string& path);
+
+}  // namespace dp

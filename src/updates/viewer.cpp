@@ -1,0 +1,78 @@
+#include "updates/viewer.h"
+
+#include <algorithm>
+
+#include "io/files.h"
+#include "league/playercodes.h"
+#include "updates/updatefile.h"
+
+namespace dp {
+namespace {
+
+std::string padright(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+std::string padleft(const std::string& text, std::size_t width) {
+    if (text.size() >= width) return text;
+    return std::string(width - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+std::string cutname(std::string_view name) {
+    const auto nul = name.find('\0');
+    if (nul == std::string_view::npos) return std::string(name);
+    std::string_view text = name.substr(0, nul);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return std::string(text);
+}
+
+const char* slotgroup(int s) {
+    if (s <= 34) return " A";
+    if (s <= 46) return " O";
+    if (s <= 53) return " I";
+    return "IR";
+}
+
+std::string viewerline(int s, std::uint16_t id, std::uint8_t jersey, std::uint8_t positionCode,
+                       std::string_view firstName, std::string_view lastName) {
+    std::string line = padright(std::to_string(id), 9);
+    line += padright(cutname(lastName) + ", " + cutname(firstName), 28);
+    line += padleft((" " + std::to_string(jersey)).substr(0, 3), 3);
+    line += padleft(positionlabel(positionCode), 3);
+    line += ' ';
+    line += slotgroup(s);
+    return line;
+}
+
+ViewResult listupdatefile(const ProgramState& state, int t, Reporter& reporter) {
+    ViewResult result;
+    result.path = state.inputFolder + updatefilename(state.league.leagueName, t);
+    auto fail = [&](const std::string& message) {
+        reporter.messagebox(kProgramTitle, message, BoxIcon::warning);
+        result.status = Status::error(message);
+        return result;
+    };
+    std::string bytes;
+    if (Status read = io::readwholefile(result.path, bytes, kMaxUpdateFileRead); !read) {
+        return fail(read.message());
+    }
+    if (bytes.size() < static_cast<std::size_t>(kUpdateFileBytes)) {
+        return fail(result.path + ": the file holds " + std::to_string(bytes.size()) +
+                    " bytes, a DepthPost file " + std::to_string(kUpdateFileBytes) +
+                    ": it cannot be listed");
+    }
+    const UpdateContents contents = decodeupdatefile(bytes, t, state.league.team(t).keyByte);
+    for (int s = 1; s <= kSlots; ++s) {
+        const auto i = static_cast<std::size_t>(s);
+        if (contents.ids[i] == 0 && state.league.slot(t, s).playerId == 0) continue;
+        result.lines.push_back(viewerline(s, contents.ids[i], contents.jerseys[i],
+                                          contents.positions[i], contents.firstNames[i],
+                                          contents.lastNames[i]));
+    }
+    return result;
+}
+
+}  // namespace dp
