@@ -17,6 +17,11 @@ struct Command {
 constexpr Command kCommands[] = {
     {"info", "Show a league: title, format, teams and rosters.", commandinfo},
     {"sample", "Write a made-up league to try DepthPost on.", commandsample},
+    {"create", "Create a team's DepthPost file (owner).", commandcreate},
+    {"scan", "List the teams that have a DepthPost file in a folder.", commandscan},
+    {"view", "List the contents of a team's DepthPost file.", commandview},
+    {"apply", "Apply the DepthPost files of a folder to the league (commissioner).", commandapply},
+    {"undo", "Undo the last apply.", commandundo},
 };
 
 void printusage(std::ostream& stream) {

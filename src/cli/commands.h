@@ -17,5 +17,10 @@ struct CommandContext {
 
 int commandinfo(CommandContext& context);
 int commandsample(CommandContext& context);
+int commandcreate(CommandContext& context);
+int commandscan(CommandContext& context);
+int commandview(CommandContext& context);
+int commandapply(CommandContext& context);
+int commandundo(CommandContext& context);
 
 }  // namespace dp::cli

@@ -1,0 +1,54 @@
+// depthpost-cli apply LEAGUE [--in DIR] [--backup-dir DIR] [--no-verify] [--no-name-changes]
+//                            [--no-position-changes] [--dry-run]
+#include "cli/cli.h"
+#include "cli/clireporter.h"
+#include "cli/options.h"
+#include "updates/applyupdates.h"
+
+namespace dp::cli {
+
+int commandapply(CommandContext& context) {
+    static constexpr const char* usage =
+        "depthpost-cli apply LEAGUE [--in DIR] [--backup-dir DIR] [--no-verify] "
+        "[--no-name-changes] [--no-position-changes] [--dry-run]";
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("LEAGUE"),
+                                 QStringLiteral("The league file (.lge)."));
+    parser.addOption({QStringLiteral("in"),
+                      QStringLiteral("Folder that holds the DepthPost files (default: the current "
+                                     "folder)."),
+                      QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("backup-dir"),
+                      QStringLiteral("Folder of the backups (default: the program's folder when "
+                                     "writable, else the per-user data folder)."),
+                      QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("no-verify"),
+                      QStringLiteral("Apply files whose players differ from the league's.")});
+    parser.addOption({QStringLiteral("no-name-changes"),
+                      QStringLiteral("Write no names into the player file.")});
+    parser.addOption({QStringLiteral("no-position-changes"),
+                      QStringLiteral("Write no positions into the player file.")});
+    parser.addOption({QStringLiteral("dry-run"),
+                      QStringLiteral("Check and tell what would change; write nothing.")});
+    if (auto stop = parsearguments(parser, context, 1, usage)) return *stop;
+
+    ProgramState state;
+    state.inputFolder = folderoption(parser, QStringLiteral("in"));
+    state.verifyRosters = !parser.isSet(QStringLiteral("no-verify"));
+    state.allowNameChanges = !parser.isSet(QStringLiteral("no-name-changes"));
+    state.allowPositionChanges = !parser.isSet(QStringLiteral("no-position-changes"));
+    if (auto stop = openleague(tostd(parser.positionalArguments().front()), state, context.err)) {
+        return *stop;
+    }
+    if (parser.isSet(QStringLiteral("backup-dir"))) {
+        setbackuppaths(state, folderoption(parser, QStringLiteral("backup-dir")));
+    } else {
+        setbackuppaths(state);
+    }
+    CliReporter reporter(context.out, context.err);
+    const ApplyMode mode =
+        parser.isSet(QStringLiteral("dry-run")) ? ApplyMode::dryRun : ApplyMode::write;
+    return applyupdatefiles(state, reporter, mode).status ? kDone : kFileError;
+}
+
+}  // namespace dp::cli
