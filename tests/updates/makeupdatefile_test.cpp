@@ -1,0 +1,117 @@
+// Creating an update file: its bytes, its messages, and what happens when it cannot be made.
+#include "updates/makeupdatefile.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+
+#include "league/leaguefile.h"
+
+#include "updatefixture.h"
+
+namespace dp {
+namespace {
+
+using test::fileexists;
+using test::readfile;
+using test::writefile;
+
+class MakeUpdateFileTest : public test::UpdateFixture {};
+
+TEST_F(MakeUpdateFileTest, CopiesTheRosterBlockFromDiskAndTheEntriesFromTheModel) {
+    test::TestLeague league = test::standardleague(2, 4, 40);
+    league.teams[2].name = "Team 3";
+    load(league);
+    const int t = 3;
+    const TeamRecord& team = state->league.team(t);
+    // The league file on disk changes after it was loaded: the block comes from the disk.
+    std::string onDisk = leaguebytes();
+    onDisk[static_cast<std::size_t>(team.rosterPos - 1)] ^= 0x55;
+    writefile(leaguepath(), onDisk);
+    writefile(state->outputFolder + "spring.D03", std::string(4000, 'x'));  // an older file
+
+    CreateResult result = makeupdatefile(*state, t, reporter);
+    ASSERT_TRUE(result.status) << result.status.message();
+    EXPECT_EQ(result.path, state->outputFolder + "spring.D03");
+    const std::string bytes = readfile(result.path);
+    ASSERT_EQ(bytes.size(), 1890u) << "the older, longer file is replaced whole";
+    EXPECT_EQ(bytes.substr(0, 189),
+              onDisk.substr(static_cast<std::size_t>(team.rosterPos - 1), 189));
+    for (int s = 1; s <= kSlots; ++s) {
+        const RosterSlot& slot = state->league.slot(t, s);
+        const std::string entry = bytes.substr(static_cast<std::size_t>(189 + 27 * (s - 1)), 27);
+        EXPECT_EQ(entry, static_cast<char>(slot.positionCode) + slot.firstName + slot.lastName)
+            << "slot " << s;
+    }
+    std::string upper = result.path;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(reporter.boxes,
+              (std::vector<std::string>{"Finished:   DepthPost file created. Please send " + upper +
+                                        " to your league commissioner."}));
+    EXPECT_EQ(reporter.lines,
+              (std::vector<std::string>{"DepthPost file created for Team 3           "}));
+}
+
+TEST(CreatedMessage, UpperCasesTheWholePath) {
+    EXPECT_EQ(createdmessage("/home/owner/out/spring.D07"),
+              "  DepthPost file created. Please send /HOME/OWNER/OUT/SPRING.D07 to your league "
+              "commissioner.");
+}
+
+TEST_F(MakeUpdateFileTest, FailuresShowABoxAndCreateNothing) {
+    const test::TestLeague league = test::standardleague(3, 4, 10);
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        int team;
+        std::string expected;  // a part of the box text
+    };
+    const Case cases[] = {
+        {"no team selected", [] {}, 0, "DepthPost: No team is selected."},
+        {"beyond the team list", [] {}, 5, "DepthPost: No team is selected."},
+        {"missing output folder", [&] { state->outputFolder = scratch.file("nothere/"); }, 2,
+         "nothere/spring.D02: cannot create"},
+        {"league file gone", [&] { std::filesystem::remove(leaguepath()); }, 2,
+         "spring.lge: cannot open"},
+        {"league file cut short", [&] { writefile(leaguepath(), leaguebytes().substr(0, 400)); }, 2,
+         "the roster of team 2 lies outside the file (400 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(league);
+        reporter.clear();
+        c.prepare();
+        CreateResult result = makeupdatefile(*state, c.team, reporter);
+        EXPECT_FALSE(result.status);
+        ASSERT_EQ(reporter.boxes.size(), 1u);
+        EXPECT_NE(reporter.boxes[0].find(c.expected), std::string::npos) << reporter.boxes[0];
+        EXPECT_TRUE(reporter.lines.empty());
+        EXPECT_FALSE(fileexists(state->outputFolder + "spring.D02"));
+    }
+}
+
+TEST_F(MakeUpdateFileTest, TeamWithoutRosterChunkIsRefused) {
+    test::TestLeague league = test::standardleague(3, 3, 10);
+    load(league);
+    LeagueFileBuilder builder = league.leaguebuilder();
+    builder.teamChunk(4, "Team 4");  // a fourth team chunk, no roster chunk for it
+    writefile(leaguepath(), builder.bytes());
+    state = std::make_unique<ProgramState>();
+    ASSERT_EQ(readleaguefile(leaguefolder + "spring.lge", state->league, state->codes).outcome,
+              OpenOutcome::loaded);
+    state->outputFolder = scratch.file("out/");
+    ASSERT_EQ(state->league.teamList.size(), 4u);
+
+    CreateResult result = makeupdatefile(*state, 4, reporter);
+    EXPECT_FALSE(result.status);
+    EXPECT_EQ(reporter.boxes,
+              (std::vector<std::string>{"DepthPost: " + leaguepath() +
+                                        ": team 4 has no roster in this league file. No "
+                                        "DepthPost file was created."}));
+    EXPECT_FALSE(fileexists(state->outputFolder + "spring.D04"));
+}
+
+}  // namespace
+}  // namespace dp

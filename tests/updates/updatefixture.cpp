@@ -1,0 +1,68 @@
+#include "updatefixture.h"
+
+#include <filesystem>
+
+#include "league/leaguefile.h"
+#include "updates/backup.h"
+
+namespace dp::test {
+
+UpdateFixture::UpdateFixture()
+    : leaguefolder(scratch.file("league/")), backupfolder(scratch.file("backup/")) {
+    std::filesystem::create_directories(leaguefolder);
+    std::filesystem::create_directories(scratch.file("in"));
+    std::filesystem::create_directories(scratch.file("out"));
+}
+
+void UpdateFixture::load(const TestLeague& league, const std::string& name) {
+    const std::string path = league.write(leaguefolder, name);
+    state = std::make_unique<ProgramState>();
+    OpenResult opened = readleaguefile(path, state->league, state->codes);
+    ASSERT_EQ(opened.outcome, OpenOutcome::loaded) << opened.message;
+    state->inputFolder = scratch.file("in/");
+    state->outputFolder = scratch.file("out/");
+    setbackuppaths(*state, backupfolder);
+}
+
+UpdateContents UpdateFixture::contentsof(int t) const {
+    UpdateContents contents;
+    const std::string league = leaguebytes();
+    const auto at = static_cast<std::size_t>(state->league.team(t).rosterPos - 1);
+    const UpdateContents stored = decodeupdatefile(std::string_view(league).substr(at, 189), t,
+                                                   state->league.team(t).keyByte);
+    for (int s = 1; s <= kSlots; ++s) {
+        const auto i = static_cast<std::size_t>(s);
+        const RosterSlot& slot = state->league.slot(t, s);
+        contents.ids[i] = slot.playerId;
+        contents.jerseys[i] = stored.jerseys[i];
+        contents.positions[i] = slot.positionCode;
+        contents.firstNames[i] = slot.firstName;
+        contents.lastNames[i] = slot.lastName;
+    }
+    return contents;
+}
+
+std::string UpdateFixture::writeupdate(int t, const UpdateContents& contents,
+                                       std::string fileName) {
+    if (fileName.empty()) fileName = updatefilename(state->league.leagueName, t);
+    const std::string path = state->inputFolder + fileName;
+    writefile(path, encodeupdatefile(contents, t, state->league.team(t).keyByte));
+    return path;
+}
+
+std::string UpdateFixture::writeupdate(int t, const UpdateContents& contents, std::uint8_t key) {
+    const std::string path = state->inputFolder + updatefilename(state->league.leagueName, t);
+    writefile(path, encodeupdatefile(contents, t, key));
+    return path;
+}
+
+std::vector<std::int64_t> changedpositions(const std::string& before, const std::string& after) {
+    std::vector<std::int64_t> positions;
+    EXPECT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+        if (before[i] != after[i]) positions.push_back(static_cast<std::int64_t>(i) + 1);
+    }
+    return positions;
+}
+
+}  // namespace dp::test
