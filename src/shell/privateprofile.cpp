@@ -151,6 +151,13 @@ bool holdslinebreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// A key whose first non-blank byte is '[' would make its entry line read back as a section
+// header, taking the entries below it away from their section.
+bool startslikeheader(std::string_view key) {
+    const std::size_t first = key.find_first_not_of(" \t");
+    return first != std::string_view::npos && key[first] == '[';
+}
+
 // The file's bytes after storing value for key in section.
 std::string withentry(const std::string& text, std::string_view section, std::string_view key,
                       std::string_view value) {
@@ -222,6 +229,7 @@ std::string getprivateprofilestring(const std::string& section, const std::strin
 bool writeprivateprofilestring(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& path) {
     if (holdslinebreak(section) || holdslinebreak(key) || holdslinebreak(value)) return false;
+    if (startslikeheader(key)) return false;
 
     // A missing file starts out empty; an existing one that cannot be read is not replaced,
     // so that a passing read failure never wipes the other leagues' settings.

@@ -43,8 +43,9 @@ std::string getprivateprofilestring(const std::string& section, const std::strin
 
 // Stores value for key in section of the settings file at path, creating the file, the
 // section or the entry as needed. Returns false when the file exists but cannot be read,
-// when it cannot be written (for example its folder is missing), or when section, key or
-// value holds a line break, which the format cannot store; the file is then unchanged.
+// when it cannot be written (for example its folder is missing), when section, key or value
+// holds a line break, or when the key starts with '[' (its line would read back as a section
+// header), which the format cannot store; the file is then unchanged.
 bool writeprivateprofilestring(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& path);
 

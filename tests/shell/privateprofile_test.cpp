@@ -203,6 +203,21 @@ TEST(PrivateProfile, LineBreaksCannotBeStored) {
     EXPECT_EQ(test::readfile(path), "[a]\r\nk=v\r\n");
 }
 
+// Found by fuzzing: a key written as "[b]=v" into section a read back as a new section [b],
+// which took the place of the real [b] further down.
+TEST(PrivateProfile, KeysThatWouldReadAsSectionHeadersAreRefused) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path() + "settings.ini";
+    const std::string before = "[a]\r\nk=v\r\n[b]\r\nx=1\r\n";
+    test::writefile(path, before);
+    EXPECT_FALSE(writeprivateprofilestring("a", "[b]", "v", path));
+    EXPECT_FALSE(writeprivateprofilestring("a", "  [b", "v", path));
+    EXPECT_EQ(test::readfile(path), before);
+    EXPECT_EQ(getprivateprofilestring("b", "x", "none", 255, path), "1");
+    EXPECT_TRUE(writeprivateprofilestring("a", "k[b]", "v", path)) << "'[' inside a key is fine";
+    EXPECT_EQ(getprivateprofilestring("b", "x", "none", 255, path), "1");
+}
+
 // A settings file that exists but cannot be read is left alone rather than replaced by a file
 // holding only the new entry.
 TEST(PrivateProfile, UnreadableFileIsNotOverwritten) {
