@@ -1,0 +1,138 @@
+// Backup and undo: where the backups live, the road update -> undo, and undo's failures.
+#include "updates/backup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "updatefixture.h"
+#include "updates/applyupdates.h"
+
+namespace dp {
+namespace {
+
+using test::fileexists;
+using test::readfile;
+using test::writefile;
+
+TEST(BackupPaths, AreTheLeagueNameInTheDataFolder) {
+    ProgramState state;
+    state.league.leagueName = "spring";
+    for (const char* folder : {"/tools/dp", "/tools/dp/"}) {
+        setbackuppaths(state, folder);
+        EXPECT_EQ(state.leagueBackupPath, "/tools/dp/spring.tbf1");
+        EXPECT_EQ(state.playerBackupPath, "/tools/dp/spring.tbf2");
+    }
+}
+
+class UndoTest : public test::UpdateFixture {
+  protected:
+    void SetUp() override {
+        load(test::standardleague(3, 4, 40));
+        leagueBefore = leaguebytes();
+        playerBefore = playerbytes();
+        UpdateContents update = contentsof(2);
+        std::swap(update.ids[1], update.ids[3]);
+        update.positions[5] = 12;
+        update.lastNames[6] = "Undone";
+        writeupdate(2, update);
+    }
+
+    void apply() {
+        ApplyResult result = applyupdatefiles(*state, reporter);
+        ASSERT_TRUE(result.status) << result.status.message();
+        ASSERT_EQ(result.undo, UndoChange::enable);
+    }
+
+    bool unchanged() const {
+        return leaguebytes() == leagueBefore && playerbytes() == playerBefore;
+    }
+
+    std::string leagueBefore;
+    std::string playerBefore;
+};
+
+TEST_F(UndoTest, RestoresBothFilesByteForByteAndRemovesTheBackups) {
+    apply();
+    ASSERT_FALSE(unchanged());
+    reporter.clear();
+    UndoResult undo = undolastupdate(*state, reporter);
+    EXPECT_TRUE(undo.status) << undo.status.message();
+    EXPECT_TRUE(undo.restored);
+    EXPECT_EQ(undo.undo, UndoChange::disable);
+    EXPECT_TRUE(unchanged());
+    EXPECT_FALSE(fileexists(state->leagueBackupPath));
+    EXPECT_FALSE(fileexists(state->playerBackupPath));
+    EXPECT_TRUE(reporter.lines.empty());
+    EXPECT_TRUE(reporter.boxes.empty());
+}
+
+TEST_F(UndoTest, AfterTwoRunsBringsBackTheFilesAsAfterTheFirst) {
+    apply();
+    const std::string leagueAfterFirst = leaguebytes();
+    const std::string playerAfterFirst = playerbytes();
+    UpdateContents second = contentsof(3);
+    std::swap(second.ids[2], second.ids[4]);
+    writeupdate(3, second);
+    apply();
+    ASSERT_TRUE(undolastupdate(*state, reporter).status);
+    EXPECT_TRUE(leaguebytes() == leagueAfterFirst);
+    EXPECT_TRUE(playerbytes() == playerAfterFirst);
+}
+
+TEST_F(UndoTest, BackupFolderIsCreatedOnDemand) {
+    setbackuppaths(*state, scratch.file("data/DepthPost/"));
+    apply();
+    EXPECT_TRUE(readfile(state->leagueBackupPath) == leagueBefore);
+    EXPECT_TRUE(readfile(state->playerBackupPath) == playerBefore);
+}
+
+TEST_F(UndoTest, MissingBackupRestoresNothingAndKeepsTheOther) {
+    for (bool leagueMissing : {true, false}) {
+        SCOPED_TRACE(leagueMissing ? "league backup missing" : "player backup missing");
+        writefile(leaguepath(), leagueBefore);
+        writefile(playerpath(), playerBefore);
+        apply();
+        const std::string leagueAfter = leaguebytes();
+        const std::string& gone = leagueMissing ? state->leagueBackupPath : state->playerBackupPath;
+        const std::string& kept = leagueMissing ? state->playerBackupPath : state->leagueBackupPath;
+        std::filesystem::remove(gone);
+        reporter.clear();
+        UndoResult undo = undolastupdate(*state, reporter);
+        EXPECT_FALSE(undo.status);
+        EXPECT_FALSE(undo.restored);
+        EXPECT_EQ(undo.undo, UndoChange::keep);
+        EXPECT_TRUE(leaguebytes() == leagueAfter) << "nothing restored";
+        EXPECT_TRUE(fileexists(kept));
+        EXPECT_EQ(reporter.boxes,
+                  (std::vector<std::string>{"DepthPost: " + gone +
+                                            ": cannot restore: the backup file is missing. "
+                                            "Nothing was restored. Both backups are kept."}));
+    }
+}
+
+TEST_F(UndoTest, FailedRestoreKeepsBothBackupsForAnotherTry) {
+    apply();
+    // The player file's place is taken by a folder: its restore cannot replace it.
+    std::filesystem::remove(playerpath());
+    std::filesystem::create_directories(playerpath() + "/blocker");
+    UndoResult undo = undolastupdate(*state, reporter);
+    EXPECT_FALSE(undo.status);
+    EXPECT_FALSE(undo.restored);
+    EXPECT_EQ(undo.undo, UndoChange::keep);
+    EXPECT_TRUE(leaguebytes() == leagueBefore) << "the league file was restored first";
+    EXPECT_TRUE(readfile(state->leagueBackupPath) == leagueBefore);
+    EXPECT_TRUE(readfile(state->playerBackupPath) == playerBefore);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_NE(reporter.boxes[0].find("The league file was restored, the player file was not."),
+              std::string::npos)
+        << reporter.boxes[0];
+
+    std::filesystem::remove_all(playerpath());
+    reporter.clear();
+    EXPECT_TRUE(undolastupdate(*state, reporter).status) << "the kept backups still undo";
+    EXPECT_TRUE(unchanged());
+}
+
+}  // namespace
+}  // namespace dp
