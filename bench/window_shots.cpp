@@ -1,0 +1,106 @@
+// Takes the README's screenshots of the window program: the main window with the made-up
+// sample league open, and the viewer listing an update file of that league. Run on the
+// offscreen platform: window_shots OUTPUT_FOLDER
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+
+#include "league/leaguefile.h"
+#include "league/sampleleague.h"
+#include "shell/dialogs.h"
+#include "shell/frmmain.h"
+#include "shell/frmviewupdate.h"
+#include "updates/makeupdatefile.h"
+
+namespace {
+
+// Answers the open dialog with the sample league, photographs the viewer, and accepts boxes.
+class ShotDialogs final : public dp::Dialogs {
+  public:
+    ShotDialogs(QString league, QString viewerShot)
+        : league_(std::move(league)), viewerShot_(std::move(viewerShot)) {}
+
+    int exec(QDialog& dialog) override {
+        if (auto* open = qobject_cast<QFileDialog*>(&dialog)) {
+            open->selectFile(league_);
+            return QDialog::Accepted;
+        }
+        if (qobject_cast<dp::FrmViewUpdate*>(&dialog) != nullptr) {
+            dialog.show();
+            QApplication::processEvents();
+            saved_ = dialog.grab().save(viewerShot_);
+            dialog.hide();
+            return QDialog::Rejected;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(box->windowTitle()),
+                         qPrintable(box->text()));
+        }
+        return QDialog::Accepted;
+    }
+    bool saved() const { return saved_; }
+
+  private:
+    QString league_;
+    QString viewerShot_;
+    bool saved_ = false;
+};
+
+class SilentReporter final : public dp::Reporter {
+  public:
+    void addline(const std::string&) override {}
+    void messagebox(const std::string&, const std::string& text, dp::BoxIcon) override {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: window_shots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir scratch;
+    const std::string folder = scratch.path().toStdString() + "/";
+    if (!dp::writesampleleague(folder, "sample", 12, 3, 1)) return 1;
+    const std::string league = folder + "sample.lge";
+
+    // An owner's update file for team 3, made the way "Create DepthPost File" makes it.
+    {
+        dp::ProgramState owner;
+        if (dp::readleaguefile(league, owner.league, owner.codes).outcome !=
+            dp::OpenOutcome::loaded)
+            return 1;
+        owner.outputFolder = folder;
+        SilentReporter reporter;
+        if (!dp::makeupdatefile(owner, 3, reporter).status) return 1;
+    }
+
+    ShotDialogs dialogs(QString::fromStdString(league), out + QStringLiteral("/viewer.png"));
+    dp::FrmMain window(dialogs, dp::ProgramPlaces{folder, folder + "depthpost.ini", folder});
+    window.show();
+    QApplication::processEvents();
+    window.findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
+    // The commissioner looks at team 3's file.
+    auto* combo = window.findChild<QComboBox*>(QStringLiteral("Combo1"));
+    combo->setCurrentIndex(2);
+    Q_EMIT combo->activated(2);
+    window.findChild<QAction*>(QStringLiteral("mnu_compare"))->trigger();
+    QApplication::processEvents();
+    const bool mainSaved = window.grab().save(out + QStringLiteral("/main-window.png"));
+    if (!mainSaved || !dialogs.saved()) {
+        std::fprintf(stderr, "window_shots: could not save the screenshots in %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,19 @@
+#include "shell/dialogs.h"
+
+#include <QDialog>
+#include <QMessageBox>
+
+namespace dp {
+
+int ModalDialogs::exec(QDialog& dialog) {
+    return dialog.exec();
+}
+
+void showmessagebox(Dialogs& dialogs, QWidget* parent, const QString& title, const QString& text,
+                    BoxIcon icon) {
+    QMessageBox box(icon == BoxIcon::warning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
+                    text, QMessageBox::Ok, parent);
+    dialogs.exec(box);
+}
+
+}  // namespace dp

@@ -1,0 +1,34 @@
+// The one seam through which the windows run every modal window: message boxes, the open
+// dialog, the folder chooser, the viewer and the About box. The program runs them with
+// QDialog::exec(); tests answer them with scripted handlers instead of waiting on a screen.
+#pragma once
+
+#include <QString>
+
+#include "updates/reporter.h"
+
+class QDialog;
+class QWidget;
+
+namespace dp {
+
+class Dialogs {
+  public:
+    virtual ~Dialogs() = default;
+    // Shows dialog modally and returns when it has closed, with its result code
+    // (QDialog::Accepted or QDialog::Rejected).
+    virtual int exec(QDialog& dialog) = 0;
+};
+
+// Runs each dialog with its own event loop until the user closes it.
+class ModalDialogs final : public Dialogs {
+  public:
+    int exec(QDialog& dialog) override;
+};
+
+// A message box with an OK button, the given title and text, and a warning icon or none,
+// shown through dialogs.
+void showmessagebox(Dialogs& dialogs, QWidget* parent, const QString& title, const QString& text,
+                    BoxIcon icon);
+
+}  // namespace dp

@@ -1,0 +1,183 @@
+#include "shell/folderchooser.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "io/files.h"
+
+namespace dp {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Kernel and service file systems that hold no user folders.
+constexpr std::array<std::string_view, 22> kPseudoTypes = {
+    "proc",     "sysfs",    "cgroup",    "cgroup2",    "devpts",      "devtmpfs",
+    "mqueue",   "debugfs",  "tracefs",   "securityfs", "pstore",      "bpf",
+    "configfs", "fusectl",  "hugetlbfs", "autofs",     "binfmt_misc", "rpc_pipefs",
+    "nsfs",     "efivarfs", "selinuxfs", "squashfs",
+};
+
+// Places where only the system mounts things.
+constexpr std::array<std::string_view, 4> kSystemPlaces = {"/proc", "/sys", "/dev", "/run"};
+
+bool lieson(std::string_view folder, std::string_view mountPoint) {
+    if (mountPoint == "/") return !folder.empty() && folder.front() == '/';
+    if (folder.size() < mountPoint.size() || folder.substr(0, mountPoint.size()) != mountPoint) {
+        return false;
+    }
+    return folder.size() == mountPoint.size() || folder[mountPoint.size()] == '/';
+}
+
+bool isoctal(char c) {
+    return c >= '0' && c <= '7';
+}
+
+// Undoes the kernel's escapes in a mount point: a backslash and three octal digits.
+std::string unescapemount(std::string_view field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && isoctal(field[i + 1]) &&
+            isoctal(field[i + 2]) && isoctal(field[i + 3])) {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                     (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+bool keepmount(const MountEntry& entry) {
+    if (entry.mountPoint.empty() || entry.mountPoint.front() != '/') return false;
+    if (std::find(kPseudoTypes.begin(), kPseudoTypes.end(), entry.type) != kPseudoTypes.end()) {
+        return false;
+    }
+    for (std::string_view place : kSystemPlaces) {
+        if (lieson(entry.mountPoint, place)) return false;
+    }
+    if (entry.type == "tmpfs" || entry.type == "ramfs") return entry.mountPoint == "/tmp";
+    return true;
+}
+
+}  // namespace
+
+const char* foldercaption(FolderMode mode) {
+    return mode == FolderMode::source ? "Select Source Folder" : "Select Destination Folder";
+}
+
+const char* folderinstruction(FolderMode mode) {
+    return mode == FolderMode::source
+               ? "Select the drive and path to the directory where the DepthPost files to be "
+                 "processed are located."
+               : "Select the drive and path to the directory where you would like the completed "
+                 "DepthPost file to be placed.";
+}
+
+std::vector<MountEntry> parsemounts(std::string_view text) {
+    std::vector<MountEntry> entries;
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string device, mountPoint, type;
+        if (!(fields >> device >> mountPoint >> type)) continue;
+        entries.push_back({unescapemount(mountPoint), type});
+    }
+    return entries;
+}
+
+std::vector<std::string> drivesofmounts(const std::vector<MountEntry>& mounts) {
+    std::vector<std::string> drives;
+    for (const MountEntry& entry : mounts) {
+        if (entry.mountPoint != "/" && keepmount(entry))
+            drives.push_back(chooserpath(entry.mountPoint));
+    }
+    std::sort(drives.begin(), drives.end());
+    drives.erase(std::unique(drives.begin(), drives.end()), drives.end());
+    drives.erase(std::remove(drives.begin(), drives.end(), "/"), drives.end());
+    drives.insert(drives.begin(), "/");
+    return drives;
+}
+
+std::vector<std::string> mounteddrives() {
+    // A file of the kernel's: its size reads as 0, so it is read as a stream.
+    std::ifstream file("/proc/self/mounts");
+    if (!file) return {"/"};
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::vector<std::string> drives = drivesofmounts(parsemounts(text.str()));
+    drives.erase(std::remove_if(drives.begin() + 1, drives.end(),
+                                [](const std::string& drive) { return !io::isfolder(drive); }),
+                 drives.end());
+    return drives;
+}
+
+std::string driveoffolder(const std::vector<std::string>& drives, const std::string& folder) {
+    const std::string path = chooserpath(folder);
+    std::string best = "/";
+    for (const std::string& drive : drives) {
+        if (lieson(path, drive) && drive.size() > best.size()) best = drive;
+    }
+    return best;
+}
+
+std::string chooserpath(const std::string& folder) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::vector<std::string> folderchain(const std::string& drive, const std::string& folder) {
+    const std::string top = chooserpath(drive);
+    const std::string path = chooserpath(folder);
+    std::vector<std::string> chain{top};
+    std::size_t from = top.size();
+    while (from < path.size()) {
+        std::size_t next = path.find('/', from + 1);
+        if (next == std::string::npos) next = path.size();
+        chain.push_back(path.substr(0, next));
+        from = next;
+    }
+    return chain;
+}
+
+Status listsubfolders(const std::string& folder, std::vector<std::string>& names) {
+    names.clear();
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) return Status::error(folder + ": cannot list the folder: " + error.message());
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        std::error_code typeerror;
+        if (!it->is_directory(typeerror)) continue;
+        std::string name = it->path().filename().string();
+        if (!name.empty() && name.front() != '.') names.push_back(std::move(name));
+    }
+    if (error) {
+        names.clear();
+        return Status::error(folder + ": cannot list the folder: " + error.message());
+    }
+    std::sort(names.begin(), names.end());
+    return Status::ok();
+}
+
+void DriveFolders::notecurrentfolder(const std::string& folder) {
+    const std::string path = chooserpath(folder);
+    noted_.erase(std::remove(noted_.begin(), noted_.end(), path), noted_.end());
+    noted_.push_back(path);
+}
+
+std::string DriveFolders::currentfolderof(const std::vector<std::string>& drives,
+                                          const std::string& drive) const {
+    for (auto it = noted_.rbegin(); it != noted_.rend(); ++it) {
+        if (driveoffolder(drives, *it) == drive && io::isfolder(*it)) return *it;
+    }
+    return chooserpath(drive);
+}
+
+}  // namespace dp

@@ -1,0 +1,89 @@
+// The rules behind the folder chooser window (newdirfrm): its two modes and their texts, the
+// result it hands back, and its "drives". On this system a drive is a mounted file system
+// that holds user folders; the drive list shows its mount point, and each drive remembers a
+// current folder for the run of the program, as a drive letter did on the old desktops.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/status.h"
+
+namespace dp {
+
+// The chooser's mode, set by the caller before the window is shown: source for the input
+// folder, destination for the output folder. The values are the mode codes.
+enum class FolderMode { source = 4, destination = 5 };
+
+// The window caption and the instruction text of each mode.
+const char* foldercaption(FolderMode mode);
+const char* folderinstruction(FolderMode mode);
+
+// The chooser's result codes.
+inline constexpr int kFolderNotAnswered = 0;
+inline constexpr int kFolderChosen = 1;
+inline constexpr int kFolderCancelled = 3;
+
+struct FolderChoice {
+    int code = kFolderNotAnswered;
+    std::string path;  // for kFolderChosen: no trailing '/', except for the root "/"
+};
+
+// One line of /proc/self/mounts, as far as the drive list needs it.
+struct MountEntry {
+    std::string mountPoint;  // octal escapes (\040 for a blank, ...) decoded
+    std::string type;
+};
+
+// Parses the text of /proc/self/mounts ("device mountpoint type options dump pass" per line).
+// Lines with fewer than three fields are passed over.
+std::vector<MountEntry> parsemounts(std::string_view text);
+
+// The drives among mounts: each mount point once, in the order "/" first, then the others in
+// byte order. Left out: pseudo file systems (proc, sysfs, cgroup, devpts, ...), anything
+// mounted under /proc, /sys, /dev or /run, and memory file systems other than one on /tmp.
+// "/" is always a drive, listed in mounts or not.
+std::vector<std::string> drivesofmounts(const std::vector<MountEntry>& mounts);
+
+// The drives of this machine now: drivesofmounts of /proc/self/mounts, without the mount
+// points that are not folders (single files bound into a container). Just {"/"} when the
+// mount table cannot be read.
+std::vector<std::string> mounteddrives();
+
+// The drive that holds folder: the longest drive whose mount point is folder itself or one
+// of its parents. REQUIRES: drives holds "/" and folder is absolute.
+std::string driveoffolder(const std::vector<std::string>& drives, const std::string& folder);
+
+// folder in the chooser's form: without a trailing '/', except the root "/".
+std::string chooserpath(const std::string& folder);
+
+// The open folder's parents from the drive's mount point down, then the folder itself, each
+// in the chooser's form: drive "/", folder "/home/ann" gives {"/", "/home", "/home/ann"}.
+// REQUIRES: folder lies on drive.
+std::vector<std::string> folderchain(const std::string& drive, const std::string& folder);
+
+// The names of folder's subfolders (symbolic links to folders included), in byte order,
+// without the hidden ones whose names begin with '.'. A folder that cannot be read is an
+// error naming it and the reason; names is then empty.
+Status listsubfolders(const std::string& folder, std::vector<std::string>& names);
+
+// The current folder of each drive for the run of the program. The process's current folder
+// is the current folder of its drive; another drive keeps the folder that was current on it
+// last, or its mount point.
+class DriveFolders {
+  public:
+    // Notes that folder (absolute) became the process's current folder.
+    void notecurrentfolder(const std::string& folder);
+
+    // The current folder of drive, in the chooser's form: the folder noted last on it that
+    // is still a folder, else the mount point. drives decides which drive a noted folder is
+    // on (a folder on a drive mounted inside another belongs to the inner one).
+    std::string currentfolderof(const std::vector<std::string>& drives,
+                                const std::string& drive) const;
+
+  private:
+    std::vector<std::string> noted_;  // oldest first, each folder once
+};
+
+}  // namespace dp

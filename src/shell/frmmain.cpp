@@ -1,0 +1,314 @@
+#include "shell/frmmain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+
+#include "io/files.h"
+#include "shell/dialogs.h"
+#include "shell/frmabout.h"
+#include "shell/frmviewupdate.h"
+#include "shell/newdirfrm.h"
+#include "shell/programicon.h"
+#include "shell/windowtext.h"
+
+namespace dp {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The window's inside in twips: the controls' area above the status bar, and the status bar.
+// The menu bar comes on top, as it lay outside the client area on the old desktop.
+constexpr int kClientWidth = 4635;
+constexpr int kClientHeight = 4140;
+constexpr int kStatusBarHeight = 270;
+// The window's font size: the old desktop's, which its captions were laid out for.
+constexpr qreal kWindowPoints = 8.25;
+
+QGroupBox* groupbox(QWidget* parent, const char* name, const QString& title, QRect place) {
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(place);
+    return box;
+}
+
+QLineEdit* folderfield(QWidget* parent, const char* name) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setReadOnly(true);
+    field->setMaxLength(255);
+    field->setGeometry(twipsrect(240, 240, 2655, 285));
+    return field;
+}
+
+QPushButton* browsebutton(QWidget* parent, const char* name) {
+    auto* button = new QPushButton(u"Browse"_s, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(twipsrect(3000, 240, 975, 255));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QAction* menuitem(QMenu* menu, const char* name, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QMenu* menu(QMenuBar* bar, const char* name, const QString& caption) {
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+}  // namespace
+
+ProgramPlaces ProgramPlaces::installed() {
+    return ProgramPlaces{io::programfolder(), settingsfilepath(), io::datafolder()};
+}
+
+FrmMain::FrmMain(Dialogs& dialogs, const ProgramPlaces& places, QWidget* parent)
+    : QMainWindow(parent),
+      dialogs_(dialogs),
+      settings_(places.settingsPath, *this),
+      commands_(state_, settings_, *this, *this, places.dataFolder) {
+    setObjectName(u"frmMain"_s);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowIcon(programicon());
+    QFont small = font();
+    small.setPointSizeF(kWindowPoints);
+    setFont(small);
+    buildcontrols();
+    buildmenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    commands_.startup(places.programFolder);
+
+    showclock();
+    auto* clock = new QTimer(this);
+    connect(clock, &QTimer::timeout, this, &FrmMain::showclock);
+    clock->start(1000);
+
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+    }
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::buildcontrols() {
+    auto* client = new QWidget(this);
+    client->setFixedSize(twips(kClientWidth), twips(kClientHeight - kStatusBarHeight));
+    setCentralWidget(client);
+
+    QGroupBox* frame4 = groupbox(client, "Frame4", u"Team"_s, twipsrect(240, 120, 4095, 735));
+    combo1_ = new QComboBox(frame4);
+    combo1_->setObjectName(u"Combo1"_s);
+    combo1_->setEditable(false);
+    combo1_->setGeometry(twipsrect(120, 240, 3855, 315));
+    connect(combo1_, &QComboBox::activated, this,
+            [this](int position) { commands_.selectteam(position); });
+
+    QGroupBox* frame7 = groupbox(client, "Frame7", u"Output Directory for DepthPost Files"_s,
+                                 twipsrect(240, 960, 4095, 615));
+    text2_ = folderfield(frame7, "Text2");
+    QPushButton* command6 = browsebutton(frame7, "Command6");
+    connect(command6, &QPushButton::clicked, this, &FrmMain::browseoutputfolder);
+
+    QGroupBox* frame1 = groupbox(client, "Frame1", u"Path to DepthPost Files to be Processed"_s,
+                                 twipsrect(240, 1680, 4095, 615));
+    text3_ = folderfield(frame1, "Text3");
+    QPushButton* command1 = browsebutton(frame1, "Command1");
+    connect(command1, &QPushButton::clicked, this, &FrmMain::browseinputfolder);
+
+    list1_ = new QListWidget(client);
+    list1_->setObjectName(u"List1"_s);
+    list1_->setSortingEnabled(false);
+    list1_->setGeometry(twipsrect(240, 2400, 4095, 1230));
+
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(u"sbStatusBar"_s);
+    bar->setSizeGripEnabled(false);
+    bar->setFixedHeight(twips(kStatusBarHeight));
+    statusPanel_ = new QLabel(bar);
+    statusPanel_->setObjectName(u"Panel1"_s);
+    datePanel_ = new QLabel(bar);
+    datePanel_->setObjectName(u"Panel2"_s);
+    timePanel_ = new QLabel(bar);
+    timePanel_->setObjectName(u"Panel3"_s);
+    bar->addWidget(statusPanel_, 1);
+    bar->addPermanentWidget(datePanel_);
+    bar->addPermanentWidget(timePanel_);
+    setStatusBar(bar);
+}
+
+void FrmMain::buildmenus() {
+    QMenuBar* bar = menuBar();
+    // Narrow items, so that the four menus fit the window's width as they did on the old
+    // desktop; with a wider font the window grows rather than hiding a menu (see below).
+    bar->setStyleSheet(u"QMenuBar { spacing: 0px; } QMenuBar::item { padding: 2px 4px; }"_s);
+
+    QMenu* file = menu(bar, "mnufile", u"&File"_s);
+    connect(menuitem(file, "mnuFileOpen", u"&Open League File"_s), &QAction::triggered, this,
+            &FrmMain::openleaguefile);
+    file->addSeparator();
+    connect(menuitem(file, "mnuFileExit", u"E&xit"_s), &QAction::triggered, this, &FrmMain::close);
+
+    QMenu* owner = menu(bar, "mnu_owner", u"&Owner Functions"_s);
+    createAction_ = menuitem(owner, "mnu_depthpost", u"Create DepthPost File"_s);
+    createAction_->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(createAction_, &QAction::triggered, this, [this] { commands_.createupdatefile(); });
+
+    QMenu* commish = menu(bar, "mnu_commish", u"&Commissioner Functions"_s);
+    const auto option = [this, commish](const char* name, const QString& caption, Option which) {
+        QAction* action = menuitem(commish, name, caption);
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this,
+                [this, which] { commands_.toggleoption(which); });
+        return action;
+    };
+    verifyAction_ = option("mnu_verify", u"Verify Rosters"_s, Option::verifyRosters);
+    nameChangeAction_ = option("mnu_namechange", u"Allow Name Changes"_s, Option::allowNameChanges);
+    positionChangeAction_ =
+        option("mnu_positionchange", u"Allow Position Changes"_s, Option::allowPositionChanges);
+    commish->addSeparator();
+    updateAction_ = menuitem(commish, "mnu_update", u"&Update League Rosters"_s);
+    updateAction_->setShortcut(QKeySequence(Qt::Key_F12));
+    connect(updateAction_, &QAction::triggered, this, [this] { commands_.updaterosters(); });
+    undoAction_ = menuitem(commish, "mnu_undo", u"Undo Last Update"_s);
+    connect(undoAction_, &QAction::triggered, this, [this] { commands_.undolastupdate(); });
+    commish->addSeparator();
+    compareAction_ = menuitem(commish, "mnu_compare", u"View DepthPost Data File"_s);
+    connect(compareAction_, &QAction::triggered, this, &FrmMain::viewupdatefile);
+
+    QMenu* help = menu(bar, "mnuHelp", u"&Help"_s);
+    connect(menuitem(help, "mnuHelpAbout", u"&About "_s), &QAction::triggered, this,
+            &FrmMain::showabout);
+
+    QWidget* client = centralWidget();
+    if (bar->sizeHint().width() > client->width()) client->setFixedWidth(bar->sizeHint().width());
+}
+
+void FrmMain::showclock() {
+    const QLocale locale = QLocale::system();
+    datePanel_->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+    timePanel_->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
+}
+
+void FrmMain::openleaguefile() {
+    QFileDialog dialog(this, u"Open"_s);
+    dialog.setObjectName(u"dlgCommonDialog"_s);
+    // Qt's own dialog everywhere, so the pattern matches without regard to letter case.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(u"League Files (*.lge)"_s);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    if (lastChosenFile_.empty()) {
+        dialog.setDirectory(pathtext(io::currentfolder()));
+    } else {
+        dialog.selectFile(pathtext(lastChosenFile_));
+    }
+    std::string chosen;
+    if (dialogs_.exec(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        chosen = pathbytes(dialog.selectedFiles().constFirst());
+        lastChosenFile_ = chosen;
+    }
+    commands_.openleague(chosen);
+}
+
+FolderChoice FrmMain::choosefolder(FolderMode mode) {
+    NewDirFrm chooser(dialogs_, mode, commands_.drivefolders(), this);
+    dialogs_.exec(chooser);
+    return chooser.choice();
+}
+
+void FrmMain::browseoutputfolder() {
+    commands_.chooseoutputfolder(choosefolder(FolderMode::destination));
+}
+
+void FrmMain::browseinputfolder() {
+    commands_.chooseinputfolder(choosefolder(FolderMode::source));
+}
+
+void FrmMain::viewupdatefile() {
+    const ViewResult listed = commands_.listselectedupdatefile();
+    if (!listed.status) return;  // the box has said why
+    FrmViewUpdate viewer(listed.lines, this);
+    dialogs_.exec(viewer);
+}
+
+void FrmMain::showabout() {
+    FrmAbout about(dialogs_, this);
+    dialogs_.exec(about);
+}
+
+void FrmMain::showcaption(const std::string& caption) {
+    setWindowTitle(messagetext(caption));
+}
+
+void FrmMain::showstatus(const std::string& text) {
+    statusPanel_->setText(gametext(text));
+}
+
+void FrmMain::showteamlist(const std::vector<std::string>& names) {
+    const QSignalBlocker blocker(combo1_);
+    combo1_->clear();
+    for (const std::string& name : names) combo1_->addItem(gametext(name));
+    combo1_->setCurrentIndex(-1);
+}
+
+void FrmMain::showselection(int position) {
+    const QSignalBlocker blocker(combo1_);
+    combo1_->setCurrentIndex(position);
+}
+
+void FrmMain::showfolders(const std::string& inputFolder, const std::string& outputFolder) {
+    text3_->setText(pathtext(inputFolder));
+    text2_->setText(pathtext(outputFolder));
+}
+
+void FrmMain::showcommands(const CommandStates& states) {
+    combo1_->setEnabled(states.teamList);
+    createAction_->setEnabled(states.create);
+    updateAction_->setEnabled(states.update);
+    undoAction_->setEnabled(states.undo);
+    compareAction_->setEnabled(states.view);
+}
+
+void FrmMain::showoptions(bool verify, bool nameChanges, bool positionChanges) {
+    verifyAction_->setChecked(verify);
+    nameChangeAction_->setChecked(nameChanges);
+    positionChangeAction_->setChecked(positionChanges);
+}
+
+void FrmMain::addline(const std::string& line) {
+    list1_->addItem(messagetext(line));
+    list1_->scrollToBottom();
+}
+
+void FrmMain::messagebox(const std::string& title, const std::string& text, BoxIcon icon) {
+    showmessagebox(dialogs_, this, messagetext(title), messagetext(text), icon);
+}
+
+}  // namespace dp

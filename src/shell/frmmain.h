@@ -1,0 +1,96 @@
+// The main window frmMain: the team drop-down, the two folders with their Browse buttons, the
+// message list, the status bar and the menus. Each handler gathers its inputs (the chosen
+// file, the chosen folder, the selected entry) and calls one procedure of MainCommands, which
+// tells the window what to show.
+#pragma once
+
+#include <QMainWindow>
+#include <string>
+
+#include "shell/maincommands.h"
+#include "shell/programstate.h"
+#include "shell/settings.h"
+#include "updates/reporter.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace dp {
+
+class Dialogs;
+
+// Where the window program finds and keeps its files.
+struct ProgramPlaces {
+    std::string programFolder;  // both working folders start here
+    std::string settingsPath;   // the settings file
+    std::string dataFolder;     // the backups
+
+    // The installed program's places: io::programfolder(), settingsfilepath(),
+    // io::datafolder().
+    static ProgramPlaces installed();
+};
+
+class FrmMain : public QMainWindow, private MainView, private Reporter {
+    Q_OBJECT
+
+  public:
+    // Runs start-up (nothing is read). Every modal window goes through dialogs, which must
+    // outlive the window.
+    FrmMain(Dialogs& dialogs, const ProgramPlaces& places, QWidget* parent = nullptr);
+    ~FrmMain() override;
+
+    const ProgramState& state() const { return state_; }
+    const CommandStates& commandstates() const { return commands_.states(); }
+
+  private:
+    void buildcontrols();
+    void buildmenus();
+    void showclock();
+
+    // Menu commands and controls.
+    void openleaguefile();
+    void browseoutputfolder();
+    void browseinputfolder();
+    FolderChoice choosefolder(FolderMode mode);
+    void viewupdatefile();
+    void showabout();
+
+    // MainView
+    void showcaption(const std::string& caption) override;
+    void showstatus(const std::string& text) override;
+    void showteamlist(const std::vector<std::string>& names) override;
+    void showselection(int position) override;
+    void showfolders(const std::string& inputFolder, const std::string& outputFolder) override;
+    void showcommands(const CommandStates& states) override;
+    void showoptions(bool verify, bool nameChanges, bool positionChanges) override;
+
+    // Reporter: List1 and message boxes.
+    void addline(const std::string& line) override;
+    void messagebox(const std::string& title, const std::string& text, BoxIcon icon) override;
+
+    Dialogs& dialogs_;
+    ProgramState state_;
+    Settings settings_;
+    MainCommands commands_;
+    std::string lastChosenFile_;  // where the open dialog starts; empty at first
+
+    QComboBox* combo1_ = nullptr;
+    QLineEdit* text2_ = nullptr;
+    QLineEdit* text3_ = nullptr;
+    QListWidget* list1_ = nullptr;
+    QLabel* statusPanel_ = nullptr;
+    QLabel* datePanel_ = nullptr;
+    QLabel* timePanel_ = nullptr;
+    QAction* createAction_ = nullptr;
+    QAction* verifyAction_ = nullptr;
+    QAction* nameChangeAction_ = nullptr;
+    QAction* positionChangeAction_ = nullptr;
+    QAction* updateAction_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* compareAction_ = nullptr;
+};
+
+}  // namespace dp

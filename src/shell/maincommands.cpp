@@ -1,0 +1,215 @@
+#include "shell/maincommands.h"
+
+#include <utility>
+
+#include "io/files.h"
+#include "league/leaguefile.h"
+#include "updates/applyupdates.h"
+#include "updates/makeupdatefile.h"
+#include "updates/updatefile.h"
+
+namespace dp {
+namespace {
+
+// A box of skipped parts lists at most this many; a badly damaged file could name thousands.
+constexpr std::size_t kSkippedShown = 20;
+
+std::string asciiupper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+std::string folderofpath(const std::string& path) {
+    const std::size_t cut = path.find_last_of('/');
+    if (cut == std::string::npos) return ".";
+    if (cut == 0) return "/";
+    return path.substr(0, cut);
+}
+
+std::string skippedtext(const OpenResult& result, const std::string& leagueFile) {
+    std::string text = leagueFile + "\n\nThese parts of the league were not used:";
+    for (std::size_t i = 0; i < result.skipped.size() && i < kSkippedShown; ++i) {
+        text += "\n" + result.skipped[i];
+    }
+    if (result.skipped.size() > kSkippedShown) {
+        text += "\n... and " + std::to_string(result.skipped.size() - kSkippedShown) + " more";
+    }
+    return text;
+}
+
+}  // namespace
+
+MainCommands::MainCommands(ProgramState& state, Settings& settings, Reporter& reporter,
+                           MainView& view, std::string dataFolder)
+    : state_(state),
+      settings_(settings),
+      reporter_(reporter),
+      view_(view),
+      dataFolder_(std::move(dataFolder)) {}
+
+void MainCommands::startup(const std::string& programFolder) {
+    states_ = CommandStates{};
+    view_.showcommands(states_);
+    view_.showcaption(std::string(" ") + kProgramTitle + " " + kVersionText);
+    state_.outputFolder = io::withslash(programFolder);
+    state_.inputFolder = io::withslash(programFolder);
+    view_.showfolders(state_.inputFolder, state_.outputFolder);
+    view_.showstatus(kStatusIdle);
+    view_.showoptions(state_.verifyRosters, state_.allowNameChanges, state_.allowPositionChanges);
+}
+
+OpenOutcome MainCommands::openleague(const std::string& chosenPath) {
+    if (chosenPath.empty()) return OpenOutcome::cancelled;
+
+    // Choosing a file makes its folder the current folder, whatever becomes of the file.
+    const Status moved = io::setcurrentfolder(folderofpath(chosenPath));
+    if (moved) {
+        driveFolders_.notecurrentfolder(io::currentfolder());
+    } else {
+        reporter_.messagebox(kProgramTitle, moved.message(), BoxIcon::none);
+    }
+    if (chosenPath == state_.league.leagueFilePath) return OpenOutcome::alreadyOpen;
+
+    states_.teamList = false;
+    view_.showcommands(states_);
+    view_.showstatus(kStatusLoading);
+
+    const OpenResult result = readleaguefile(chosenPath, state_.league, state_.codes);
+    if (result.outcome != OpenOutcome::loaded) {
+        if (result.outcome == OpenOutcome::rejected) {
+            reporter_.messagebox(kRejectedTitle, result.message, BoxIcon::none);
+        } else if (result.outcome == OpenOutcome::failed) {
+            reporter_.messagebox(kProgramTitle, result.message, BoxIcon::none);
+        }
+        // The league that was open stays open, and so do its team list and its title.
+        const bool open = state_.league.isloaded();
+        states_.teamList = open;
+        view_.showcommands(states_);
+        view_.showstatus(open ? kStatusLeague + state_.league.leagueTitle : kStatusIdle);
+        return result.outcome;
+    }
+
+    state_.selectedPosition = -1;
+    view_.showteamlist(state_.league.teamList);
+    setbackuppaths(state_, dataFolder_);
+    view_.showstatus(kStatusLeague + state_.league.leagueTitle);
+    states_.teamList = true;
+    states_.create = true;
+    states_.update = true;
+    states_.undo = false;
+    states_.view = true;
+    refreshteamcommands();
+    view_.showcommands(states_);
+
+    preparedatafolder();
+    settings_.restoreleaguesettings(state_, [this](int position) {
+        view_.showselection(position);
+        if (position >= 0) teamselectionstep();
+    });
+    view_.showfolders(state_.inputFolder, state_.outputFolder);
+
+    reporter_.addline(asciiupper(state_.league.leagueName) + kLeagueLoaded);
+    scaninputfolder();
+    refreshteamcommands();
+    view_.showcommands(states_);
+
+    if (!result.skipped.empty()) {
+        reporter_.messagebox(kProgramTitle, skippedtext(result, state_.league.leagueFilePath),
+                             BoxIcon::none);
+    }
+    return OpenOutcome::loaded;
+}
+
+void MainCommands::selectteam(int position) {
+    if (position < 0 || position >= static_cast<int>(state_.league.teamList.size())) return;
+    state_.selectedPosition = position;
+    teamselectionstep();
+}
+
+void MainCommands::teamselectionstep() {
+    refreshteamcommands();
+    view_.showcommands(states_);
+    settings_.savestate(state_);
+}
+
+void MainCommands::refreshteamcommands() {
+    const int position = state_.selectedPosition;
+    const bool selected = state_.league.isloaded() && position >= 0 &&
+                          position < static_cast<int>(state_.league.teamList.size());
+    states_.create = selected;
+    states_.view = selected && state_.league.team(teamnumberofposition(position)).hasUpdate;
+}
+
+void MainCommands::chooseoutputfolder(const FolderChoice& choice) {
+    if (choice.code != kFolderChosen) return;
+    state_.outputFolder = io::withslash(choice.path);
+    view_.showfolders(state_.inputFolder, state_.outputFolder);
+    preparedatafolder();
+    settings_.savestate(state_);
+}
+
+void MainCommands::chooseinputfolder(const FolderChoice& choice) {
+    if (choice.code == kFolderChosen) {
+        state_.inputFolder = io::withslash(choice.path);
+        view_.showfolders(state_.inputFolder, state_.outputFolder);
+        preparedatafolder();
+        settings_.savestate(state_);
+    }
+    // Rescanned either way; View follows the new flags at the next team selection.
+    scaninputfolder();
+}
+
+void MainCommands::preparedatafolder() {
+    // A failure shows up as the settings' own warning boxes when they cannot write.
+    if (!io::isfolder(dataFolder_)) io::makefolders(dataFolder_);
+}
+
+void MainCommands::scaninputfolder() {
+    const Status scanned = scanupdatefiles(state_.league, state_.inputFolder);
+    if (!scanned) reporter_.messagebox(kProgramTitle, scanned.message(), BoxIcon::none);
+}
+
+void MainCommands::toggleoption(Option option) {
+    switch (option) {
+        case Option::verifyRosters:
+            state_.verifyRosters = !state_.verifyRosters;
+            break;
+        case Option::allowNameChanges:
+            state_.allowNameChanges = !state_.allowNameChanges;
+            break;
+        case Option::allowPositionChanges:
+            state_.allowPositionChanges = !state_.allowPositionChanges;
+            break;
+    }
+    view_.showoptions(state_.verifyRosters, state_.allowNameChanges, state_.allowPositionChanges);
+}
+
+void MainCommands::createupdatefile() {
+    if (!states_.create) return;
+    makeupdatefile(state_, state_.selectedteam(), reporter_);
+}
+
+void MainCommands::updaterosters() {
+    if (!states_.update) return;
+    changeundo(applyupdatefiles(state_, reporter_).undo);
+}
+
+void MainCommands::undolastupdate() {
+    if (!states_.undo) return;
+    changeundo(dp::undolastupdate(state_, reporter_).undo);
+}
+
+ViewResult MainCommands::listselectedupdatefile() {
+    if (!states_.view) return ViewResult{Status::error("no team is selected"), {}, {}};
+    return listupdatefile(state_, state_.selectedteam(), reporter_);
+}
+
+void MainCommands::changeundo(UndoChange change) {
+    if (change == UndoChange::keep) return;
+    states_.undo = change == UndoChange::enable;
+    view_.showcommands(states_);
+}
+
+}  // namespace dp

@@ -1,0 +1,121 @@
+// The main window's commands as procedures over the program's state: start-up, opening a
+// league, selecting a team, the two Browse buttons and the three commissioner options. Each
+// runs its steps in their fixed order and tells the window what to show through MainView, so
+// the window only gathers the inputs (the chosen file, the chosen folder, the selected entry)
+// and draws what it is told.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "league/leaguefile.h"
+#include "shell/folderchooser.h"
+#include "shell/programstate.h"
+#include "shell/settings.h"
+#include "updates/backup.h"
+#include "updates/reporter.h"
+#include "updates/viewer.h"
+
+namespace dp {
+
+inline constexpr const char* kStatusIdle = "Status";
+inline constexpr const char* kStatusLoading = "Loading League Info";
+inline constexpr const char* kStatusLeague = "League:";
+inline constexpr const char* kLeagueLoaded = " league file loaded";
+inline constexpr const char* kRejectedTitle = "Error";
+
+// Which of the main window's controls are enabled; the rest are always enabled.
+struct CommandStates {
+    bool teamList = false;  // Combo1
+    bool create = false;    // Create DepthPost File
+    bool update = false;    // Update League Rosters
+    bool undo = false;      // Undo Last Update
+    bool view = false;      // View DepthPost Data File
+
+    friend bool operator==(const CommandStates&, const CommandStates&) = default;
+};
+
+// What the commands change on the main window.
+class MainView {
+  public:
+    virtual ~MainView() = default;
+    virtual void showcaption(const std::string& caption) = 0;
+    // Panel 1 of the status bar.
+    virtual void showstatus(const std::string& text) = 0;
+    // Empties the team drop-down and fills it with names, with no entry selected.
+    virtual void showteamlist(const std::vector<std::string>& names) = 0;
+    // Selects drop-down position (-1: none) without counting as the user's selection.
+    virtual void showselection(int position) = 0;
+    // Text3 and Text2.
+    virtual void showfolders(const std::string& inputFolder, const std::string& outputFolder) = 0;
+    virtual void showcommands(const CommandStates& states) = 0;
+    // The check marks of Verify Rosters, Allow Name Changes and Allow Position Changes.
+    virtual void showoptions(bool verify, bool nameChanges, bool positionChanges) = 0;
+};
+
+enum class Option { verifyRosters, allowNameChanges, allowPositionChanges };
+
+class MainCommands {
+  public:
+    // All four must outlive this object. settings reports through reporter. The backups of a
+    // league are kept in dataFolder (with a trailing '/').
+    MainCommands(ProgramState& state, Settings& settings, Reporter& reporter, MainView& view,
+                 std::string dataFolder);
+
+    // Start-up: the caption " DepthPost 6.02", the team list disabled, both folders set to
+    // programFolder with a trailing '/'. Reads nothing.
+    void startup(const std::string& programFolder);
+
+    // File > Open League File with the path the open dialog returned (empty: cancelled).
+    // A chosen file's folder becomes the process's current folder. An empty path or the open
+    // league's own path changes nothing else. A rejected or unreadable file shows its box and
+    // leaves the open league as it was; a loaded one fills the team list, sets the backup
+    // paths, enables the commands, restores the league's settings (which selects a team),
+    // adds "<NAME> league file loaded" and scans the input folder for update files.
+    OpenOutcome openleague(const std::string& chosenPath);
+
+    // The user selected drop-down position (0-based): the team-selection step.
+    void selectteam(int position);
+
+    // The output and input folders' Browse buttons, with what the folder chooser returned.
+    void chooseoutputfolder(const FolderChoice& choice);
+    void chooseinputfolder(const FolderChoice& choice);
+
+    // One of the three commissioner options was clicked: its check mark turns over.
+    void toggleoption(Option option);
+
+    // Owner Functions > Create DepthPost File (F1): the selected team's update file.
+    void createupdatefile();
+    // Commissioner Functions > Update League Rosters (F12): backs up and applies the input
+    // folder's update files; Undo Last Update becomes available once the backups are made.
+    void updaterosters();
+    // Commissioner Functions > Undo Last Update.
+    void undolastupdate();
+    // Commissioner Functions > View DepthPost Data File: the viewer's lines for the selected
+    // team's update file (a box and no lines when it cannot be read).
+    ViewResult listselectedupdatefile();
+
+    const CommandStates& states() const { return states_; }
+    const ProgramState& state() const { return state_; }
+    // The current folders of the drives, which the folder chooser starts from.
+    const DriveFolders& drivefolders() const { return driveFolders_; }
+
+  private:
+    void teamselectionstep();
+    // Create and View act on the selected team, so they are off while none is selected.
+    void refreshteamcommands();
+    void scaninputfolder();
+    // The settings file and the backups live in the data folder, made when first needed.
+    void preparedatafolder();
+    void changeundo(UndoChange change);
+
+    ProgramState& state_;
+    Settings& settings_;
+    Reporter& reporter_;
+    MainView& view_;
+    std::string dataFolder_;
+    CommandStates states_;
+    DriveFolders driveFolders_;
+};
+
+}  // namespace dp

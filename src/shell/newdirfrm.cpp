@@ -1,0 +1,192 @@
+#include "shell/newdirfrm.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTreeWidget>
+#include <algorithm>
+#include <utility>
+
+#include "io/files.h"
+#include "shell/dialogs.h"
+#include "shell/windowtext.h"
+
+namespace dp {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+
+QByteArray pathdata(const std::string& path) {
+    return QByteArray(path.data(), static_cast<qsizetype>(path.size()));
+}
+
+std::string lastpart(const std::string& path) {
+    const std::size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string childpath(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect place) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+}  // namespace
+
+NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driveFolders,
+                     QWidget* parent, std::vector<std::string> drives)
+    : QDialog(parent), dialogs_(dialogs), driveFolders_(driveFolders), drives_(std::move(drives)) {
+    setObjectName(u"newdirfrm"_s);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QString::fromLatin1(foldercaption(mode)));
+    setFixedSize(twips(4680), twips(3195));
+
+    drive1_ = new QComboBox(this);
+    drive1_->setObjectName(u"Drive1"_s);
+    drive1_->setGeometry(twipsrect(120, 240, 2415, 315));
+    for (const std::string& drive : drives_) drive1_->addItem(pathtext(drive));
+    connect(drive1_, &QComboBox::activated, this, &NewDirFrm::choosedrive);
+
+    dir1_ = new QTreeWidget(this);
+    dir1_->setObjectName(u"Dir1"_s);
+    dir1_->setGeometry(twipsrect(120, 720, 2415, 2115));
+    dir1_->setHeaderHidden(true);
+    dir1_->setColumnCount(1);
+    dir1_->setRootIsDecorated(false);
+    dir1_->setItemsExpandable(false);
+    dir1_->setExpandsOnDoubleClick(false);
+    dir1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    dir1_->installEventFilter(this);
+    connect(dir1_, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { openitem(item); });
+
+    auto* label1 = new QLabel(QString::fromLatin1(folderinstruction(mode)), this);
+    label1->setObjectName(u"Label1"_s);
+    label1->setGeometry(twipsrect(2760, 240, 1695, 1575));
+    label1->setWordWrap(true);
+    label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    connect(button(this, "Command1", u"O.K."_s, twipsrect(3360, 2040, 1095, 375)),
+            &QPushButton::clicked, this, &NewDirFrm::ok);
+    connect(button(this, "Command2", u"Cancel"_s, twipsrect(3360, 2520, 1095, 375)),
+            &QPushButton::clicked, this, &NewDirFrm::cancel);
+
+    // The process's current folder is the current folder of its drive.
+    const std::string current = chooserpath(io::currentfolder());
+    driveFolders_.notecurrentfolder(current);
+    const std::string drive = driveoffolder(drives_, current);
+    const auto found = std::find(drives_.begin(), drives_.end(), drive);
+    driveIndex_ = found == drives_.end() ? 0 : static_cast<int>(found - drives_.begin());
+    drive1_->setCurrentIndex(driveIndex_);
+    if (!showfolder(drive, current, false) && !showfolder(drive, drive, false)) {
+        open_ = current;
+        treeTop_ = drive;
+    }
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void NewDirFrm::choosedrive(int index) {
+    if (index < 0 || index >= static_cast<int>(drives_.size()) || index == driveIndex_) return;
+    const std::string& drive = drives_[static_cast<std::size_t>(index)];
+    if (showfolder(drive, driveFolders_.currentfolderof(drives_, drive), true)) {
+        driveIndex_ = index;
+        return;
+    }
+    // A drive that cannot be read: back to the drive and folder that were shown.
+    const QSignalBlocker blocker(drive1_);
+    drive1_->setCurrentIndex(driveIndex_);
+}
+
+bool NewDirFrm::showfolder(const std::string& drive, const std::string& folder, bool report) {
+    std::vector<std::string> names;
+    const Status listed = listsubfolders(folder, names);
+    if (!listed) {
+        if (report) {
+            showmessagebox(dialogs_, this, QString::fromLatin1(kProgramTitle),
+                           messagetext(listed.message()), BoxIcon::none);
+        }
+        return false;
+    }
+    open_ = chooserpath(folder);
+    treeTop_ = drive;
+    dir1_->clear();
+
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    QTreeWidgetItem* parent = nullptr;
+    const std::vector<std::string> chain = folderchain(drive, open_);
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        auto* item = parent == nullptr ? new QTreeWidgetItem(dir1_) : new QTreeWidgetItem(parent);
+        item->setText(0, pathtext(i == 0 ? chain[i] : lastpart(chain[i])));
+        item->setIcon(0, openIcon);
+        item->setData(0, kPathRole, pathdata(chain[i]));
+        parent = item;
+    }
+    for (const std::string& name : names) {
+        auto* item = new QTreeWidgetItem(parent);
+        item->setText(0, pathtext(name));
+        item->setIcon(0, closedIcon);
+        item->setData(0, kPathRole, pathdata(childpath(open_, name)));
+    }
+    dir1_->expandAll();
+    dir1_->setCurrentItem(parent);
+    dir1_->scrollToItem(parent);
+    return true;
+}
+
+void NewDirFrm::openitem(QTreeWidgetItem* item) {
+    if (item == nullptr) return;
+    const QByteArray data = item->data(0, kPathRole).toByteArray();
+    const std::string path(data.constData(), static_cast<std::size_t>(data.size()));
+    if (path != open_) showfolder(treeTop_, path, true);
+}
+
+bool NewDirFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dir1_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            openitem(dir1_->currentItem());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void NewDirFrm::ok() {
+    choice_.path = open_;
+    choice_.code = kFolderChosen;
+    cancel();
+}
+
+void NewDirFrm::cancel() {
+    if (choice_.code != kFolderChosen) choice_.code = kFolderCancelled;
+    done(choice_.code == kFolderChosen ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void NewDirFrm::closeEvent(QCloseEvent* event) {
+    if (isVisible()) cancel();
+    event->accept();
+}
+
+}  // namespace dp

@@ -1,0 +1,65 @@
+// The folder chooser newdirfrm: a drive list (Drive1), a directory list (Dir1) that shows the
+// open folder's parents as a tree with its subfolders below, the mode's instruction (Label1),
+// O.K. (Command1) and Cancel (Command2). A double click opens a folder, a single click only
+// highlights it; O.K. returns the folder that is open.
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "shell/folderchooser.h"
+
+class QComboBox;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace dp {
+
+class Dialogs;
+
+class NewDirFrm : public QDialog {
+    Q_OBJECT
+
+  public:
+    // Starts at the process's current folder on its drive; the other drives start at the
+    // current folders in driveFolders. Boxes (a drive or folder that cannot be read) go
+    // through dialogs. drives are the drive list's mount points, "/" first.
+    NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driveFolders,
+              QWidget* parent = nullptr, std::vector<std::string> drives = mounteddrives());
+
+    // kFolderNotAnswered until a button closes the window, then kFolderChosen with the open
+    // folder's path or kFolderCancelled.
+    const FolderChoice& choice() const { return choice_; }
+    // The folder Dir1 has open, in the chooser's form.
+    const std::string& openfolder() const { return open_; }
+
+  protected:
+    // Neither button is the cancel button: Esc does nothing.
+    void reject() override {}
+    // Closing the window by other means counts as Cancel.
+    void closeEvent(QCloseEvent* event) override;
+    // Enter on Dir1 opens the highlighted folder, as a double click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void choosedrive(int index);
+    // Shows folder of drive in Dir1. A folder that cannot be listed keeps the list as it was
+    // and, when report is set, says why in a box; returns false then.
+    bool showfolder(const std::string& drive, const std::string& folder, bool report);
+    void openitem(QTreeWidgetItem* item);
+    void ok();
+    void cancel();
+
+    Dialogs& dialogs_;
+    DriveFolders driveFolders_;
+    std::vector<std::string> drives_;
+    int driveIndex_ = 0;
+    std::string open_;
+    std::string treeTop_;  // the drive whose folders Dir1 shows
+    FolderChoice choice_;
+    QComboBox* drive1_ = nullptr;
+    QTreeWidget* dir1_ = nullptr;
+};
+
+}  // namespace dp
