@@ -1,0 +1,216 @@
+// depthpost-cli run in-process with captured output: the owner's and the commissioner's roads
+// end to end on builder-made leagues, byte for byte, and the usage errors.
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+
+#include "support/scratch.h"
+#include "updates/viewer.h"
+
+namespace dp {
+namespace {
+
+using test::fileexists;
+using test::readfile;
+
+struct CliRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+CliRun run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "depthpost-cli");
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = cli::runcli(arguments, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+class CliTest : public ::testing::Test {
+  protected:
+    // The commissioner's league and the owner's copy of it, in which the owner of team 2 has
+    // swapped his first two players, given slot 3 another jersey, renamed the player of slot 5
+    // and moved the player of slot 6 to safety.
+    void SetUp() override {
+        std::filesystem::create_directories(scratch.file("owner"));
+        std::filesystem::create_directories(scratch.file("commish"));
+        std::filesystem::create_directories(scratch.file("mail"));
+        test::TestLeague league = test::standardleague(3, 4, 40);
+        commish = league.write(scratch.file("commish/"), "spring");
+        test::TestTeam& team = league.teams[1];
+        std::swap(team.ids[0], team.ids[1]);
+        std::swap(team.jerseys[0], team.jerseys[1]);
+        team.jerseys[2] = 88;
+        for (test::TestPlayer& player : league.players) {
+            if (player.id == team.ids[4]) player.last = "Owner";
+            if (player.id == team.ids[5]) player.position = 12;
+        }
+        owner = league.write(scratch.file("owner/"), "spring");
+        mail = scratch.file("mail/");
+        backups = scratch.file("backups/");
+        commishLeague = readfile(commish);
+        commishPlayers = readfile(playerfile(commish));
+    }
+
+    static std::string playerfile(const std::string& leaguePath) {
+        return leaguePath.substr(0, leaguePath.size() - 4) + ".pyr";
+    }
+
+    test::ScratchFolder scratch;
+    std::string owner;
+    std::string commish;
+    std::string mail;
+    std::string backups;
+    std::string commishLeague;
+    std::string commishPlayers;
+};
+
+TEST_F(CliTest, OwnerCreatesCommissionerAppliesViewsAndUndoes) {
+    const CliRun created = run({"create", owner, "--team", "2", "--out", mail});
+    EXPECT_EQ(created.code, 0) << created.err;
+    EXPECT_EQ(created.out, "DepthPost file created for Team 2           \n");
+    EXPECT_EQ(created.err, "Finished:   DepthPost file created. Please send " + upper(mail) +
+                               "SPRING.D02 to your league commissioner.\n");
+    ASSERT_EQ(readfile(mail + "spring.D02").size(), 1890u);
+
+    const CliRun scanned = run({"scan", commish, "--in", mail});
+    EXPECT_EQ(scanned.code, 0);
+    EXPECT_EQ(scanned.out, "2\n");
+
+    const CliRun viewed = run({"view", commish, "--team", "2", "--in", mail});
+    EXPECT_EQ(viewed.code, 0) << viewed.err;
+    std::istringstream lines(viewed.out);
+    std::string line;
+    std::vector<std::string> shown;
+    while (std::getline(lines, line)) shown.push_back(line);
+    ASSERT_EQ(shown.size(), 41u) << "the heading and the 40 players";
+    EXPECT_EQ(shown[0], kViewerHeading);
+    EXPECT_EQ(shown[1], "141      Last2_2, First2_2             2 HB  A");
+    EXPECT_EQ(shown[2], "140      Last2_1, First2_1             1 FB  A");
+    EXPECT_EQ(shown[3], "142      Last2_3, First2_3            88 TE  A");
+    EXPECT_EQ(shown[5], "144      Owner, First2_5               5  C  A");
+    EXPECT_EQ(shown[6], "145      Last2_6, First2_6             6  S  A");
+
+    const CliRun dry = run({"apply", commish, "--in", mail, "--backup-dir", backups, "--dry-run"});
+    EXPECT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(dry.out,
+              "Team 2 succesfully updated!\n"
+              "  slot 1: player 140 -> 141\n"
+              "  slot 1: jersey 1 -> 2\n"
+              "  slot 2: player 141 -> 140\n"
+              "  slot 2: jersey 2 -> 1\n"
+              "  slot 3: jersey 3 -> 88\n"
+              "  slot 5: player 144 name Last2_5, First2_5 -> Owner, First2_5\n"
+              "  slot 6: player 145 position G -> S\n");
+    EXPECT_EQ(dry.err, "");
+    EXPECT_TRUE(readfile(commish) == commishLeague);
+    EXPECT_FALSE(fileexists(backups)) << "a dry run creates nothing";
+
+    const CliRun applied = run({"apply", commish, "--in", mail, "--backup-dir", backups});
+    EXPECT_EQ(applied.code, 0) << applied.err;
+    EXPECT_EQ(applied.out, "Team 2 succesfully updated!\n");
+    EXPECT_EQ(applied.err, "");
+    EXPECT_TRUE(readfile(commish) == readfile(owner)) << "the owner's roster, byte for byte";
+    EXPECT_TRUE(readfile(playerfile(commish)) == readfile(playerfile(owner)));
+    EXPECT_TRUE(readfile(backups + "spring.tbf1") == commishLeague);
+    EXPECT_TRUE(readfile(backups + "spring.tbf2") == commishPlayers);
+
+    const CliRun undone = run({"undo", commish, "--backup-dir", backups});
+    EXPECT_EQ(undone.code, 0) << undone.err;
+    EXPECT_EQ(undone.out, "");
+    EXPECT_EQ(undone.err, "");
+    EXPECT_TRUE(readfile(commish) == commishLeague);
+    EXPECT_TRUE(readfile(playerfile(commish)) == commishPlayers);
+    EXPECT_FALSE(fileexists(backups + "spring.tbf1"));
+    EXPECT_FALSE(fileexists(backups + "spring.tbf2"));
+}
+
+TEST_F(CliTest, OptionsTurnOffVerificationNamesAndPositions) {
+    ASSERT_EQ(run({"create", owner, "--team", "2", "--out", mail}).code, 0);
+    const CliRun applied = run({"apply", commish, "--in", mail, "--backup-dir", backups,
+                                "--no-name-changes", "--no-position-changes"});
+    EXPECT_EQ(applied.out, "Team 2 succesfully updated!\n");
+    EXPECT_TRUE(readfile(commish) == readfile(owner));
+    EXPECT_TRUE(readfile(playerfile(commish)) == commishPlayers);
+
+    // An owner's file of another league's team 1 (other players, other key): refused unless
+    // verification is off.
+    test::TestLeague other = test::standardleague(3, 4, 40);
+    other.teams[0].ids[0] = 3000;
+    other.teams[0].key = 99;
+    other.players.push_back({3000, 1, "Stranger", "Danger"});
+    const std::string otherLeague = other.write(scratch.file("owner/"), "spring");
+    ASSERT_EQ(run({"create", otherLeague, "--team", "1", "--out", mail}).code, 0);
+    const std::string before = readfile(commish);
+    const CliRun refused = run({"apply", commish, "--in", mail, "--backup-dir", backups});
+    EXPECT_EQ(refused.code, 0);
+    EXPECT_EQ(refused.out,
+              "Team 1 players on depthpost roster differ from league file!\n"
+              "Team 1 was not updated!\n"
+              "Team 2 succesfully updated!\n");
+    const CliRun forced =
+        run({"apply", commish, "--in", mail, "--backup-dir", backups, "--no-verify"});
+    EXPECT_EQ(forced.out, "Team 1 succesfully updated!\nTeam 2 succesfully updated!\n");
+    EXPECT_TRUE(readfile(commish) != before);
+}
+
+TEST_F(CliTest, FileFaultsExitWithOneAndNameTheFile) {
+    const CliRun noBackups = run({"undo", commish, "--backup-dir", backups});
+    EXPECT_EQ(noBackups.code, 1);
+    EXPECT_EQ(noBackups.out, "");
+    EXPECT_EQ(noBackups.err, "DepthPost: " + backups +
+                                 "spring.tbf1: cannot restore: the backup file is missing. Nothing "
+                                 "was restored. Both backups are kept.\n");
+
+    const CliRun noFile = run({"view", commish, "--team", "3", "--in", mail});
+    EXPECT_EQ(noFile.code, 1);
+    EXPECT_EQ(noFile.out, "");
+    EXPECT_EQ(noFile.err.rfind("DepthPost: " + mail + "spring.D03: cannot open: ", 0), 0u)
+        << noFile.err;
+
+    const CliRun noFolder = run({"create", owner, "--team", "1", "--out", scratch.file("nowhere")});
+    EXPECT_EQ(noFolder.code, 1);
+    EXPECT_EQ(noFolder.out, "");
+    EXPECT_NE(noFolder.err.find("nowhere/spring.D01: cannot create"), std::string::npos);
+
+    const CliRun noLeague = run({"scan", scratch.file("missing.lge")});
+    EXPECT_EQ(noLeague.code, 1);
+}
+
+TEST_F(CliTest, BadUsageExitsWithTwo) {
+    test::writefile(scratch.file("bad.lge"), "PK\x03\x04 not a league");
+    const std::vector<std::vector<std::string>> cases = {
+        {"create", owner},
+        {"create", owner, "--team", "5"},
+        {"create", owner, "--team", "0"},
+        {"view", commish, "--team", "x"},
+        {"apply"},
+        {"apply", commish, "--frobnicate"},
+        {"undo", commish, "extra"},
+        {"scan", scratch.file("bad.lge")},
+    };
+    for (const auto& arguments : cases) {
+        const CliRun result = run(arguments);
+        EXPECT_EQ(result.code, 2) << arguments.size() << " " << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(result.err.empty());
+    }
+    EXPECT_EQ(run({"scan", scratch.file("bad.lge")}).err,
+              "Error: This does not appear to be a valid league file. 67324752\n");
+    EXPECT_EQ(run({"create", owner, "--team", "5"}).err,
+              "depthpost-cli: --team must be a team of the league: 1 to 4\n");
+    EXPECT_FALSE(fileexists(mail + "spring.D05"));
+}
+
+}  // namespace
+}  // namespace dp
