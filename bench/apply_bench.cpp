@@ -1,0 +1,183 @@
+// Applying 30 update files to the 30-team benchmark league (65,000 player records), beside the
+// plain cost of its work: copying both game files once and writing the bytes the run touches.
+// And the backup copy of the player file beside `cp` of the same file.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "benchleague.h"
+#include "io/files.h"
+#include "league/leaguefile.h"
+#include "league/playerfile.h"
+#include "updates/applyupdates.h"
+#include "updates/backup.h"
+#include "updates/updatefile.h"
+
+extern char** environ;
+
+namespace {
+
+using dp::ProgramState;
+
+class SilentReporter : public dp::Reporter {
+  public:
+    void addline(const std::string&) override {}
+    void messagebox(const std::string&, const std::string&, dp::BoxIcon) override {}
+};
+
+// The league, loaded once, with 30 update files in its folder's "in/": every team's roster in
+// reverse order, and every fifth player renamed and moved to another position.
+struct ApplySetup {
+    std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
+    std::string leagueCopy;  // the league as written, restored before every run
+    std::string playerCopy;
+};
+
+const ApplySetup& applysetup() {
+    static const ApplySetup setup = [] {
+        const auto& league = dp::bench::benchleague();
+        ApplySetup s;
+        if (dp::readleaguefile(league.leaguePath, s.state->league, s.state->codes).outcome !=
+            dp::OpenOutcome::loaded) {
+            std::abort();
+        }
+        s.state->inputFolder = league.folder + "in/";
+        dp::setbackuppaths(*s.state, league.folder + "backups/");
+        std::filesystem::create_directories(s.state->inputFolder);
+        if (!dp::io::readwholefile(league.leaguePath, s.leagueCopy) ||
+            !dp::io::readwholefile(league.playerPath, s.playerCopy)) {
+            std::abort();
+        }
+        for (int t = 1; t <= 30; ++t) {
+            const dp::TeamRecord& team = s.state->league.team(t);
+            const dp::UpdateContents stored =
+                dp::decodeupdatefile(std::string_view(s.leagueCopy)
+                                         .substr(static_cast<std::size_t>(team.rosterPos - 1), 189),
+                                     t, team.keyByte);
+            dp::UpdateContents update;
+            for (int slot = 1; slot <= dp::kSlots; ++slot) {
+                const int from = dp::kSlots + 1 - slot;
+                const auto i = static_cast<std::size_t>(slot);
+                const dp::RosterSlot& player = s.state->league.slot(t, from);
+                update.ids[i] = player.playerId;
+                update.jerseys[i] = stored.jerseys[static_cast<std::size_t>(from)];
+                update.positions[i] = player.positionCode;
+                update.firstNames[i] = player.firstName;
+                update.lastNames[i] = player.lastName;
+                if (from % 5 == 0) {
+                    update.positions[i] = static_cast<std::uint8_t>((player.positionCode + 1) % 15);
+                    update.lastNames[i] = std::string("Renamed\0\0\0\0\0\0", 13);
+                }
+            }
+            const std::string path =
+                s.state->inputFolder + dp::updatefilename(s.state->league.leagueName, t);
+            if (!dp::io::writewholefile(path, dp::encodeupdatefile(update, t, team.keyByte))) {
+                std::abort();
+            }
+        }
+        return s;
+    }();
+    return setup;
+}
+
+void restoreleague(const ApplySetup& setup) {
+    const auto& league = dp::bench::benchleague();
+    if (!dp::io::writewholefile(league.leaguePath, setup.leagueCopy) ||
+        !dp::io::writewholefile(league.playerPath, setup.playerCopy)) {
+        std::abort();
+    }
+}
+
+void BM_ApplyThirtyFiles(benchmark::State& state) {
+    const ApplySetup& setup = applysetup();
+    SilentReporter reporter;
+    for (auto _ : state) {
+        state.PauseTiming();
+        restoreleague(setup);
+        state.ResumeTiming();
+        dp::ApplyResult result = dp::applyupdatefiles(*setup.state, reporter);
+        if (!result.status || result.applied != 30) state.SkipWithError("apply failed");
+    }
+}
+BENCHMARK(BM_ApplyThirtyFiles)->Unit(benchmark::kMillisecond);
+
+// The same file work without the update files: both backups, then one in-place write per
+// touched run of bytes (each team's 189-byte block, each changed position and name).
+void BM_PlainWorkOfApply(benchmark::State& state) {
+    const ApplySetup& setup = applysetup();
+    const ProgramState& program = *setup.state;
+    const std::string block(189, '\x5A');
+    for (auto _ : state) {
+        state.PauseTiming();
+        restoreleague(setup);
+        state.ResumeTiming();
+        bool ok = dp::io::copyfilesafely(program.league.leagueFilePath, program.leagueBackupPath) &&
+                  dp::io::copyfilesafely(program.league.playerFilePath, program.playerBackupPath);
+        dp::io::InPlaceFile league;
+        dp::io::InPlaceFile players;
+        ok = ok && league.open(program.league.leagueFilePath) &&
+             players.open(program.league.playerFilePath);
+        for (int t = 1; ok && t <= 30; ++t) {
+            ok = league.write(program.league.team(t).rosterPos, block).isok();
+            for (int slot = 5; ok && slot <= dp::kSlots; slot += 5) {
+                const dp::RosterSlot& player = program.league.slot(t, slot);
+                const char position = 1;
+                ok = players.write(player.positionPos, std::string_view(&position, 1)) &&
+                     players.write(player.namePos, std::string_view(block.data(), 26));
+            }
+        }
+        ok = players.close() && league.close() && ok;
+        if (!ok) state.SkipWithError("plain work failed");
+    }
+}
+BENCHMARK(BM_PlainWorkOfApply)->Unit(benchmark::kMillisecond);
+
+void BM_BackupCopyOfPlayerFile(benchmark::State& state) {
+    const auto& league = dp::bench::benchleague();
+    const std::string target = league.folder + "copy.tbf2";
+    for (auto _ : state) {
+        if (!dp::io::copyfilesafely(league.playerPath, target)) state.SkipWithError("copy failed");
+    }
+    state.SetBytesProcessed(
+        state.iterations() *
+        static_cast<std::int64_t>(std::filesystem::file_size(league.playerPath)));
+}
+BENCHMARK(BM_BackupCopyOfPlayerFile)->Unit(benchmark::kMillisecond);
+
+// Runs a program and waits for it; false when it cannot be started or fails.
+bool runprogram(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// `cp` of the same file, started as a program, as a user would copy it.
+void BM_CpOfPlayerFile(benchmark::State& state) {
+    const auto& league = dp::bench::benchleague();
+    const std::string target = league.folder + "copy.cp";
+    for (auto _ : state) {
+        if (!runprogram({"cp", league.playerPath, target})) state.SkipWithError("cp failed");
+    }
+}
+BENCHMARK(BM_CpOfPlayerFile)->Unit(benchmark::kMillisecond);
+
+// `cp`, then `sync` of the copy: the same durability as the backup copy, which is flushed.
+void BM_CpAndSyncOfPlayerFile(benchmark::State& state) {
+    const auto& league = dp::bench::benchleague();
+    const std::string target = league.folder + "copy.cpsync";
+    for (auto _ : state) {
+        if (!runprogram({"cp", league.playerPath, target}) || !runprogram({"sync", target})) {
+            state.SkipWithError("cp or sync failed");
+        }
+    }
+}
+BENCHMARK(BM_CpAndSyncOfPlayerFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
