@@ -49,12 +49,13 @@ std::string viewerline(int s, std::uint16_t id, std::uint8_t jersey, std::uint8_
 
 ViewResult listupdatefile(const ProgramState& state, int t, Reporter& reporter) {
     ViewResult result;
-    result.path = state.inputFolder + updatefilename(state.league.leagueName, t);
     auto fail = [&](const std::string& message) {
         reporter.messagebox(kProgramTitle, message, BoxIcon::warning);
         result.status = Status::error(message);
         return result;
     };
+    if (t < 1 || t > kMaxTeams) return fail("No team is selected.");
+    result.path = state.inputFolder + updatefilename(state.league.leagueName, t);
     std::string bytes;
     if (Status read = io::readwholefile(result.path, bytes, kMaxUpdateFileRead); !read) {
         return fail(read.message());

@@ -41,8 +41,8 @@ struct ViewResult {
 // Lists team t's update file, inputFolder + updatefilename(leagueName, t), descrambled with the
 // loaded league's key byte for t. The file is only read, never created. A file longer than 1890
 // bytes is listed from its first 1890 bytes. A missing, unreadable or short file gives no lines
-// and a "DepthPost" box that names the file and the reason.
-// REQUIRES: 1 <= t <= 30 (the selected team number).
+// and a "DepthPost" box that names the file and the reason; so does t outside 1..30 (no team
+// selected). t is the selected team number: the drop-down's selected position + 1.
 ViewResult listupdatefile(const ProgramState& state, int t, Reporter& reporter);
 
 }  // namespace dp

@@ -109,12 +109,14 @@ TEST_F(ListUpdateFileTest, FileThatCannotBeListedGivesABoxAndNoLines) {
     load(test::standardleague(3, 4, 5));
     struct Case {
         const char* what;
+        int team;
         std::size_t length;  // 0: no file
         std::string expected;
     };
     const Case cases[] = {
-        {"missing", 0, "spring.D02: cannot open"},
-        {"one byte short", 1889, "spring.D02: the file holds 1889 bytes, a DepthPost file 1890"},
+        {"missing", 2, 0, "spring.D02: cannot open"},
+        {"one byte short", 2, 1889, "spring.D02: the file holds 1889 bytes, a DepthPost file 1890"},
+        {"no team selected", 0, 1890, "DepthPost: No team is selected."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,7 +124,7 @@ TEST_F(ListUpdateFileTest, FileThatCannotBeListedGivesABoxAndNoLines) {
         std::filesystem::remove(path);
         if (c.length > 0) writefile(path, std::string(c.length, '\0'));
         reporter.clear();
-        ViewResult view = listupdatefile(*state, 2, reporter);
+        ViewResult view = listupdatefile(*state, c.team, reporter);
         EXPECT_FALSE(view.status);
         EXPECT_TRUE(view.lines.empty());
         ASSERT_EQ(reporter.boxes.size(), 1u);
