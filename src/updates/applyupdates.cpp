@@ -1,6 +1,8 @@
 #include "updates/applyupdates.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <vector>
 
 #include "io/files.h"

@@ -66,7 +66,7 @@ TEST_F(MakeUpdateFileTest, FailuresShowABoxAndCreateNothing) {
         const char* what;
         std::function<void()> prepare;
         int team;
-        std::string expected;  // a part of the box text
+        std::string expected;  // found in the box text
     };
     const Case cases[] = {
         {"no team selected", [] {}, 0, "DepthPost: No team is selected."},
