@@ -17,7 +17,8 @@ set(CPACK_DEBIAN_PACKAGE_NAME depthpost)
 set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
 # depthpost_VERSION_ARCH.deb, as Debian names its packages.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# "utils": the games section is for the games themselves, which live in /usr/games.
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # CPack puts the summary above as the description's first line and indents these lines as a
 # Debian control file wants them; an empty line parts two paragraphs.
