@@ -24,18 +24,27 @@ void setbackuppaths(ProgramState& state, const std::string& folder);
 // data folder.
 void setbackuppaths(ProgramState& state);
 
+// Beside the backups, leagueBackupPath + ".source" records the league file (its absolute path)
+// they were made from: backups carry only the league's name, and undo must not put another
+// league of the same name over this one.
+std::string backupsourcepath(const ProgramState& state);
+
 struct BackupResult {
     Status status;  // ok when both backups hold the game files as they are now
     // When status is an error: true when the backups are exactly as they were before the call
     // (so an earlier update can still be undone), false when they no longer form a pair.
     bool earlierKept = true;
+    // When status is ok: whether the source record was written. Without it the backups are
+    // still complete, but undo cannot check that they belong to the league.
+    Status source;
 };
 
 // Copies the league file to leagueBackupPath, then the player file to playerBackupPath,
-// creating the backups' folder when it is missing. Opens no game file for writing. When the
-// player file's copy fails after the league file's backup was replaced, the earlier league
-// backup (kept in memory) is written back, or the new one removed when there was none, so the
-// two backups always belong together. Reports nothing: the caller does.
+// creating the backups' folder when it is missing, then writes the source record (the earlier
+// one is removed first). Opens no game file for writing. When the player file's copy fails
+// after the league file's backup was replaced, the earlier league backup (kept in memory) is
+// written back, or the new one removed when there was none, so the two backups always belong
+// together. Reports nothing: the caller does.
 BackupResult backupleague(const ProgramState& state);
 
 struct UndoResult {
@@ -45,8 +54,9 @@ struct UndoResult {
 };
 
 // "Undo Last Update": copies leagueBackupPath over the league file and playerBackupPath over
-// the player file, then deletes both backups. Deletes nothing unless both restores succeeded.
-// A missing backup restores nothing. Every failure shows a "DepthPost" box that names the file
+// the player file, then deletes both backups and their source record. Deletes nothing unless
+// both restores succeeded. A missing backup, or a source record that names another league
+// file, restores nothing. Every failure shows a "DepthPost" box that names the file
 // and the reason; while a backup may still be needed (nothing or only one file restored) both
 // backups are kept and undo stays available (undo keep). After both restores, undo is
 // disabled even when a backup could not be deleted. Adds no line.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "io/files.h"
 #include "support/scratch.h"
 #include "updates/viewer.h"
 
@@ -125,7 +126,11 @@ TEST_F(CliTest, OwnerCreatesCommissionerAppliesViewsAndUndoes) {
     EXPECT_TRUE(readfile(backups + "spring.tbf1") == commishLeague);
     EXPECT_TRUE(readfile(backups + "spring.tbf2") == commishPlayers);
 
-    const CliRun undone = run({"undo", commish, "--backup-dir", backups});
+    // The same league named another way (relative to the current folder) is the same league.
+    const std::string here = io::currentfolder();
+    ASSERT_TRUE(io::setcurrentfolder(mail));
+    const CliRun undone = run({"undo", "../commish/spring.lge", "--backup-dir", backups});
+    ASSERT_TRUE(io::setcurrentfolder(here));
     EXPECT_EQ(undone.code, 0) << undone.err;
     EXPECT_EQ(undone.out, "");
     EXPECT_EQ(undone.err, "");

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "league/leaguefile.h"
 #include "updatefixture.h"
 #include "updates/applyupdates.h"
 
@@ -132,6 +133,36 @@ TEST_F(UndoTest, FailedRestoreKeepsBothBackupsForAnotherTry) {
     reporter.clear();
     EXPECT_TRUE(undolastupdate(*state, reporter).status) << "the kept backups still undo";
     EXPECT_TRUE(unchanged());
+}
+
+TEST_F(UndoTest, RefusesTheBackupsOfAnotherLeagueOfTheSameName) {
+    // Another "spring" in another folder shares the backup names; its update run came last.
+    std::filesystem::create_directories(scratch.file("elsewhere"));
+    test::TestLeague otherLeague = test::standardleague(2, 4, 30);
+    otherLeague.title = "Elsewhere";
+    ProgramState other;
+    ASSERT_EQ(readleaguefile(otherLeague.write(scratch.file("elsewhere/"), "spring"), other.league,
+                             other.codes)
+                  .outcome,
+              OpenOutcome::loaded);
+    other.inputFolder = scratch.file("in/");
+    setbackuppaths(other, backupfolder);
+    ASSERT_EQ(state->leagueBackupPath, other.leagueBackupPath);
+    ASSERT_TRUE(applyupdatefiles(other, reporter).status);
+    EXPECT_EQ(readfile(backupsourcepath(other)), other.league.leagueFilePath + "\n");
+
+    reporter.clear();
+    UndoResult undo = undolastupdate(*state, reporter);
+    EXPECT_FALSE(undo.status);
+    EXPECT_EQ(undo.undo, UndoChange::keep);
+    EXPECT_TRUE(unchanged());
+    EXPECT_EQ(reporter.boxes,
+              (std::vector<std::string>{"DepthPost: " + state->leagueBackupPath +
+                                        ": cannot restore: the backups were made from " +
+                                        other.league.leagueFilePath + ", not from " + leaguepath() +
+                                        ". Nothing was restored. Both backups are kept."}));
+    EXPECT_TRUE(undolastupdate(other, reporter).status) << "the other league's undo still works";
+    EXPECT_FALSE(fileexists(backupsourcepath(other)));
 }
 
 }  // namespace
