@@ -78,11 +78,8 @@ UndoResult undolastupdate(const ProgramState& state, Reporter& reporter) {
     const char* kept = " Both backups are kept.";
     for (const std::string* backup : {&state.leagueBackupPath, &state.playerBackupPath}) {
         if (!io::isregularfile(*backup)) {
-            return fail(*backup +
-                            ": cannot restore: the backup file is missing. Nothing was "
-                            "restored." +
-                            kept,
-                        false, UndoChange::keep);
+            const std::string why = ": cannot restore: the backup file is missing.";
+            return fail(*backup + why + " Nothing was restored." + kept, false, UndoChange::keep);
         }
     }
     // Backups are named after the league alone: refuse those of another league of that name.
@@ -106,11 +103,8 @@ UndoResult undolastupdate(const ProgramState& state, Reporter& reporter) {
     }
     if (Status restored = io::copyfilesafely(state.playerBackupPath, state.league.playerFilePath);
         !restored) {
-        return fail(restored.message() +
-                        ". The league file was restored, the player file was "
-                        "not." +
-                        kept,
-                    false, UndoChange::keep);
+        const std::string what = ". The league file was restored, the player file was not.";
+        return fail(restored.message() + what + kept, false, UndoChange::keep);
     }
     std::string problems;
     for (const std::string* backup : {&state.leagueBackupPath, &state.playerBackupPath}) {
