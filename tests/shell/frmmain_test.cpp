@@ -1,0 +1,772 @@
+// The main window driven through its menus, keys and controls, over builder-made leagues in a
+// scratch folder; the open dialog, the folder chooser, the viewer and every box are answered
+// through the dialog seam.
+#include <unistd.h>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+#include <string>
+
+#include "io/files.h"
+#include "league/leaguefile.h"
+#include "shell/frmabout.h"
+#include "shell/frmmain.h"
+#include "shell/frmviewupdate.h"
+#include "shell/newdirfrm.h"
+#include "shell/privateprofile.h"
+#include "support/scratch.h"
+#include "updates/makeupdatefile.h"
+#include "updates/updatefile.h"
+#include "windowtesting.h"
+
+using namespace dp;
+using dp::test::ScriptedDialogs;
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+class NullReporter : public Reporter {
+  public:
+    void addline(const std::string&) override {}
+    void messagebox(const std::string&, const std::string&, BoxIcon) override {}
+};
+
+// One run of the window program over a scratch folder: the program folder, the data folder
+// (not there until something is saved) and the settings file in it.
+struct Session {
+    test::ScratchFolder scratch;
+    std::string program = scratch.file("program");  // given without its '/'
+    std::string data = scratch.file("data/");
+    std::string settings = data + "depthpost.ini";
+    ScriptedDialogs dialogs;
+    std::unique_ptr<FrmMain> window;
+
+    Session() {
+        io::makefolders(program);
+        window = std::make_unique<FrmMain>(dialogs, ProgramPlaces{program, settings, data});
+    }
+
+    template <typename T>
+    T* find(const char* name) const {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    QAction* action(const char* name) const { return find<QAction>(name); }
+    void trigger(const char* name) const { action(name)->trigger(); }
+    bool enabled(const char* name) const { return action(name)->isEnabled(); }
+
+    void open(const std::string& path) {
+        dialogs.then(test::choosefile(qs(path)));
+        trigger("mnuFileOpen");
+    }
+
+    QStringList lines() const {
+        QStringList out;
+        const auto* list = find<QListWidget>("List1");
+        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+        return out;
+    }
+    QString status() const { return find<QLabel>("Panel1")->text(); }
+    QComboBox* combo() const { return find<QComboBox>("Combo1"); }
+    QStringList teams() const {
+        QStringList out;
+        for (int i = 0; i < combo()->count(); ++i) out << combo()->itemText(i);
+        return out;
+    }
+    QString boxtexts() const {
+        QStringList texts;
+        for (const test::RecordedBox& box : dialogs.boxes) texts << box.title + ": " + box.text;
+        return texts.join(QStringLiteral(" | "));
+    }
+    QString field(const char* name) const { return find<QLineEdit>(name)->text(); }
+
+    // Picks a team the way a user does: arrow keys on the drop-down.
+    void selectteam(int position) const {
+        QComboBox* box = combo();
+        while (box->currentIndex() < position) QTest::keyClick(box, Qt::Key_Down);
+        while (box->currentIndex() > position) QTest::keyClick(box, Qt::Key_Up);
+    }
+
+    bool showandactivate() const {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) return false;
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+};
+
+// A four-team league of 40 players a team, written as folder + name + ".lge" and ".pyr".
+std::string writeleague(const std::string& folder, const std::string& name) {
+    return test::standardleague(3, 4, 40).write(folder, name);
+}
+
+// An owner's update file for team t of the league at leaguePath, as the owner's program makes
+// it, then changed by change(contents) and written into folder.
+template <typename Change>
+std::string writeupdatefile(const std::string& leaguePath, int t, const std::string& folder,
+                            Change change) {
+    ProgramState owner;
+    if (readleaguefile(leaguePath, owner.league, owner.codes).outcome != OpenOutcome::loaded) {
+        return {};
+    }
+    owner.outputFolder = folder;
+    NullReporter reporter;
+    const CreateResult made = makeupdatefile(owner, t, reporter);
+    if (!made.status) return {};
+    const std::uint8_t key = owner.league.team(t).keyByte;
+    UpdateContents contents = decodeupdatefile(test::readfile(made.path), t, key);
+    change(contents);
+    test::writefile(made.path, encodeupdatefile(contents, t, key));
+    return made.path;
+}
+
+// The six entries a league's section holds after a save, as the settings file stores them.
+std::string sectiontext(const std::string& league, const std::string& in, const std::string& out,
+                        int team) {
+    return "[league:" + league + "]\r\nvalidinpath=yes\r\ninpath=" + in +
+           "\r\nvalidoutpath=yes\r\noutpath=" + out +
+           "\r\nvalidlastteam=yes\r\nlastteam=" + std::to_string(team) + "\r\n";
+}
+
+QTreeWidgetItem* folderitem(QTreeWidget* tree, const QString& text) {
+    const QList<QTreeWidgetItem*> found =
+        tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// Drives the real folder chooser: double-clicks the folder named open (if any), then presses
+// O.K. (ok) or Cancel. Records the caption and the folder it started in.
+struct ChooserScript {
+    explicit ChooserScript(QString folder, bool pressOk = true)
+        : open(std::move(folder)), ok(pressOk) {}
+
+    QString open;
+    bool ok;
+    QString caption;
+    QString instruction;
+    std::string startFolder;
+
+    ScriptedDialogs::Handler handler() {
+        return [this](QDialog& dialog) {
+            auto* chooser = qobject_cast<NewDirFrm*>(&dialog);
+            if (chooser == nullptr) return int(QDialog::Rejected);
+            caption = chooser->windowTitle();
+            instruction = chooser->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+            startFolder = chooser->openfolder();
+            chooser->show();
+            if (!QTest::qWaitForWindowExposed(chooser)) return int(QDialog::Rejected);
+            auto* dir1 = chooser->findChild<QTreeWidget*>(QStringLiteral("Dir1"));
+            if (!open.isEmpty()) {
+                QTreeWidgetItem* item = folderitem(dir1, open);
+                if (item == nullptr) return int(QDialog::Rejected);
+                const QPoint where = dir1->visualItemRect(item).center();
+                QTest::mouseClick(dir1->viewport(), Qt::LeftButton, {}, where);
+                QTest::mouseDClick(dir1->viewport(), Qt::LeftButton, {}, where);
+            }
+            auto* button = chooser->findChild<QPushButton*>(ok ? QStringLiteral("Command1")
+                                                               : QStringLiteral("Command2"));
+            QTest::mouseClick(button, Qt::LeftButton);
+            return chooser->result();
+        };
+    }
+};
+
+}  // namespace
+
+class FrmMainTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void cleanup() {
+        // The open command moves the current folder into scratch folders that are gone now.
+        QVERIFY(::chdir("/") == 0);
+    }
+
+    void startsWithItsControlsMenusAndFolders();
+    void openingALeagueFillsTheWindowAndSavesItsSettings();
+    void openDialogOffersLeagueFilesInAnyLetterCase();
+    void choosingTheOpenLeagueAgainDoesNothingButOtherLetterCaseReads();
+    void reopeningALeagueRestoresItsFoldersAndTeam();
+    void refusedFileKeepsTheOpenLeague_data();
+    void refusedFileKeepsTheOpenLeague();
+    void unusedPartsOfALeagueAreListedInOneBox();
+    void functionKeysCreateAndApply();
+    void optionsSteerTheUpdateRun_data();
+    void optionsSteerTheUpdateRun();
+    void undoPutsBothFilesBack();
+    void viewerListsTheSelectedTeamsFile();
+    void browseButtonsSetTheFolders_data();
+    void browseButtonsSetTheFolders();
+    void aboutOpensTheAboutBox();
+};
+
+void FrmMainTest::startsWithItsControlsMenusAndFolders() {
+    Session s;
+    FrmMain& w = *s.window;
+    QCOMPARE(w.objectName(), QStringLiteral("frmMain"));
+    QCOMPARE(w.windowTitle(), QStringLiteral(" DepthPost 6.02"));
+
+    const struct {
+        const char* name;
+        const char* title;
+    } frames[] = {{"Frame4", "Team"},
+                  {"Frame7", "Output Directory for DepthPost Files"},
+                  {"Frame1", "Path to DepthPost Files to be Processed"}};
+    for (const auto& frame : frames) {
+        auto* box = s.find<QGroupBox>(frame.name);
+        QVERIFY2(box != nullptr, frame.name);
+        QCOMPARE(box->title(), QString::fromLatin1(frame.title));
+    }
+    for (const char* name : {"Command6", "Command1"}) {
+        QCOMPARE(s.find<QPushButton>(name)->text(), QStringLiteral("Browse"));
+        QVERIFY(s.find<QPushButton>(name)->isEnabled());
+    }
+    QVERIFY(s.find<QStatusBar>("sbStatusBar") != nullptr);
+    QVERIFY(s.find<QListWidget>("List1")->count() == 0);
+
+    // Both folders: the program folder with its trailing '/'.
+    for (const char* name : {"Text2", "Text3"}) {
+        auto* field = s.find<QLineEdit>(name);
+        QCOMPARE(field->text(), qs(s.program + "/"));
+        QVERIFY(field->isReadOnly());
+        QCOMPARE(field->maxLength(), 255);
+    }
+    QVERIFY(!s.combo()->isEnabled());
+    QVERIFY(!s.combo()->isEditable());
+    QCOMPARE(s.status(), QStringLiteral("Status"));
+    QCOMPARE(s.find<QLabel>("Panel2")->text(),
+             QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    QVERIFY(!s.find<QLabel>("Panel3")->text().isEmpty());
+
+    // The menus, item by item: "-" is a separator; check 1/0 is a check mark on/off, -1 none.
+    struct Item {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        int check;
+        bool enabled;
+    };
+    const struct {
+        const char* name;
+        const char* title;
+        std::vector<Item> items;
+    } menus[] = {
+        {"mnufile",
+         "&File",
+         {{"mnuFileOpen", "&Open League File", "", -1, true},
+          {"-", "", "", -1, true},
+          {"mnuFileExit", "E&xit", "", -1, true}}},
+        {"mnu_owner",
+         "&Owner Functions",
+         {{"mnu_depthpost", "Create DepthPost File", "F1", -1, false}}},
+        {"mnu_commish",
+         "&Commissioner Functions",
+         {{"mnu_verify", "Verify Rosters", "", 1, true},
+          {"mnu_namechange", "Allow Name Changes", "", 1, true},
+          {"mnu_positionchange", "Allow Position Changes", "", 1, true},
+          {"-", "", "", -1, true},
+          {"mnu_update", "&Update League Rosters", "F12", -1, false},
+          {"mnu_undo", "Undo Last Update", "", -1, false},
+          {"-", "", "", -1, true},
+          {"mnu_compare", "View DepthPost Data File", "", -1, false}}},
+        {"mnuHelp", "&Help", {{"mnuHelpAbout", "&About ", "", -1, true}}},
+    };
+    const QList<QAction*> bar = w.menuBar()->actions();
+    QCOMPARE(bar.size(), 4);
+    for (int m = 0; m < 4; ++m) {
+        const auto& expected = menus[m];
+        QMenu* menu = bar[m]->menu();
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->objectName(), QString::fromLatin1(expected.name));
+        QCOMPARE(menu->title(), QString::fromLatin1(expected.title));
+        const QList<QAction*> items = menu->actions();
+        QCOMPARE(items.size(), static_cast<qsizetype>(expected.items.size()));
+        for (std::size_t i = 0; i < expected.items.size(); ++i) {
+            const Item& item = expected.items[i];
+            QAction* action = items[static_cast<qsizetype>(i)];
+            if (std::string(item.name) == "-") {
+                QVERIFY(action->isSeparator());
+                continue;
+            }
+            QCOMPARE(action->objectName(), QString::fromLatin1(item.name));
+            QCOMPARE(action->text(), QString::fromLatin1(item.caption));
+            QCOMPARE(action->shortcut().toString(), QString::fromLatin1(item.shortcut));
+            QCOMPARE(action->isCheckable(), item.check >= 0);
+            QCOMPARE(action->isChecked(), item.check == 1);
+            QCOMPARE(action->isEnabled(), item.enabled);
+        }
+    }
+
+    // Fixed in size, the controls where their twips put them at 96 dpi.
+    QVERIFY(s.showandactivate());
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    if (QGuiApplication::primaryScreen()->logicalDotsPerInch() == 96) {
+        QCOMPARE(s.find<QListWidget>("List1")->geometry(), QRect(16, 160, 273, 82));
+        QCOMPARE(s.combo()->geometry(), QRect(8, 16, 257, 21));
+        QCOMPARE(s.find<QPushButton>("Command1")->geometry(), QRect(200, 16, 65, 17));
+        QCOMPARE(s.find<QStatusBar>("sbStatusBar")->height(), 18);
+    }
+}
+
+void FrmMainTest::openingALeagueFillsTheWindowAndSavesItsSettings() {
+    Session s;
+    const std::string league = writeleague(s.scratch.path(), "spring");
+
+    // What the open dialog was asked to be.
+    QString title, directory;
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    bool native = true;
+    s.dialogs.then([&](QDialog& dialog) {
+        auto& files = static_cast<QFileDialog&>(dialog);
+        title = files.windowTitle();
+        filters = files.nameFilters();
+        mode = files.fileMode();
+        native = !files.testOption(QFileDialog::DontUseNativeDialog);
+        directory = files.directory().absolutePath();
+        return test::choosefile(qs(league))(dialog);
+    });
+    QVERIFY(::chdir(s.scratch.path().c_str()) == 0);
+    s.trigger("mnuFileOpen");
+
+    QCOMPARE(title, QStringLiteral("Open"));
+    QCOMPARE(filters, QStringList{QStringLiteral("League Files (*.lge)")});
+    QCOMPARE(mode, QFileDialog::ExistingFile);
+    QVERIFY(!native);
+    QCOMPARE(directory + "/", qs(s.scratch.path()));  // no file chosen yet: the current folder
+
+    QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
+    QCOMPARE(s.teams(), (QStringList{"Team 1", "Team 2", "Team 3", "Team 4"}));
+    QVERIFY(s.combo()->isEnabled());
+    QCOMPARE(s.combo()->currentIndex(), 0);  // a league seen for the first time: its first team
+    QCOMPARE(s.status(), QStringLiteral("League:Test League"));
+    QCOMPARE(s.lines(), QStringList{QStringLiteral("SPRING league file loaded")});
+    QVERIFY(s.enabled("mnu_depthpost"));
+    QVERIFY(s.enabled("mnu_update"));
+    QVERIFY(!s.enabled("mnu_undo"));
+    QVERIFY(!s.enabled("mnu_compare"));  // no update file for team 1
+    QCOMPARE(s.window->state().leagueBackupPath, s.data + "spring.tbf1");
+    QCOMPARE(s.window->state().playerBackupPath, s.data + "spring.tbf2");
+
+    // The data folder was made for the settings, whose section is complete.
+    const std::string folder = s.program + "/";
+    QCOMPARE(test::readfile(s.settings), sectiontext("spring", folder, folder, 1));
+
+    // The next open dialog starts at the file chosen last; cancelling it changes nothing.
+    QStringList selected;
+    s.dialogs.then([&](QDialog& dialog) {
+        selected = static_cast<QFileDialog&>(dialog).selectedFiles();
+        return int(QDialog::Rejected);
+    });
+    s.trigger("mnuFileOpen");
+    QCOMPARE(selected, QStringList{qs(league)});
+    QCOMPARE(s.lines().size(), 1);
+    QVERIFY(s.dialogs.allanswered());
+    QVERIFY(s.dialogs.unexpected.isEmpty());
+}
+
+void FrmMainTest::openDialogOffersLeagueFilesInAnyLetterCase() {
+    Session s;
+    for (const char* name : {"a.lge", "B.LGE", "c.Lge", "notes.txt", "a.lge.bak"}) {
+        test::writefile(s.scratch.file(name), "x");
+    }
+    io::makefolders(s.scratch.file("leagues"));
+    QVERIFY(::chdir(s.scratch.path().c_str()) == 0);
+
+    QStringList offered;
+    s.dialogs.then([&](QDialog& dialog) {
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        if (model == nullptr) return int(QDialog::Rejected);
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        dialog.show();
+        if (!QTest::qWaitFor([&] { return loaded.count() > 0; }, 5000)) {
+            return int(QDialog::Rejected);
+        }
+        const QModelIndex root = model->index(qs(s.scratch.path()));
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            offered << model->fileName(model->index(row, 0, root));
+        }
+        offered.sort();
+        dialog.hide();
+        return int(QDialog::Rejected);
+    });
+    s.trigger("mnuFileOpen");
+    // Folders stay visible for moving about; of the files only league files.
+    QCOMPARE(offered, (QStringList{"B.LGE", "a.lge", "c.Lge", "leagues", "program"}));
+}
+
+void FrmMainTest::choosingTheOpenLeagueAgainDoesNothingButOtherLetterCaseReads() {
+    Session s;
+    const std::string league = writeleague(s.scratch.path(), "spring");
+    s.open(league);
+    s.trigger("mnu_update");  // no update files: backups only, and Undo becomes available
+    QVERIFY(s.enabled("mnu_undo"));
+    const QStringList lines = s.lines();
+    const std::string settings = test::readfile(s.settings);
+
+    s.open(league);
+    QCOMPARE(s.lines(), lines);
+    QVERIFY(s.enabled("mnu_undo"));
+    QCOMPARE(test::readfile(s.settings), settings);
+    QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
+
+    // The same league through a name with its extension in capitals is read again.
+    const std::string upper = s.scratch.file("spring.LGE");
+    test::writefile(upper, test::readfile(league));
+    s.open(upper);
+    QCOMPARE(s.lines(), lines + QStringList{QStringLiteral("SPRING league file loaded")});
+    QVERIFY(!s.enabled("mnu_undo"));
+    QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
+}
+
+void FrmMainTest::reopeningALeagueRestoresItsFoldersAndTeam() {
+    Session s;
+    const std::string spring = writeleague(s.scratch.path(), "spring");
+    const std::string autumn = writeleague(s.scratch.path(), "autumn");
+    io::makefolders(s.scratch.file("out"));
+
+    s.open(spring);
+    s.selectteam(2);
+    ChooserScript chooser(QStringLiteral("out"));
+    s.dialogs.then(chooser.handler());
+    s.find<QPushButton>("Command6")->click();
+    const std::string out = s.scratch.file("out/");
+    QCOMPARE(s.field("Text2"), qs(out));
+    const std::string in = s.program + "/";
+    QCOMPARE(test::readfile(s.settings), sectiontext("spring", in, out, 3));
+
+    // A league seen for the first time keeps the folders in use and takes its first team.
+    s.open(autumn);
+    QCOMPARE(s.combo()->currentIndex(), 0);
+    const std::string saved = test::readfile(s.settings);
+    QCOMPARE(saved, sectiontext("spring", in, out, 3) + sectiontext("autumn", in, out, 1));
+
+    // Changing the folders, then reopening spring: its own folders and team come back, and
+    // the file holds exactly what it held.
+    ChooserScript here{QString()};  // O.K. at the folder it starts in
+    s.dialogs.then(here.handler());
+    s.find<QPushButton>("Command1")->click();
+    QCOMPARE(s.field("Text3"), qs(s.scratch.path()));
+    const std::string changed = test::readfile(s.settings);
+    s.open(spring);
+    QCOMPARE(s.combo()->currentIndex(), 2);
+    QCOMPARE(s.field("Text2"), qs(out));
+    QCOMPARE(s.field("Text3"), qs(in));
+    QCOMPARE(test::readfile(s.settings), changed);
+    QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
+    QVERIFY(s.dialogs.unexpected.isEmpty());
+}
+
+void FrmMainTest::refusedFileKeepsTheOpenLeague_data() {
+    QTest::addColumn<bool>("leagueOpen");
+    QTest::addColumn<bool>("badMagic");  // else: the player file is missing
+    QTest::newRow("bad magic, no league open") << false << true;
+    QTest::newRow("bad magic, a league open") << true << true;
+    QTest::newRow("missing player file, a league open") << true << false;
+}
+
+void FrmMainTest::refusedFileKeepsTheOpenLeague() {
+    QFETCH(bool, leagueOpen);
+    QFETCH(bool, badMagic);
+    Session s;
+    if (leagueOpen) s.open(writeleague(s.scratch.path(), "spring"));
+    const QStringList lines = s.lines();
+
+    std::string bad = s.scratch.file("bad.lge");
+    if (badMagic) {
+        test::writefile(bad, "XXXX" + std::string(100, '\0'));
+    } else {
+        bad = writeleague(s.scratch.path(), "bad");
+        QVERIFY(::unlink(s.scratch.file("bad.pyr").c_str()) == 0);
+    }
+    s.open(bad);
+
+    QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
+    const test::RecordedBox& box = s.dialogs.boxes.front();
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    if (badMagic) {
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        // "XXXX" read as a little-endian number.
+        QCOMPARE(box.text,
+                 QStringLiteral("This does not appear to be a valid league file. 1482184792"));
+    } else {
+        QCOMPARE(box.title, QStringLiteral("DepthPost"));
+        QVERIFY2(box.text.contains(QStringLiteral("bad.pyr")), qPrintable(box.text));
+    }
+    QCOMPARE(s.lines(), lines);
+    QCOMPARE(s.combo()->isEnabled(), leagueOpen);
+    QCOMPARE(s.enabled("mnu_update"), leagueOpen);
+    QCOMPARE(s.enabled("mnu_depthpost"), leagueOpen);
+    if (leagueOpen) {
+        QCOMPARE(s.status(), QStringLiteral("League:Test League"));
+        QCOMPARE(s.teams().size(), 4);
+        QCOMPARE(s.window->state().league.leagueName, std::string("spring"));
+    } else {
+        QCOMPARE(s.status(), QStringLiteral("Status"));
+        QVERIFY(!s.window->state().league.isloaded());
+    }
+}
+
+void FrmMainTest::unusedPartsOfALeagueAreListedInOneBox() {
+    Session s;
+    test::TestLeague league = test::standardleague(3, 2, 10);
+    league.teams[0].ids[0] = 5000;  // beyond the player file's records
+    s.open(league.write(s.scratch.path(), "spring"));
+    QCOMPARE(s.lines(), QStringList{QStringLiteral("SPRING league file loaded")});
+    QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
+    QCOMPARE(s.dialogs.boxes[0].title, QStringLiteral("DepthPost"));
+    QVERIFY2(s.dialogs.boxes[0].text.contains(QStringLiteral("player 5000")),
+             qPrintable(s.boxtexts()));
+}
+
+void FrmMainTest::functionKeysCreateAndApply() {
+    Session s;
+    QVERIFY(s.showandactivate());
+    const std::string updateFile = s.program + "/spring.D01";
+
+    QTest::keyClick(s.window.get(), Qt::Key_F1);  // no league yet: disabled, nothing happens
+    QVERIFY(!test::fileexists(updateFile));
+    QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
+
+    s.open(writeleague(s.scratch.path(), "spring"));
+    QTest::keyClick(s.window.get(), Qt::Key_F1);
+    QCOMPARE(test::readfile(updateFile).size(), std::size_t{1890});
+    QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
+    QCOMPARE(s.dialogs.boxes[0].title, QStringLiteral("Finished"));
+    QString upper = qs(updateFile).toUpper();
+    QCOMPARE(s.dialogs.boxes[0].text,
+             "  DepthPost file created. Please send " + upper + " to your league commissioner.");
+    QCOMPARE(s.lines().last(), QStringLiteral("DepthPost file created for Team 1           "));
+
+    // The owner's folder is also the input folder here: F12 applies the file just made.
+    QTest::keyClick(s.window.get(), Qt::Key_F12);
+    QCOMPARE(s.lines().last(), QStringLiteral("Team 1 succesfully updated!"));
+    QVERIFY(s.enabled("mnu_undo"));
+    QVERIFY(test::fileexists(s.data + "spring.tbf1"));
+    QVERIFY(test::fileexists(s.data + "spring.tbf2"));
+}
+
+void FrmMainTest::optionsSteerTheUpdateRun_data() {
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<bool>("names");
+    QTest::addColumn<bool>("positions");
+    QTest::addColumn<bool>("foreignPlayer");  // one id of the file is not on the team
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<bool>("nameWritten");
+    QTest::addColumn<bool>("positionWritten");
+    QTest::newRow("all on") << true << true << true << false << true << true << true;
+    QTest::newRow("names off") << true << false << true << false << true << false << true;
+    QTest::newRow("positions off") << true << true << false << false << true << true << false;
+    QTest::newRow("verify on, a foreign player")
+        << true << true << true << true << false << false << false;
+    QTest::newRow("verify off, a foreign player")
+        << false << true << true << true << true << true << true;
+}
+
+void FrmMainTest::optionsSteerTheUpdateRun() {
+    QFETCH(bool, verify);
+    QFETCH(bool, names);
+    QFETCH(bool, positions);
+    QFETCH(bool, foreignPlayer);
+    QFETCH(bool, applied);
+    QFETCH(bool, nameWritten);
+    QFETCH(bool, positionWritten);
+
+    Session s;
+    const std::string league = writeleague(s.scratch.path(), "spring");
+    ProgramState before;
+    QCOMPARE(readleaguefile(league, before.league, before.codes).outcome, OpenOutcome::loaded);
+    const std::uint16_t moved = before.league.slot(1, 40).playerId;  // goes to slot 1
+    const std::uint8_t oldPosition = before.league.slot(1, 40).positionCode;
+
+    // The owner turned team 1's order round, renamed and moved the player now in slot 1.
+    const std::string file = writeupdatefile(league, 1, s.program + "/", [&](UpdateContents& c) {
+        std::reverse(c.ids.begin() + 1, c.ids.begin() + 41);
+        std::reverse(c.jerseys.begin() + 1, c.jerseys.begin() + 41);
+        std::reverse(c.positions.begin() + 1, c.positions.begin() + 41);
+        std::reverse(c.firstNames.begin() + 1, c.firstNames.begin() + 41);
+        std::reverse(c.lastNames.begin() + 1, c.lastNames.begin() + 41);
+        c.lastNames[1] = "Changed";
+        c.positions[1] = static_cast<std::uint8_t>((oldPosition + 1) % 15);
+        if (foreignPlayer) c.ids[2] = 9999;
+    });
+    QVERIFY(!file.empty());
+
+    s.open(league);
+    if (!verify) s.trigger("mnu_verify");
+    if (!names) s.trigger("mnu_namechange");
+    if (!positions) s.trigger("mnu_positionchange");
+    QCOMPARE(s.action("mnu_verify")->isChecked(), verify);
+    QCOMPARE(s.action("mnu_namechange")->isChecked(), names);
+    QCOMPARE(s.action("mnu_positionchange")->isChecked(), positions);
+    QCOMPARE(s.window->state().verifyRosters, verify);
+    QCOMPARE(s.window->state().allowNameChanges, names);
+    QCOMPARE(s.window->state().allowPositionChanges, positions);
+    s.trigger("mnu_update");
+
+    ProgramState after;
+    QCOMPARE(readleaguefile(league, after.league, after.codes).outcome, OpenOutcome::loaded);
+    QCOMPARE(after.league.slot(1, 1).playerId == moved, applied);
+    const int slot = applied ? 1 : 40;
+    QCOMPARE(after.league.slot(1, slot).playerId, moved);
+    QCOMPARE(after.league.slot(1, slot).lastName == fixedwidth("Changed", 13), nameWritten);
+    QCOMPARE(after.league.slot(1, slot).positionCode != oldPosition, positionWritten);
+    QCOMPARE(s.lines().last(), applied ? QStringLiteral("Team 1 succesfully updated!")
+                                       : QStringLiteral("Team 1 was not updated!"));
+}
+
+void FrmMainTest::undoPutsBothFilesBack() {
+    Session s;
+    const std::string league = writeleague(s.scratch.path(), "spring");
+    writeupdatefile(league, 2, s.program + "/", [](UpdateContents& c) {
+        std::swap(c.ids[1], c.ids[2]);
+        c.firstNames[1] = "Renamed";
+    });
+    const std::string leagueBytes = test::readfile(league);
+    const std::string playerBytes = test::readfile(s.scratch.file("spring.pyr"));
+
+    s.open(league);
+    s.trigger("mnu_update");
+    QCOMPARE(s.lines().last(), QStringLiteral("Team 2 succesfully updated!"));
+    QVERIFY(test::readfile(league) != leagueBytes);
+    QVERIFY(test::readfile(s.scratch.file("spring.pyr")) != playerBytes);
+
+    const int linesBefore = static_cast<int>(s.lines().size());
+    s.trigger("mnu_undo");
+    QCOMPARE(test::readfile(league), leagueBytes);
+    QCOMPARE(test::readfile(s.scratch.file("spring.pyr")), playerBytes);
+    QVERIFY(!test::fileexists(s.data + "spring.tbf1"));
+    QVERIFY(!test::fileexists(s.data + "spring.tbf2"));
+    QVERIFY(!s.enabled("mnu_undo"));
+    QCOMPARE(static_cast<int>(s.lines().size()), linesBefore);
+    QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
+}
+
+void FrmMainTest::viewerListsTheSelectedTeamsFile() {
+    Session s;
+    const std::string league = writeleague(s.scratch.path(), "spring");
+    QVERIFY(!writeupdatefile(league, 2, s.program + "/", [](UpdateContents&) {}).empty());
+    s.open(league);
+    QVERIFY(!s.enabled("mnu_compare"));  // team 1 has no file
+    s.selectteam(1);
+    QVERIFY(s.enabled("mnu_compare"));
+
+    QString caption, frame, heading;
+    QStringList lines;
+    bool fixedPitch = false;
+    s.dialogs.then([&](QDialog& dialog) {
+        auto* viewer = qobject_cast<FrmViewUpdate*>(&dialog);
+        if (viewer == nullptr) return int(QDialog::Rejected);
+        caption = viewer->windowTitle();
+        frame = viewer->findChild<QGroupBox*>(QStringLiteral("Frame1"))->title();
+        auto* label = viewer->findChild<QLabel*>(QStringLiteral("Label1"));
+        heading = label->text();
+        auto* list = viewer->findChild<QListWidget*>(QStringLiteral("List1"));
+        for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
+        fixedPitch = QFontInfo(list->font()).fixedPitch() && QFontInfo(label->font()).fixedPitch();
+        return int(QDialog::Rejected);
+    });
+    s.trigger("mnu_compare");
+    QVERIFY(s.dialogs.allanswered());
+    QCOMPARE(caption, QStringLiteral("View DepthPost Data File Contents"));
+    QCOMPARE(frame, QStringLiteral("DepthPost Roster"));
+    QCOMPARE(heading, QStringLiteral("Id#      Name                         #  Pos Slot"));
+    QVERIFY(fixedPitch);
+    QCOMPARE(lines.size(), 40);  // the 23 empty slots have no line
+    // Team 2, slot 1: player 140, jersey 1, position code 1.
+    QCOMPARE(lines.first(), QStringLiteral("140      Last2_1, First2_1             1 FB  A"));
+
+    // Back to team 1, which has no file: the command is off again.
+    s.selectteam(0);
+    QVERIFY(!s.enabled("mnu_compare"));
+}
+
+void FrmMainTest::browseButtonsSetTheFolders_data() {
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("output folder chosen") << false << true;
+    QTest::newRow("output folder cancelled") << false << false;
+    QTest::newRow("input folder chosen") << true << true;
+    QTest::newRow("input folder cancelled") << true << false;
+}
+
+void FrmMainTest::browseButtonsSetTheFolders() {
+    QFETCH(bool, input);
+    QFETCH(bool, ok);
+    Session s;
+    const std::string league = writeleague(s.scratch.path(), "spring");
+    io::makefolders(s.scratch.file("mail"));
+    s.open(league);  // the chooser starts in the league's folder from now on
+    const std::string settings = test::readfile(s.settings);
+
+    // Update files for team 1 arrive after the league was opened, in the folder about to be
+    // chosen and in the input folder in use: either way the input folder is scanned again.
+    writeupdatefile(league, 1, s.scratch.file("mail/"), [](UpdateContents&) {});
+    writeupdatefile(league, 1, s.program + "/", [](UpdateContents&) {});
+
+    ChooserScript chooser(QStringLiteral("mail"), ok);
+    s.dialogs.then(chooser.handler());
+    s.find<QPushButton>(input ? "Command1" : "Command6")->click();
+    QVERIFY(s.dialogs.allanswered());
+    QVERIFY(s.dialogs.unexpected.isEmpty());
+    QCOMPARE(chooser.startFolder, s.scratch.path().substr(0, s.scratch.path().size() - 1));
+    QCOMPARE(chooser.caption, input ? QStringLiteral("Select Source Folder")
+                                    : QStringLiteral("Select Destination Folder"));
+    QCOMPARE(chooser.instruction,
+             input ? QStringLiteral("Select the drive and path to the directory where the "
+                                    "DepthPost files to be processed are located.")
+                   : QStringLiteral("Select the drive and path to the directory where you would "
+                                    "like the completed DepthPost file to be placed."));
+
+    const std::string program = s.program + "/";
+    const std::string chosen = ok ? s.scratch.file("mail/") : program;
+    QCOMPARE(s.field(input ? "Text3" : "Text2"), qs(chosen));
+    QCOMPARE(s.field(input ? "Text2" : "Text3"), qs(program));
+    if (ok) {
+        QCOMPARE(test::readfile(s.settings), input ? sectiontext("spring", chosen, program, 1)
+                                                   : sectiontext("spring", program, chosen, 1));
+    } else {
+        QCOMPARE(test::readfile(s.settings), settings);
+    }
+    // The scan after the input folder's chooser marks team 1; the output folder's does not
+    // scan. View follows the flag at the next team selection.
+    QCOMPARE(s.window->state().league.team(1).hasUpdate, input);
+    QVERIFY(!s.enabled("mnu_compare"));
+    s.selectteam(1);
+    s.selectteam(0);
+    QCOMPARE(s.enabled("mnu_compare"), input);
+}
+
+void FrmMainTest::aboutOpensTheAboutBox() {
+    Session s;
+    QString caption;
+    s.dialogs.then([&](QDialog& dialog) {
+        caption = dialog.objectName() + "|" + dialog.windowTitle();
+        return int(QDialog::Accepted);
+    });
+    s.trigger("mnuHelpAbout");
+    QCOMPARE(caption, QStringLiteral("frmAbout|About DepthPost"));
+}
+
+QTEST_MAIN(FrmMainTest)
+#include "frmmain_test.moc"

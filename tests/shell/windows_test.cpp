@@ -1,0 +1,280 @@
+// The folder chooser and the About box driven through their own widgets: clicks, double
+// clicks, the drive list and the keyboard.
+#include <unistd.h>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "shell/folderchooser.h"
+#include "shell/frmabout.h"
+#include "shell/newdirfrm.h"
+#include "support/scratch.h"
+#include "windowtesting.h"
+
+using namespace dp;
+using dp::test::ScriptedDialogs;
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QTreeWidgetItem* folderitem(QTreeWidget* tree, const QString& text) {
+    const QList<QTreeWidgetItem*> found =
+        tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// A scratch folder with the process's current folder a/ (subfolders b and c) and a folder
+// "drive" (subfolder x) that the chooser is told is a mounted file system.
+struct ChooserPlace {
+    test::ScratchFolder scratch;
+    std::string top = chooserpath(scratch.path());
+
+    ChooserPlace() {
+        for (const char* folder : {"a/b", "a/c", "a/.hidden", "drive/x"}) {
+            std::filesystem::create_directories(scratch.file(folder));
+        }
+        if (::chdir(scratch.file("a").c_str()) != 0) std::abort();
+    }
+    ~ChooserPlace() { (void)::chdir("/"); }
+
+    // A path of the table below: "<root>" is "/", anything else is relative to the scratch
+    // folder.
+    std::string path(const QString& relative) const {
+        if (relative == QStringLiteral("<root>")) return "/";
+        if (relative.isEmpty()) return {};
+        return top + "/" + relative.toStdString();
+    }
+};
+
+}  // namespace
+
+class WindowsTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void chooserShowsTheOpenFoldersTreeAndItsTexts();
+    void chooserReturnsTheOpenFolder_data();
+    void chooserReturnsTheOpenFolder();
+    void aboutBoxShowsTheProgram();
+    void systemInfoStartsAToolOrSaysItCannot_data();
+    void systemInfoStartsAToolOrSaysItCannot();
+};
+
+void WindowsTest::chooserShowsTheOpenFoldersTreeAndItsTexts() {
+    ChooserPlace place;
+    ScriptedDialogs dialogs;
+    NewDirFrm chooser(dialogs, FolderMode::source, DriveFolders{}, nullptr,
+                      {"/", place.path(QStringLiteral("drive"))});
+    QCOMPARE(chooser.objectName(), QStringLiteral("newdirfrm"));
+    QCOMPARE(chooser.windowTitle(), QStringLiteral("Select Source Folder"));
+    QVERIFY(!(chooser.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(chooser.windowFlags() & Qt::WindowSystemMenuHint));
+    QCOMPARE(chooser.minimumSize(), chooser.maximumSize());
+    QCOMPARE(chooser.choice().code, kFolderNotAnswered);
+    for (const char* name : {"Command1", "Command2"}) {
+        auto* button = chooser.findChild<QPushButton*>(QString::fromLatin1(name));
+        QVERIFY(!button->isDefault() && !button->autoDefault());
+    }
+    QCOMPARE(chooser.findChild<QPushButton*>(QStringLiteral("Command1"))->text(),
+             QStringLiteral("O.K."));
+    QCOMPARE(chooser.findChild<QPushButton*>(QStringLiteral("Command2"))->text(),
+             QStringLiteral("Cancel"));
+    auto* label = chooser.findChild<QLabel*>(QStringLiteral("Label1"));
+    QVERIFY(label->wordWrap());
+
+    auto* drive1 = chooser.findChild<QComboBox*>(QStringLiteral("Drive1"));
+    QCOMPARE(drive1->count(), 2);
+    QCOMPARE(drive1->currentText(), QStringLiteral("/"));
+
+    // From "/" down to a, which is highlighted, with its visible subfolders below it.
+    auto* dir1 = chooser.findChild<QTreeWidget*>(QStringLiteral("Dir1"));
+    QCOMPARE(dir1->topLevelItemCount(), 1);
+    QTreeWidgetItem* item = dir1->topLevelItem(0);
+    QCOMPARE(item->text(0), QStringLiteral("/"));
+    QStringList chain;
+    while (item->childCount() == 1) {
+        item = item->child(0);
+        chain << item->text(0);
+    }
+    QCOMPARE(chain.join('/'), qs(place.top.substr(1) + "/a"));
+    QCOMPARE(dir1->currentItem(), item);
+    QStringList below;
+    for (int i = 0; i < item->childCount(); ++i) below << item->child(i)->text(0);
+    QCOMPARE(below, (QStringList{"b", "c"}));
+}
+
+void WindowsTest::chooserReturnsTheOpenFolder_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("secondDrive");  // in the scratch folder
+    QTest::addColumn<QString>("notedFolder");  // noted as current on its drive before
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("boxes");
+
+    const QString drive = QStringLiteral("drive");
+    QTest::newRow("O.K. at once: where it started")
+        << QStringList{"ok"} << drive << QString() << kFolderChosen << "a" << 0;
+    QTest::newRow("a single click only highlights")
+        << QStringList{"click:b", "ok"} << drive << QString() << kFolderChosen << "a" << 0;
+    QTest::newRow("a double click opens")
+        << QStringList{"double:b", "ok"} << drive << QString() << kFolderChosen << "a/b" << 0;
+    QTest::newRow("Enter opens the highlighted folder")
+        << QStringList{"click:c", "enter", "ok"} << drive << QString() << kFolderChosen << "a/c"
+        << 0;
+    QTest::newRow("the root keeps its slash")
+        << QStringList{"double:/", "ok"} << drive << QString() << kFolderChosen << "<root>" << 0;
+    QTest::newRow("another drive: its mount point")
+        << QStringList{"drive:1", "ok"} << drive << QString() << kFolderChosen << "drive" << 0;
+    QTest::newRow("another drive: the folder last current on it")
+        << QStringList{"drive:1", "ok"} << drive << "drive/x" << kFolderChosen << "drive/x" << 0;
+    QTest::newRow("back on the first drive: the process's current folder")
+        << QStringList{"double:b", "drive:1", "drive:0", "ok"} << drive << QString()
+        << kFolderChosen << "a" << 0;
+    QTest::newRow("Esc does nothing") << QStringList{"double:b", "esc", "ok"} << drive << QString()
+                                      << kFolderChosen << "a/b" << 0;
+    QTest::newRow("Cancel after moving") << QStringList{"double:b", "drive:1", "cancel"} << drive
+                                         << QString() << kFolderCancelled << QString() << 0;
+    QTest::newRow("a drive that cannot be read keeps the folder shown")
+        << QStringList{"double:b", "drive:1", "ok"} << "gone" << QString() << kFolderChosen << "a/b"
+        << 1;
+}
+
+void WindowsTest::chooserReturnsTheOpenFolder() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, secondDrive);
+    QFETCH(QString, notedFolder);
+    QFETCH(int, code);
+    QFETCH(QString, path);
+    QFETCH(int, boxes);
+
+    ChooserPlace place;
+    ScriptedDialogs dialogs;
+    DriveFolders noted;
+    if (!notedFolder.isEmpty()) noted.notecurrentfolder(place.path(notedFolder));
+    NewDirFrm chooser(dialogs, FolderMode::destination, noted, nullptr,
+                      {"/", place.path(secondDrive)});
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    auto* dir1 = chooser.findChild<QTreeWidget*>(QStringLiteral("Dir1"));
+    auto* drive1 = chooser.findChild<QComboBox*>(QStringLiteral("Drive1"));
+
+    for (const QString& step : steps) {
+        const QString what = step.section(':', 0, 0);
+        const QString arg = step.section(':', 1);
+        if (what == QStringLiteral("click") || what == QStringLiteral("double")) {
+            QTreeWidgetItem* item = folderitem(dir1, arg);
+            QVERIFY2(item != nullptr, qPrintable(step));
+            const QPoint where = dir1->visualItemRect(item).center();
+            QTest::mouseClick(dir1->viewport(), Qt::LeftButton, {}, where);
+            if (what == QStringLiteral("double")) {
+                QTest::mouseDClick(dir1->viewport(), Qt::LeftButton, {}, where);
+            }
+        } else if (what == QStringLiteral("enter")) {
+            QTest::keyClick(dir1, Qt::Key_Return);
+        } else if (what == QStringLiteral("drive")) {
+            const int moves = arg.toInt() - drive1->currentIndex();
+            for (int i = 0; i < std::abs(moves); ++i) {
+                QTest::keyClick(drive1, moves > 0 ? Qt::Key_Down : Qt::Key_Up);
+            }
+        } else if (what == QStringLiteral("esc")) {
+            QTest::keyClick(&chooser, Qt::Key_Escape);
+            QVERIFY(chooser.isVisible());
+            QCOMPARE(chooser.choice().code, kFolderNotAnswered);
+        } else {
+            const bool ok = what == QStringLiteral("ok");
+            QTest::mouseClick(chooser.findChild<QPushButton*>(ok ? QStringLiteral("Command1")
+                                                                 : QStringLiteral("Command2")),
+                              Qt::LeftButton);
+        }
+    }
+
+    QVERIFY(!chooser.isVisible());
+    QCOMPARE(chooser.choice().code, code);
+    QCOMPARE(chooser.choice().path, place.path(path));
+    QCOMPARE(static_cast<int>(dialogs.boxes.size()), boxes);
+    if (boxes > 0) {
+        QCOMPARE(dialogs.boxes[0].title, QStringLiteral("DepthPost"));
+        QVERIFY(dialogs.boxes[0].text.contains(qs(place.path(secondDrive))));
+        QCOMPARE(drive1->currentIndex(), 0);  // the drive list went back as well
+    }
+}
+
+void WindowsTest::aboutBoxShowsTheProgram() {
+    ScriptedDialogs dialogs;
+    FrmAbout about(dialogs);
+    QCOMPARE(about.objectName(), QStringLiteral("frmAbout"));
+    QCOMPARE(about.windowTitle(), QStringLiteral("About DepthPost"));
+    const struct {
+        const char* name;
+        const char* text;
+    } labels[] = {
+        {"lblTitle", "DepthPost"},
+        {"lblVersion", "Version 6.0.2"},
+        {"lblDescription",
+         "DepthPost is a utility that will allow league commissioners to quickly and correctly "
+         "update each and every teams roster dealing with player depth, A/O/I slots, name "
+         "changes, jersey number changes, and positional changes such as DT to DE. "},
+    };
+    for (const auto& label : labels) {
+        auto* widget = about.findChild<QLabel*>(QString::fromLatin1(label.name));
+        QVERIFY2(widget != nullptr, label.name);
+        QCOMPARE(widget->text(), QString::fromLatin1(label.text));
+    }
+    QVERIFY(about.findChild<QLabel*>(QStringLiteral("lblDescription"))->wordWrap());
+    QVERIFY(!about.findChild<QLabel*>(QStringLiteral("picIcon"))->pixmap().isNull());
+    QCOMPARE(about.findChild<QFrame*>(QStringLiteral("Line1"))->frameShadow(), QFrame::Sunken);
+    auto* ok = about.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QVERIFY(ok->isDefault());
+    QCOMPARE(about.findChild<QPushButton*>(QStringLiteral("cmdSysInfo"))->text(),
+             QStringLiteral("&System Info..."));
+    QCOMPARE(about.minimumSize(), about.maximumSize());
+
+    // Esc presses OK, and so does Enter.
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        about.setResult(-1);
+        QTest::keyClick(&about, key);
+        QVERIFY(!about.isVisible());
+        QCOMPARE(about.result(), int(QDialog::Accepted));
+    }
+}
+
+void WindowsTest::systemInfoStartsAToolOrSaysItCannot_data() {
+    QTest::addColumn<QStringList>("programs");
+    QTest::addColumn<bool>("box");
+    QTest::newRow("none installed") << QStringList{"depthpost-no-such-tool"} << true;
+    QTest::newRow("the first installed one is started")
+        << QStringList{"depthpost-no-such-tool", "true"} << false;
+}
+
+void WindowsTest::systemInfoStartsAToolOrSaysItCannot() {
+    QFETCH(QStringList, programs);
+    QFETCH(bool, box);
+    ScriptedDialogs dialogs;
+    FrmAbout about(dialogs, nullptr, programs);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QTest::mouseClick(about.findChild<QPushButton*>(QStringLiteral("cmdSysInfo")), Qt::LeftButton);
+    QVERIFY(about.isVisible());  // the About box stays open either way
+    QCOMPARE(dialogs.boxes.size(), std::size_t{box ? 1u : 0u});
+    if (box) {
+        QCOMPARE(dialogs.boxes[0].title, QStringLiteral("DepthPost"));
+        QCOMPARE(dialogs.boxes[0].text,
+                 QStringLiteral("System Information Is Unavailable At This Time"));
+        QCOMPARE(dialogs.boxes[0].icon, QMessageBox::NoIcon);
+    }
+}
+
+QTEST_MAIN(WindowsTest)
+#include "windows_test.moc"

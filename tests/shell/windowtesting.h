@@ -1,0 +1,71 @@
+// Answering the windows' modal dialogs in tests: message boxes are recorded and answered OK;
+// every other dialog goes to the next scripted handler, which may drive the real dialog's
+// widgets and returns its result code. A dialog nobody expected is recorded and rejected, so
+// a test fails on it instead of waiting on a screen.
+#pragma once
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "shell/dialogs.h"
+
+namespace dp::test {
+
+struct RecordedBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+};
+
+class ScriptedDialogs : public Dialogs {
+  public:
+    using Handler = std::function<int(QDialog&)>;
+
+    void then(Handler handler) { handlers_.push_back(std::move(handler)); }
+    bool allanswered() const { return handlers_.empty(); }
+
+    int exec(QDialog& dialog) override {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+            return QMessageBox::Ok;
+        }
+        if (handlers_.empty()) {
+            unexpected << dialog.objectName() + QStringLiteral(": ") + dialog.windowTitle();
+            return QDialog::Rejected;
+        }
+        Handler handler = std::move(handlers_.front());
+        handlers_.pop_front();
+        return handler(dialog);
+    }
+
+    std::vector<RecordedBox> boxes;
+    QStringList unexpected;
+
+  private:
+    std::deque<Handler> handlers_;
+};
+
+// Answers the open dialog with path, as if the user had chosen that file.
+inline ScriptedDialogs::Handler choosefile(const QString& path) {
+    return [path](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (files == nullptr) return int(QDialog::Rejected);
+        files->selectFile(path);
+        return int(QDialog::Accepted);
+    };
+}
+
+// Cancels whatever dialog comes.
+inline ScriptedDialogs::Handler canceldialog() {
+    return [](QDialog&) { return int(QDialog::Rejected); };
+}
+
+}  // namespace dp::test
