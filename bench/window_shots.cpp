@@ -1,12 +1,14 @@
-// Takes the README's screenshots of the window program: the main window with the made-up
-// sample league open, and the viewer listing an update file of that league. Run on the
-// offscreen platform: window_shots OUTPUT_FOLDER
+// Takes the screenshots of the window program for its documentation: the main window with the
+// made-up sample league open, the viewer listing an update file of that league, the folder
+// chooser and the About box. Run on the offscreen platform: window_shots OUTPUT_FOLDER
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -17,40 +19,44 @@
 #include "shell/dialogs.h"
 #include "shell/frmmain.h"
 #include "shell/frmviewupdate.h"
+#include "shell/newdirfrm.h"
 #include "updates/makeupdatefile.h"
 
 namespace {
 
-// Answers the open dialog with the sample league, photographs the viewer, and accepts boxes.
+// Answers the open dialog with the sample league, photographs the other dialogs and closes
+// them, and accepts boxes.
 class ShotDialogs final : public dp::Dialogs {
   public:
-    ShotDialogs(QString league, QString viewerShot)
-        : league_(std::move(league)), viewerShot_(std::move(viewerShot)) {}
+    ShotDialogs(QString league, QString folder)
+        : league_(std::move(league)), folder_(std::move(folder)) {}
 
     int exec(QDialog& dialog) override {
         if (auto* open = qobject_cast<QFileDialog*>(&dialog)) {
             open->selectFile(league_);
             return QDialog::Accepted;
         }
-        if (qobject_cast<dp::FrmViewUpdate*>(&dialog) != nullptr) {
-            dialog.show();
-            QApplication::processEvents();
-            saved_ = dialog.grab().save(viewerShot_);
-            dialog.hide();
-            return QDialog::Rejected;
-        }
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(box->windowTitle()),
                          qPrintable(box->text()));
+            return QDialog::Accepted;
         }
-        return QDialog::Accepted;
+        QString name = QStringLiteral("about");
+        if (qobject_cast<dp::FrmViewUpdate*>(&dialog)) name = QStringLiteral("viewer");
+        if (qobject_cast<dp::NewDirFrm*>(&dialog)) name = QStringLiteral("folder-chooser");
+        dialog.show();
+        QApplication::processEvents();
+        if (dialog.grab().save(folder_ + QLatin1Char('/') + name + QStringLiteral(".png")))
+            ++saved_;
+        dialog.hide();
+        return QDialog::Rejected;
     }
-    bool saved() const { return saved_; }
+    int saved() const { return saved_; }
 
   private:
     QString league_;
-    QString viewerShot_;
-    bool saved_ = false;
+    QString folder_;
+    int saved_ = 0;
 };
 
 class SilentReporter final : public dp::Reporter {
@@ -69,7 +75,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: window_shots OUTPUT_FOLDER\n");
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
+    // Absolute: opening the league moves the current folder.
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QTemporaryDir scratch;
     const std::string folder = scratch.path().toStdString() + "/";
     if (!dp::writesampleleague(folder, "sample", 12, 3, 1)) return 1;
@@ -86,7 +93,7 @@ int main(int argc, char* argv[]) {
         if (!dp::makeupdatefile(owner, 3, reporter).status) return 1;
     }
 
-    ShotDialogs dialogs(QString::fromStdString(league), out + QStringLiteral("/viewer.png"));
+    ShotDialogs dialogs(QString::fromStdString(league), out);
     dp::FrmMain window(dialogs, dp::ProgramPlaces{folder, folder + "depthpost.ini", folder});
     window.show();
     QApplication::processEvents();
@@ -96,9 +103,13 @@ int main(int argc, char* argv[]) {
     combo->setCurrentIndex(2);
     Q_EMIT combo->activated(2);
     window.findChild<QAction*>(QStringLiteral("mnu_compare"))->trigger();
+    // The owner of team 3 makes his file.
+    window.findChild<QAction*>(QStringLiteral("mnu_depthpost"))->trigger();
+    window.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    window.findChild<QAction*>(QStringLiteral("mnuHelpAbout"))->trigger();
     QApplication::processEvents();
     const bool mainSaved = window.grab().save(out + QStringLiteral("/main-window.png"));
-    if (!mainSaved || !dialogs.saved()) {
+    if (!mainSaved || dialogs.saved() != 3) {
         std::fprintf(stderr, "window_shots: could not save the screenshots in %s\n", argv[1]);
         return 1;
     }

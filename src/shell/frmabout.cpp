@@ -44,6 +44,7 @@ FrmAbout::FrmAbout(Dialogs& dialogs, QWidget* parent, const QStringList& program
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(u"About DepthPost"_s);
     setWindowIcon(programicon());
+    setFont(windowfont());
     setFixedSize(twips(5865), twips(3705));
 
     QLabel* picIcon = label(this, "picIcon", QString(), twipsrect(240, 240, 540, 540));

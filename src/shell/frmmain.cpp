@@ -39,8 +39,6 @@ namespace {
 constexpr int kClientWidth = 4635;
 constexpr int kClientHeight = 4140;
 constexpr int kStatusBarHeight = 270;
-// The window's font size: the old desktop's, which its captions were laid out for.
-constexpr qreal kWindowPoints = 8.25;
 
 QGroupBox* groupbox(QWidget* parent, const char* name, const QString& title, QRect place) {
     auto* box = new QGroupBox(title, parent);
@@ -94,9 +92,7 @@ FrmMain::FrmMain(Dialogs& dialogs, const ProgramPlaces& places, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(programicon());
-    QFont small = font();
-    small.setPointSizeF(kWindowPoints);
-    setFont(small);
+    setFont(windowfont());
     buildcontrols();
     buildmenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);

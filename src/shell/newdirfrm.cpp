@@ -57,6 +57,7 @@ NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driv
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QString::fromLatin1(foldercaption(mode)));
+    setFont(windowfont());
     setFixedSize(twips(4680), twips(3195));
 
     drive1_ = new QComboBox(this);

@@ -1,5 +1,6 @@
 #include "shell/windowtext.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringDecoder>
@@ -33,6 +34,12 @@ QString pathtext(const std::string& path) {
 
 std::string pathbytes(const QString& path) {
     return path.toLocal8Bit().toStdString();
+}
+
+QFont windowfont() {
+    QFont font = QApplication::font();
+    font.setPointSizeF(8.25);
+    return font;
 }
 
 int twips(int value) {

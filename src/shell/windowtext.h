@@ -1,6 +1,7 @@
 // Turning the core's bytes into text on screen, and twips into pixels.
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <QString>
 #include <string>
@@ -18,6 +19,10 @@ QString messagetext(const std::string& bytes);
 // Paths between the file dialogs and the core.
 QString pathtext(const std::string& path);
 std::string pathbytes(const QString& path);
+
+// The windows' font: the system's, at the old desktop's 8.25 points, the size their captions
+// and texts were laid out for.
+QFont windowfont();
 
 // Twips (1/1440 inch) to pixels at the primary screen's logical resolution: 15 twips a pixel
 // at 96 dpi. A rectangle keeps its edges where they fall, so neighbours stay aligned.
