@@ -1,0 +1,165 @@
+// Start-up and league-opening figures of the window program, run on the offscreen platform:
+//   window_measure empty              an empty QMainWindow: shown, then the program ends
+//   window_measure frmmain            the main window: shown, then the program ends
+//   window_measure open LEAGUE [N]    opens LEAGUE (.lge) N times (default 50) through the main
+//                                     window, and times the parts of the open command alone
+// Run the first two under /usr/bin/time -v for the start-up time and the peak memory.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "io/files.h"
+#include "league/leaguefile.h"
+#include "shell/dialogs.h"
+#include "shell/frmmain.h"
+#include "shell/settings.h"
+#include "updates/updatefile.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Answers every open dialog with the next of two paths; boxes are counted.
+class MeasureDialogs final : public dp::Dialogs {
+  public:
+    std::vector<QString> files;
+    std::size_t next = 0;
+    int boxes = 0;
+    Clock::time_point answered;  // when the open dialog last returned its file
+
+    int exec(QDialog& dialog) override {
+        if (auto* open = qobject_cast<QFileDialog*>(&dialog)) {
+            open->selectFile(files[next++ % files.size()]);
+            answered = Clock::now();
+            return QDialog::Accepted;
+        }
+        if (qobject_cast<QMessageBox*>(&dialog) != nullptr) ++boxes;
+        return QDialog::Accepted;
+    }
+};
+
+class NullReporter final : public dp::Reporter {
+  public:
+    void addline(const std::string&) override {}
+    void messagebox(const std::string&, const std::string&, dp::BoxIcon) override {}
+};
+
+// The median time of runs calls of work, in microseconds.
+double median(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        work();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Shows window, then ends the event loop once it is on screen.
+int showandquit(QWidget& window) {
+    window.show();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    return QApplication::exec();
+}
+
+int measureopen(const std::string& league, int runs) {
+    QTemporaryDir scratch;
+    const std::string folder = scratch.path().toStdString() + "/";
+    // Two copies of the league, opened in turn, so that each open reads its file.
+    std::string bytes, players;
+    const std::string base = league.substr(0, league.size() - 4);
+    if (!dp::io::readwholefile(league, bytes) || !dp::io::readwholefile(base + ".pyr", players)) {
+        std::fprintf(stderr, "window_measure: cannot read %s\n", league.c_str());
+        return 1;
+    }
+    MeasureDialogs dialogs;
+    for (const char* name : {"one", "two"}) {
+        if (!dp::io::writewholefile(folder + name + ".lge", bytes) ||
+            !dp::io::writewholefile(folder + name + ".pyr", players)) {
+            return 1;
+        }
+        dialogs.files.push_back(QString::fromStdString(folder + name + ".lge"));
+    }
+
+    dp::FrmMain window(dialogs, dp::ProgramPlaces{folder, folder + "depthpost.ini", folder});
+    window.show();
+    QApplication::processEvents();
+    QAction* open = window.findChild<QAction*>(QStringLiteral("mnuFileOpen"));
+    open->trigger();  // first opens write the settings sections
+    open->trigger();
+    const double windowOpen = median(runs, [&] { open->trigger(); });
+    // The same command from the moment the dialog has answered: the league's part of it.
+    std::vector<double> commandTimes;
+    for (int i = 0; i < runs; ++i) {
+        open->trigger();
+        commandTimes.push_back(
+            std::chrono::duration<double, std::micro>(Clock::now() - dialogs.answered).count());
+    }
+    std::sort(commandTimes.begin(), commandTimes.end());
+    const double command = commandTimes[commandTimes.size() / 2];
+
+    dp::ProgramState state;
+    const std::string one = folder + "one.lge";
+    const double coreRead = median(runs, [&] {
+        dp::ProgramState fresh;
+        dp::readleaguefile(one, fresh.league, fresh.codes);
+        state = fresh;
+    });
+    QComboBox combo;
+    const double fill = median(runs, [&] {
+        combo.clear();
+        for (const std::string& name : state.league.teamList)
+            combo.addItem(QString::fromLatin1(name));
+    });
+    NullReporter reporter;
+    dp::Settings settings(folder + "depthpost.ini", reporter);
+    state.inputFolder = state.outputFolder = folder;
+    const double restore = median(runs, [&] {
+        settings.restoreleaguesettings(state, [&](int) { settings.savestate(state); });
+    });
+    const double scan = median(runs, [&] { dp::scanupdatefiles(state.league, state.inputFolder); });
+
+    std::printf("teams %zu, %d runs, median microseconds:\n", state.league.teamList.size(), runs);
+    std::printf("  File > Open, dialog included %6.1f\n", windowOpen);
+    std::printf("  File > Open after the dialog %6.1f\n", command);
+    std::printf("  core read (readleaguefile) %8.1f\n", coreRead);
+    std::printf("  filling the drop-down    %10.1f\n", fill);
+    std::printf("  settings restore + save  %10.1f\n", restore);
+    std::printf("  update-file scan         %10.1f\n", scan);
+    std::printf("boxes shown: %d\n", dialogs.boxes);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "empty") {
+        QMainWindow window;
+        return showandquit(window);
+    }
+    if (mode == "frmmain") {
+        dp::ModalDialogs dialogs;
+        QTemporaryDir scratch;
+        const std::string folder = scratch.path().toStdString() + "/";
+        dp::FrmMain window(dialogs, dp::ProgramPlaces{folder, folder + "depthpost.ini", folder});
+        return showandquit(window);
+    }
+    if (mode == "open" && argc > 2) return measureopen(argv[2], argc > 3 ? std::atoi(argv[3]) : 50);
+    std::fprintf(stderr, "usage: window_measure empty | frmmain | open LEAGUE [N]\n");
+    return 2;
+}
