@@ -699,6 +699,18 @@ void FrmMainTest::viewerListsTheSelectedTeamsFile() {
     // Back to team 1, which has no file: the command is off again.
     s.selectteam(0);
     QVERIFY(!s.enabled("mnu_compare"));
+
+    // Team 2's file went away after the scan: a box says so, and no viewer opens.
+    const std::string file = s.program + "/spring.D02";
+    QVERIFY(::unlink(file.c_str()) == 0);
+    s.selectteam(1);
+    QVERIFY(s.enabled("mnu_compare"));
+    s.trigger("mnu_compare");
+    QVERIFY(s.dialogs.unexpected.isEmpty());
+    QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
+    QCOMPARE(s.dialogs.boxes[0].title, QStringLiteral("DepthPost"));
+    QVERIFY2(s.dialogs.boxes[0].text.contains(qs(file)), qPrintable(s.boxtexts()));
+    QVERIFY(!test::fileexists(file));
 }
 
 void FrmMainTest::browseButtonsSetTheFolders_data() {
