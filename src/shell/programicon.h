@@ -1,4 +1,4 @@
-// The program's icon: a football on a strip of field, drawn at the sizes windows ask for.
+// The program's icon, the same the desktop shows for it.
 #pragma once
 
 #include <QIcon>
