@@ -1,9 +1,15 @@
 // Writes the fuzzers' seed corpora, made with the league builder: fuzz_seeds OUTDIR
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "fuzzleague.h"
 #include "io/files.h"
 #include "league/leaguebuilder.h"
+#include "updates/makeupdatefile.h"
+#include "updates/updatefile.h"
 
 namespace {
 
@@ -30,6 +36,84 @@ bool write(const std::string& path, const std::string& bytes) {
     return status.isok();
 }
 
+class QuietReporter : public dp::Reporter {
+  public:
+    void addline(const std::string&) override {}
+    void messagebox(const std::string&, const std::string&, dp::BoxIcon) override {}
+};
+
+// The update files of teams 1 to 4 that the owner of each team makes from his copy of the
+// fuzzers' league (fuzzleague.h), as makeupdatefile writes them; [0] is unused.
+std::vector<std::string> ownerfiles(int variant) {
+    const std::string folder = dp::fuzz::scratchfolder() + "owner" + std::to_string(variant) + "/";
+    dp::ProgramState state;
+    dp::fuzz::loadleague(dp::fuzz::buildleague(variant, true), folder, state);
+    state.outputFolder = folder;
+    QuietReporter reporter;
+    std::vector<std::string> files(5);
+    for (int t = 1; t <= 4; ++t) {
+        const dp::CreateResult created = dp::makeupdatefile(state, t, reporter);
+        if (!created.status ||
+            !dp::io::readwholefile(created.path, files[static_cast<std::size_t>(t)])) {
+            std::fprintf(stderr, "%s\n", created.status.message().c_str());
+            std::exit(1);
+        }
+    }
+    return files;
+}
+
+std::string header(std::uint8_t a, std::uint8_t b, std::uint8_t c = 0, std::uint8_t d = 0) {
+    return {static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), static_cast<char>(d)};
+}
+
+// Seeds of fuzz_apply (its input layout is described there): each owner's file with every
+// option on, and runs that reach the other roads: options off, dry run, undo, a second and a
+// third entry in the input folder, a team without a roster, a short file.
+bool applyseeds(const std::string& out) {
+    constexpr std::uint8_t kChecks = 0x07, kDry = 0x08, kUndo = 0x10, kFormat1 = 0x20;
+    bool ok = true;
+    for (int variant = 0; variant < dp::fuzz::kVariants; ++variant) {
+        const std::vector<std::string> files = ownerfiles(variant);
+        const auto v = static_cast<std::uint8_t>(variant == 0 ? 0 : kFormat1);
+        const std::string prefix = out + "apply/v" + std::to_string(variant) + "-";
+        for (int t = 1; t <= 4; ++t) {
+            ok &= write(prefix + "team" + std::to_string(t),
+                        header(v | kChecks | kUndo, static_cast<std::uint8_t>(t - 1)) +
+                            files[static_cast<std::size_t>(t)]);
+        }
+        ok &= write(prefix + "unchecked", header(v | kUndo, 1) + files[2]);
+        ok &= write(prefix + "dryrun", header(v | kChecks | kDry, 2) + files[3]);
+        // lg.d01, then lg.D02 one byte short and a folder named lg.D03.
+        ok &= write(prefix + "extras", header(v | kChecks, 0x80, 0x11, 0x32) + files[1]);
+    }
+    const std::string norosterteam = dp::encodeupdatefile(dp::UpdateContents{}, 5, 0);
+    ok &= write(out + "apply/noroster", header(0x06, 4) + norosterteam);
+    ok &= write(out + "apply/short", header(0x07, 0) + std::string("short file"));
+    return ok;
+}
+
+// Seeds of fuzz_viewer: team number, league variant, then the file.
+std::string viewerheader(int t, int variant) {
+    return {static_cast<char>(t), static_cast<char>(variant)};
+}
+
+bool viewerseeds(const std::string& out) {
+    bool ok = true;
+    for (int variant = 0; variant < dp::fuzz::kVariants; ++variant) {
+        const std::vector<std::string> files = ownerfiles(variant);
+        for (int t = 1; t <= 4; ++t) {
+            ok &= write(out + "viewer/v" + std::to_string(variant) + "-team" + std::to_string(t),
+                        viewerheader(t, variant) + files[static_cast<std::size_t>(t)]);
+        }
+    }
+    const std::string file = ownerfiles(0)[3];
+    ok &= write(out + "viewer/long", viewerheader(3, 0) + file + "trailing bytes");
+    ok &= write(out + "viewer/short", viewerheader(3, 0) + file.substr(0, 1000));
+    ok &= write(out + "viewer/noteam", viewerheader(0, 0) + file);
+    ok &= write(out + "viewer/team31", viewerheader(31, 0) + file);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,7 +123,9 @@ int main(int argc, char** argv) {
     }
     const std::string out = dp::io::withslash(argv[1]);
     bool ok = dp::io::makefolders(out + "league").isok() &&
-              dp::io::makefolders(out + "privateprofile").isok();
+              dp::io::makefolders(out + "privateprofile").isok() &&
+              dp::io::makefolders(out + "apply").isok() &&
+              dp::io::makefolders(out + "viewer").isok();
     for (int version = 1; version <= 3; ++version) {
         // Even first byte: the fuzzer supplies a well-formed player file.
         ok &= write(out + "league/v" + std::to_string(version),
@@ -66,5 +152,7 @@ int main(int argc, char** argv) {
         ok &= write(out + "privateprofile/seed" + std::to_string(i),
                     std::string(ini[i]) + std::string(1, '\0') + ops[i]);
     }
+    ok &= applyseeds(out);
+    ok &= viewerseeds(out);
     return ok ? 0 : 1;
 }
