@@ -197,8 +197,10 @@ Status copyfilesafely(const std::string& from, const std::string& to) {
             done += copied;
         }
         // Fallback for file systems without copy_file_range, and for a source that is
-        // shorter than it claimed.
-        std::string chunk(1 << 20, '\0');
+        // shorter than it claimed. The buffer is only made when needed: filling a megabyte
+        // for every copy cost more than the copies of small files themselves.
+        std::string chunk;
+        if (done < length) chunk.assign(1 << 20, '\0');
         while (done < length) {
             ssize_t got = ::pread(source.get(), chunk.data(), chunk.size(), done);
             if (got < 0) {
