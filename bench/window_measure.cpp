@@ -3,10 +3,13 @@
 //   window_measure frmmain            the main window: shown, then the program ends
 //   window_measure open LEAGUE [N]    opens LEAGUE (.lge) N times (default 50) through the main
 //                                     window, and times the parts of the open command alone
-// Run the first two under /usr/bin/time -v for the start-up time and the peak memory.
+// Run the first two under /usr/bin/time -v for the start-up time and the peak memory. The
+// scratch files go to QDir::tempPath() ($TMPDIR): on a memory file system the settings file's
+// flushes cost next to nothing, which shows the rest of the command's cost.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -37,16 +40,29 @@ class MeasureDialogs final : public dp::Dialogs {
     std::vector<QString> files;
     std::size_t next = 0;
     int boxes = 0;
-    Clock::time_point answered;  // when the open dialog last returned its file
 
     int exec(QDialog& dialog) override {
         if (auto* open = qobject_cast<QFileDialog*>(&dialog)) {
             open->selectFile(files[next++ % files.size()]);
-            answered = Clock::now();
             return QDialog::Accepted;
         }
         if (qobject_cast<QMessageBox*>(&dialog) != nullptr) ++boxes;
         return QDialog::Accepted;
+    }
+};
+
+// Notes when the team drop-down is disabled: the open command's first step after the dialog.
+class DisableWatch final : public QObject {
+  public:
+    Clock::time_point disabled;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange &&
+            !static_cast<QWidget*>(watched)->isEnabled()) {
+            disabled = Clock::now();
+        }
+        return false;
     }
 };
 
@@ -101,12 +117,14 @@ int measureopen(const std::string& league, int runs) {
     open->trigger();  // first opens write the settings sections
     open->trigger();
     const double windowOpen = median(runs, [&] { open->trigger(); });
-    // The same command from the moment the dialog has answered: the league's part of it.
+    // The command from its first step after the dialog (the drop-down disabled) to its end.
+    DisableWatch watch;
+    window.findChild<QComboBox*>(QStringLiteral("Combo1"))->installEventFilter(&watch);
     std::vector<double> commandTimes;
     for (int i = 0; i < runs; ++i) {
         open->trigger();
         commandTimes.push_back(
-            std::chrono::duration<double, std::micro>(Clock::now() - dialogs.answered).count());
+            std::chrono::duration<double, std::micro>(Clock::now() - watch.disabled).count());
     }
     std::sort(commandTimes.begin(), commandTimes.end());
     const double command = commandTimes[commandTimes.size() / 2];
@@ -133,12 +151,12 @@ int measureopen(const std::string& league, int runs) {
     const double scan = median(runs, [&] { dp::scanupdatefiles(state.league, state.inputFolder); });
 
     std::printf("teams %zu, %d runs, median microseconds:\n", state.league.teamList.size(), runs);
-    std::printf("  File > Open, dialog included %6.1f\n", windowOpen);
-    std::printf("  File > Open after the dialog %6.1f\n", command);
-    std::printf("  core read (readleaguefile) %8.1f\n", coreRead);
-    std::printf("  filling the drop-down    %10.1f\n", fill);
-    std::printf("  settings restore + save  %10.1f\n", restore);
-    std::printf("  update-file scan         %10.1f\n", scan);
+    std::printf("  File > Open, dialog included %8.1f\n", windowOpen);
+    std::printf("  the same after the dialog    %8.1f\n", command);
+    std::printf("  core read (readleaguefile)   %8.1f\n", coreRead);
+    std::printf("  filling the drop-down        %8.1f\n", fill);
+    std::printf("  settings restore + save      %8.1f\n", restore);
+    std::printf("  update-file scan             %8.1f\n", scan);
     std::printf("boxes shown: %d\n", dialogs.boxes);
     return 0;
 }

@@ -211,7 +211,7 @@ void FrmMain::showclock() {
     timePanel_->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
 }
 
-void FrmMain::openleaguefile() {
+std::string FrmMain::chooseleaguefile() {
     QFileDialog dialog(this, u"Open"_s);
     dialog.setObjectName(u"dlgCommonDialog"_s);
     // Qt's own dialog everywhere, so the pattern matches without regard to letter case.
@@ -225,12 +225,14 @@ void FrmMain::openleaguefile() {
     } else {
         dialog.selectFile(pathtext(lastChosenFile_));
     }
-    std::string chosen;
-    if (dialogs_.exec(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        chosen = pathbytes(dialog.selectedFiles().constFirst());
-        lastChosenFile_ = chosen;
-    }
-    commands_.openleague(chosen);
+    if (dialogs_.exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    lastChosenFile_ = pathbytes(dialog.selectedFiles().constFirst());
+    return lastChosenFile_;
+}
+
+void FrmMain::openleaguefile() {
+    // The dialog is gone before the league is read.
+    commands_.openleague(chooseleaguefile());
 }
 
 FolderChoice FrmMain::choosefolder(FolderMode mode) {

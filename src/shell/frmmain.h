@@ -52,6 +52,8 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
 
     // Menu commands and controls.
     void openleaguefile();
+    // The open dialog: the chosen file's path, empty when cancelled.
+    std::string chooseleaguefile();
     void browseoutputfolder();
     void browseinputfolder();
     FolderChoice choosefolder(FolderMode mode);
