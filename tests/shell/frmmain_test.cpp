@@ -142,10 +142,14 @@ std::string writeupdatefile(const std::string& leaguePath, int t, const std::str
 
 // The six entries a league's section holds after a save, as the settings file stores them.
 std::string sectiontext(const std::string& league, const std::string& in, const std::string& out,
-                        int team) {
+                        const std::string& team) {
     return "[league:" + league + "]\r\nvalidinpath=yes\r\ninpath=" + in +
-           "\r\nvalidoutpath=yes\r\noutpath=" + out +
-           "\r\nvalidlastteam=yes\r\nlastteam=" + std::to_string(team) + "\r\n";
+           "\r\nvalidoutpath=yes\r\noutpath=" + out + "\r\nvalidlastteam=yes\r\nlastteam=" + team +
+           "\r\n";
+}
+std::string sectiontext(const std::string& league, const std::string& in, const std::string& out,
+                        int team) {
+    return sectiontext(league, in, out, std::to_string(team));
 }
 
 QTreeWidgetItem* folderitem(QTreeWidget* tree, const QString& text) {
@@ -207,6 +211,8 @@ class FrmMainTest : public QObject {
     void openDialogOffersLeagueFilesInAnyLetterCase();
     void choosingTheOpenLeagueAgainDoesNothingButOtherLetterCaseReads();
     void reopeningALeagueRestoresItsFoldersAndTeam();
+    void storedTeamPicksTheSelection_data();
+    void storedTeamPicksTheSelection();
     void refusedFileKeepsTheOpenLeague_data();
     void refusedFileKeepsTheOpenLeague();
     void unusedPartsOfALeagueAreListedInOneBox();
@@ -475,6 +481,38 @@ void FrmMainTest::reopeningALeagueRestoresItsFoldersAndTeam() {
     QCOMPARE(test::readfile(s.settings), changed);
     QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
     QVERIFY(s.dialogs.unexpected.isEmpty());
+}
+
+void FrmMainTest::storedTeamPicksTheSelection_data() {
+    QTest::addColumn<QString>("stored");  // lastteam in a section whose flags are set
+    QTest::addColumn<int>("position");    // the drop-down's selection afterwards
+    QTest::addColumn<QString>("saved");   // lastteam in the file afterwards
+    QTest::newRow("a team of the league") << "3" << 2 << "3";
+    QTest::newRow("no team") << "0" << -1 << "0";
+    QTest::newRow("beyond the drop-down: as if not set") << "9" << 0 << "1";
+}
+
+void FrmMainTest::storedTeamPicksTheSelection() {
+    QFETCH(QString, stored);
+    QFETCH(int, position);
+    QFETCH(QString, saved);
+    Session s;
+    const std::string league = writeleague(s.scratch.path(), "spring");
+    io::makefolders(s.data);
+    const std::string in = s.program + "/";
+    test::writefile(s.settings, sectiontext("spring", in, in, stored.toStdString()));
+    s.open(league);
+    QCOMPARE(s.combo()->currentIndex(), position);
+    QCOMPARE(getprivateprofilestring("league:spring", "lastteam", "-", 255, s.settings),
+             saved.toStdString());
+    // Create and View act on the selected team: with none they are off, F1 included.
+    QCOMPARE(s.enabled("mnu_depthpost"), position >= 0);
+    QVERIFY(!s.enabled("mnu_compare"));
+    if (position < 0) {
+        s.selectteam(1);
+        QVERIFY(s.enabled("mnu_depthpost"));
+    }
+    QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
 }
 
 void FrmMainTest::refusedFileKeepsTheOpenLeague_data() {
