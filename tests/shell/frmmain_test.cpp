@@ -62,8 +62,10 @@ struct Session {
     ScriptedDialogs dialogs;
     std::unique_ptr<FrmMain> window;
 
-    Session() {
+    // blockData: a plain file stands where the data folder would be made.
+    explicit Session(bool blockData = false) {
         io::makefolders(program);
+        if (blockData) test::writefile(scratch.file("data"), "not a folder");
         window = std::make_unique<FrmMain>(dialogs, ProgramPlaces{program, settings, data});
     }
 
@@ -213,6 +215,7 @@ class FrmMainTest : public QObject {
     void reopeningALeagueRestoresItsFoldersAndTeam();
     void storedTeamPicksTheSelection_data();
     void storedTeamPicksTheSelection();
+    void unwritableSettingsWarnAndTheOpenGoesOn();
     void refusedFileKeepsTheOpenLeague_data();
     void refusedFileKeepsTheOpenLeague();
     void unusedPartsOfALeagueAreListedInOneBox();
@@ -513,6 +516,22 @@ void FrmMainTest::storedTeamPicksTheSelection() {
         QVERIFY(s.enabled("mnu_depthpost"));
     }
     QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
+}
+
+void FrmMainTest::unwritableSettingsWarnAndTheOpenGoesOn() {
+    Session s(true);
+    s.open(writeleague(s.scratch.path(), "spring"));
+    // The restore's two pairs, the selection's six entries and the last pair: each failed
+    // write warns once.
+    QCOMPARE(s.dialogs.boxes.size(), std::size_t{12});
+    for (const test::RecordedBox& box : s.dialogs.boxes) {
+        QCOMPARE(box.title, QStringLiteral("DepthPost"));
+        QCOMPARE(box.text, QStringLiteral("An error has occurred while calling the API function"));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+    }
+    QCOMPARE(s.lines(), QStringList{QStringLiteral("SPRING league file loaded")});
+    QCOMPARE(s.combo()->currentIndex(), 0);
+    QVERIFY(s.enabled("mnu_update"));
 }
 
 void FrmMainTest::refusedFileKeepsTheOpenLeague_data() {
