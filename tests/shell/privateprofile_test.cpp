@@ -3,6 +3,7 @@
 #include "shell/privateprofile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ostream>
 #include <string>
@@ -260,6 +261,34 @@ TEST(PrivateProfile, SingleQuotesAreStrippedLikeDoubleQuotes) {
     test::writefile(path, "[a]\r\nsq='C:\\in\\'\r\nmixed='x\"\r\n");
     EXPECT_EQ(getprivateprofilestring("a", "sq", "", 255, path), "C:\\in\\");
     EXPECT_EQ(getprivateprofilestring("a", "mixed", "", 255, path), "'x\"");
+}
+
+}  // namespace
+}  // namespace dp
+
+namespace dp {
+namespace {
+
+ino_t inodeof(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Saving the settings again with the same values is the common case (every team selection
+// saves all six entries): such a write must leave the file alone rather than rewrite and flush
+// it, and a changed value must still be written.
+TEST(PrivateProfile, AWriteThatChangesNothingLeavesTheFileAlone) {
+    test::ScratchFolder scratch;
+    const std::string path = scratch.path() + "settings.ini";
+    ASSERT_TRUE(writeprivateprofilestring("league:x", "inpath", "/in/", path));
+    const ino_t first = inodeof(path);
+    ASSERT_NE(first, 0u);
+    EXPECT_TRUE(writeprivateprofilestring("league:x", "inpath", "/in/", path));
+    EXPECT_TRUE(writeprivateprofilestring("LEAGUE:X", " inpath", "/in/", path));
+    EXPECT_EQ(inodeof(path), first);
+    EXPECT_TRUE(writeprivateprofilestring("league:x", "inpath", "/other/", path));
+    EXPECT_NE(inodeof(path), first);
+    EXPECT_EQ(getprivateprofilestring("league:x", "inpath", "", 255, path), "/other/");
 }
 
 }  // namespace
