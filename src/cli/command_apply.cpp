@@ -12,16 +12,6 @@ int commandapply(CommandContext& context) {
         "depthpost-cli apply LEAGUE [--in DIR] [--backup-dir DIR] [--no-verify] "
         "[--no-name-changes] [--no-position-changes] [--dry-run]";
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("LEAGUE"),
-                                 QStringLiteral("The league file (.lge)."));
-    parser.addOption({QStringLiteral("in"),
-                      QStringLiteral("Folder that holds the DepthPost files (default: the current "
-                                     "folder)."),
-                      QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("backup-dir"),
-                      QStringLiteral("Folder of the backups (default: the program's folder when "
-                                     "writable, else the per-user data folder)."),
-                      QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("no-verify"),
                       QStringLiteral("Apply files whose players differ from the league's.")});
     parser.addOption({QStringLiteral("no-name-changes"),
@@ -30,21 +20,15 @@ int commandapply(CommandContext& context) {
                       QStringLiteral("Write no positions into the player file.")});
     parser.addOption({QStringLiteral("dry-run"),
                       QStringLiteral("Check and tell what would change; write nothing.")});
-    if (auto stop = parsearguments(parser, context, 1, usage)) return *stop;
-
-    ProgramState state;
-    state.inputFolder = folderoption(parser, QStringLiteral("in"));
+    LeagueCommand command;
+    if (auto stop =
+            parseleaguecommand(parser, context, usage, kInFolder | kBackupFolder, command)) {
+        return *stop;
+    }
+    ProgramState& state = command.state;
     state.verifyRosters = !parser.isSet(QStringLiteral("no-verify"));
     state.allowNameChanges = !parser.isSet(QStringLiteral("no-name-changes"));
     state.allowPositionChanges = !parser.isSet(QStringLiteral("no-position-changes"));
-    if (auto stop = openleague(tostd(parser.positionalArguments().front()), state, context.err)) {
-        return *stop;
-    }
-    if (parser.isSet(QStringLiteral("backup-dir"))) {
-        setbackuppaths(state, folderoption(parser, QStringLiteral("backup-dir")));
-    } else {
-        setbackuppaths(state);
-    }
     CliReporter reporter(context.out, context.err);
     const ApplyMode mode =
         parser.isSet(QStringLiteral("dry-run")) ? ApplyMode::dryRun : ApplyMode::write;

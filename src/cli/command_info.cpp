@@ -95,20 +95,12 @@ void printsummary(const ProgramState& state, std::ostream& out) {
 int commandinfo(CommandContext& context) {
     static constexpr const char* usage = "depthpost-cli info LEAGUE [--in DIR] [--json]";
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("LEAGUE"),
-                                 QStringLiteral("The league file (.lge)."));
-    parser.addOption(
-        {QStringLiteral("in"),
-         QStringLiteral("Folder scanned for update files (default: the current folder)."),
-         QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print one JSON object.")});
-    if (auto stop = parsearguments(parser, context, 1, usage)) return *stop;
-
-    ProgramState state;
-    state.inputFolder = folderoption(parser, QStringLiteral("in"));
-    if (auto stop = openleague(tostd(parser.positionalArguments().front()), state, context.err)) {
+    LeagueCommand command;
+    if (auto stop = parseleaguecommand(parser, context, usage, kInFolder, command)) {
         return *stop;
     }
+    ProgramState& state = command.state;
     if (Status scan = scanupdatefiles(state.league, state.inputFolder); !scan) {
         context.err << "depthpost-cli: " << scan.message() << '\n';
         return kFileError;

@@ -8,19 +8,11 @@ namespace dp::cli {
 int commandscan(CommandContext& context) {
     static constexpr const char* usage = "depthpost-cli scan LEAGUE [--in DIR]";
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("LEAGUE"),
-                                 QStringLiteral("The league file (.lge)."));
-    parser.addOption({QStringLiteral("in"),
-                      QStringLiteral("Folder scanned for DepthPost files (default: the current "
-                                     "folder)."),
-                      QStringLiteral("DIR")});
-    if (auto stop = parsearguments(parser, context, 1, usage)) return *stop;
-
-    ProgramState state;
-    state.inputFolder = folderoption(parser, QStringLiteral("in"));
-    if (auto stop = openleague(tostd(parser.positionalArguments().front()), state, context.err)) {
+    LeagueCommand command;
+    if (auto stop = parseleaguecommand(parser, context, usage, kInFolder, command)) {
         return *stop;
     }
+    ProgramState& state = command.state;
     if (Status scan = scanupdatefiles(state.league, state.inputFolder); !scan) {
         context.err << "DepthPost: " << scan.message() << '\n';
         return kFileError;

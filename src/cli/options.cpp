@@ -1,8 +1,10 @@
 #include "cli/options.h"
 
 #include "cli/cli.h"
+#include "cli/teamoption.h"
 #include "io/files.h"
 #include "league/leaguefile.h"
+#include "updates/backup.h"
 
 namespace dp::cli {
 
@@ -76,6 +78,61 @@ std::optional<int> openleague(const std::string& path, ProgramState& state, std:
 std::string folderoption(const QCommandLineParser& parser, const QString& name) {
     if (!parser.isSet(name)) return io::currentfolder();
     return io::withslash(tostd(parser.value(name)));
+}
+
+std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext& context,
+                                      const char* usage, unsigned options, LeagueCommand& command) {
+    const QString in = QStringLiteral("in");
+    const QString out = QStringLiteral("out");
+    const QString backups = QStringLiteral("backup-dir");
+    parser.addPositionalArgument(QStringLiteral("LEAGUE"),
+                                 QStringLiteral("The league file (.lge); its player file (.pyr) "
+                                                "lies beside it."));
+    if (options & kTeam) {
+        parser.addOption(
+            {QStringLiteral("team"),
+             QStringLiteral("The team: its place in the team list, the first being 1."),
+             QStringLiteral("N")});
+    }
+    if (options & kInFolder) {
+        parser.addOption({in,
+                          QStringLiteral("Folder that holds the DepthPost files (default: the "
+                                         "current folder)."),
+                          QStringLiteral("DIR")});
+    }
+    if (options & kOutFolder) {
+        parser.addOption({out,
+                          QStringLiteral("Folder the DepthPost file is written to (default: the "
+                                         "current folder)."),
+                          QStringLiteral("DIR")});
+    }
+    if (options & kBackupFolder) {
+        parser.addOption({backups,
+                          QStringLiteral("Folder of the backups (default: the program's folder "
+                                         "when writable, else the per-user data folder)."),
+                          QStringLiteral("DIR")});
+    }
+    if (auto stop = parsearguments(parser, context, 1, usage)) return stop;
+
+    ProgramState& state = command.state;
+    if (options & kInFolder) state.inputFolder = folderoption(parser, in);
+    if (options & kOutFolder) state.outputFolder = folderoption(parser, out);
+    if (auto stop = openleague(tostd(parser.positionalArguments().front()), state, context.err)) {
+        return stop;
+    }
+    if (options & kBackupFolder) {
+        if (parser.isSet(backups)) {
+            setbackuppaths(state, folderoption(parser, backups));
+        } else {
+            setbackuppaths(state);
+        }
+    }
+    if (options & kTeam) {
+        const auto team = teamoption(parser, state, context.err);
+        if (!team) return kUsage;
+        command.team = *team;
+    }
+    return std::nullopt;
 }
 
 }  // namespace dp::cli

@@ -34,4 +34,25 @@ std::optional<int> openleague(const std::string& path, ProgramState& state, std:
 // A folder option's value with a trailing '/', or the current folder.
 std::string folderoption(const QCommandLineParser& parser, const QString& name);
 
+// The options that commands working on one league share, besides the LEAGUE argument.
+enum LeagueOptions : unsigned {
+    kInFolder = 1,      // --in DIR: state.inputFolder (default: the current folder)
+    kOutFolder = 2,     // --out DIR: state.outputFolder (default: the current folder)
+    kTeam = 4,          // --team N (required): a team of the league's team list
+    kBackupFolder = 8,  // --backup-dir DIR: the backup paths (default: the data folder)
+};
+
+// What a league command has once its arguments are parsed and its league is open.
+struct LeagueCommand {
+    ProgramState state;
+    int team = 0;  // with kTeam
+};
+
+// Adds LEAGUE and the chosen shared options to parser (which may hold the command's own
+// options already), parses context.arguments, sets the folders, opens the league through
+// openleague, then sets the backup paths and checks the team as chosen. Returns the exit code
+// to stop with (help printed, bad usage, a league that could not be opened), or nothing.
+std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext& context,
+                                      const char* usage, unsigned options, LeagueCommand& command);
+
 }  // namespace dp::cli
