@@ -30,7 +30,10 @@ void printusage(std::ostream& stream) {
         stream << "  " << command.name << std::string(10 - std::string(command.name).size(), ' ')
                << command.summary << '\n';
     }
-    stream << "\nRun depthpost-cli COMMAND --help for a command's options.\n";
+    stream << "\nLines of the message list go to stdout, message boxes to stderr as TITLE: TEXT.\n"
+              "Exit codes: 0 done, 1 a file could not be opened, read or written, 2 bad usage or\n"
+              "a rejected league file.\n"
+              "\nRun depthpost-cli COMMAND --help for a command's options; see depthpost-cli(1).\n";
 }
 
 }  // namespace
