@@ -55,13 +55,24 @@ std::string folderof(const std::string& path) {
     return path.substr(0, cut);
 }
 
-// A temporary name beside path, unlikely to collide with anything the user keeps.
+// A temporary name beside path, unlikely to collide with anything the user keeps:
+// path + ".dp-" + 16 hexadecimal digits + ".tmp" (temporarypattern matches it).
 std::string temporaryname(const std::string& path) {
     static std::mt19937_64 random{std::random_device{}()};
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".dp-%016llx.tmp",
                   static_cast<unsigned long long>(random()));
     return path + suffix;
+}
+
+std::string filenameof(const std::string& path) {
+    const auto cut = path.find_last_of('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The listfolder pattern of the temporary names of path.
+std::string temporarypattern(const std::string& path) {
+    return filenameof(path) + ".dp-????????????????.tmp";
 }
 
 Status writeall(int fd, const char* data, std::size_t length, std::int64_t offset,
@@ -222,6 +233,27 @@ Status removefile(const std::string& path) {
     if (faults::injectfailure()) return injected(path, "cannot delete");
     if (::unlink(path.c_str()) != 0) return failure(path, "cannot delete", errno);
     syncfolder(path);
+    return Status::ok();
+}
+
+Status renamefile(const std::string& from, const std::string& to) {
+    if (faults::injectfailure()) return injected(to, "cannot replace");
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return failure(to, "cannot replace it with " + from, errno);
+    }
+    syncfolder(to);
+    return Status::ok();
+}
+
+Status removestaletemporaries(const std::string& path) {
+    std::vector<std::string> names;
+    const std::string folder = folderof(path);
+    if (Status listed = listfolder(folder, temporarypattern(path), names); !listed) return listed;
+    for (const std::string& name : names) {
+        // The pattern ignores letter case; a temporary name keeps path's own.
+        if (name.compare(0, filenameof(path).size(), filenameof(path)) != 0) continue;
+        if (Status removed = removefile(withslash(folder) + name); !removed) return removed;
+    }
     return Status::ok();
 }
 

@@ -35,6 +35,15 @@ Status copyfilesafely(const std::string& from, const std::string& to);
 // Deletes the file at path. A file that is already gone is an error.
 Status removefile(const std::string& path);
 
+// Renames the file from over to (replacing a file there) in one step, and flushes the folder.
+// REQUIRES: both lie in the same folder. On error nothing was renamed.
+Status renamefile(const std::string& from, const std::string& to);
+
+// Deletes the temporary files that writewholefile or copyfilesafely of path left beside it
+// when their process was killed before it could rename or remove them (a call that returns
+// never leaves one). Ok when there was none.
+Status removestaletemporaries(const std::string& path);
+
 // True when path names an existing regular file (no fault hook: a plain query).
 bool isregularfile(const std::string& path);
 

@@ -72,6 +72,44 @@ TEST(CopyFileSafely, CopiesExactlyAndFailsWithoutTouchingTheTarget) {
     EXPECT_EQ(readfile(folder.file("dst")), "old");
 }
 
+TEST(RenameFile, ReplacesTheTargetOrLeavesBothAsTheyWere) {
+    ScratchFolder folder;
+    writefile(folder.file("new"), "new");
+    writefile(folder.file("old"), "old");
+    ASSERT_TRUE(renamefile(folder.file("new"), folder.file("old")));
+    EXPECT_EQ(readfile(folder.file("old")), "new");
+    EXPECT_FALSE(test::fileexists(folder.file("new")));
+
+    Status missing = renamefile(folder.file("new"), folder.file("old"));
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.message().find(folder.file("old")), std::string::npos);
+    EXPECT_EQ(readfile(folder.file("old")), "new");
+}
+
+TEST(StaleTemporaries, OnlyThoseOfThePathAreRemoved) {
+    // What a killed writewholefile of lg.tbf1 leaves, beside names that are not its own.
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"lg.tbf1.dp-0123456789abcdef.tmp", true},
+        {"lg.tbf1.dp-fedcba9876543210.tmp", true},
+        {"lg.tbf1", false},
+        {"lg.tbf2.dp-0123456789abcdef.tmp", false},
+        {"LG.TBF1.dp-0123456789abcdef.tmp", false},
+        {"lg.tbf1.dp-0123456789abcde.tmp", false},
+        {"lg.tbf1.source.dp-0123456789abcdef.tmp", false},
+        {"xlg.tbf1.dp-0123456789abcdef.tmp", false},
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) writefile(folder.file(c.name), "x");
+    ASSERT_TRUE(removestaletemporaries(folder.file("lg.tbf1")));
+    for (const Case& c : cases)
+        EXPECT_EQ(test::fileexists(folder.file(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(removestaletemporaries(folder.file("lg.tbf1"))) << "none left is fine";
+}
+
 TEST(InPlaceFile, WritesOnlyInsideTheFileAndNeverCreatesOne) {
     ScratchFolder folder;
     const std::string path = folder.file("game");
