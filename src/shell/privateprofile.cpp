@@ -205,25 +205,30 @@ std::string withentry(const std::string& text, std::string_view section, std::st
 
 }  // namespace
 
+std::string getprivateprofilestringfrom(std::string_view text, const std::string& section,
+                                        const std::string& key, const std::string& defaultValue,
+                                        int size) {
+    if (size <= 0) return std::string();
+    const std::size_t limit = static_cast<std::size_t>(size) - 1;
+    const std::vector<Line> lines = splitlines(text);
+    if (const auto span = findsection(lines, trimblanks(section))) {
+        if (const auto found = findentry(lines, *span, trimblanks(key))) {
+            const Line& line = lines[*found];
+            const std::string_view value =
+                text.substr(line.valueBegin, line.contentEnd - line.valueBegin);
+            return std::string(unquotedvalue(value).substr(0, limit));
+        }
+    }
+    return std::string(unquotedvalue(defaultValue).substr(0, limit));
+}
+
 std::string getprivateprofilestring(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, int size,
                                     const std::string& path) {
     if (size <= 0) return std::string();
-    const std::size_t limit = static_cast<std::size_t>(size) - 1;
-
     std::string text;
-    if (io::readwholefile(path, text).isok()) {
-        const std::vector<Line> lines = splitlines(text);
-        if (const auto span = findsection(lines, trimblanks(section))) {
-            if (const auto found = findentry(lines, *span, trimblanks(key))) {
-                const Line& line = lines[*found];
-                const std::string_view value = std::string_view(text).substr(
-                    line.valueBegin, line.contentEnd - line.valueBegin);
-                return std::string(unquotedvalue(value).substr(0, limit));
-            }
-        }
-    }
-    return std::string(unquotedvalue(defaultValue).substr(0, limit));
+    (void)io::readwholefile(path, text);  // a file that cannot be read holds no entries
+    return getprivateprofilestringfrom(text, section, key, defaultValue, size);
 }
 
 bool writeprivateprofilestring(const std::string& section, const std::string& key,

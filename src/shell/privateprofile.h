@@ -30,6 +30,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace dp {
 
@@ -40,6 +41,12 @@ namespace dp {
 std::string getprivateprofilestring(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, int size,
                                     const std::string& path);
+
+// The same lookup over the bytes of a settings file already read (text), for a caller that
+// must take several entries from one and the same state of the file.
+std::string getprivateprofilestringfrom(std::string_view text, const std::string& section,
+                                        const std::string& key, const std::string& defaultValue,
+                                        int size);
 
 // Stores value for key in section of the settings file at path, creating the file, the
 // section or the entry as needed. Returns false when the file exists but cannot be read,

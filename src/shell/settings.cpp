@@ -48,14 +48,30 @@ std::string leaguesection(const std::string& leagueName) {
 Settings::Settings(std::string path, Reporter& reporter)
     : path_(std::move(path)), reporter_(reporter) {}
 
-std::string Settings::readinisetting(const std::string& section, const std::string& key) {
+std::string Settings::settingfrom(std::string_view text, const std::string& section,
+                                  const std::string& key) {
     const std::string value =
-        getprivateprofilestring(section, key, path_, kSettingsBufferSize, path_);
+        getprivateprofilestringfrom(text, section, key, path_, kSettingsBufferSize);
     if (value.empty()) {
         reporter_.messagebox(kSettingsErrorTitle, kSettingsErrorText, BoxIcon::warning);
         return std::string();
     }
     return trimspaces(value);
+}
+
+std::string Settings::readinisetting(const std::string& section, const std::string& key) {
+    std::string text;
+    (void)io::readwholefile(path_, text);  // a file that cannot be read holds no entries
+    return settingfrom(text, section, key);
+}
+
+std::pair<std::string, std::string> Settings::readflagandvalue(const std::string& section,
+                                                               const std::string& flagKey,
+                                                               const std::string& valueKey) {
+    std::string text;
+    (void)io::readwholefile(path_, text);
+    std::string flag = settingfrom(text, section, flagKey);
+    return {std::move(flag), settingfrom(text, section, valueKey)};
 }
 
 void Settings::writeinisetting(const std::string& section, const std::string& key,
@@ -84,8 +100,7 @@ void Settings::savestate(const ProgramState& state) {
 void Settings::restorefolder(const std::string& section, const std::string& flagKey,
                              const std::string& valueKey, std::string& folder) {
     // Both entries are read whatever the flag says: an empty value shows its box either way.
-    const std::string flag = readinisetting(section, flagKey);
-    const std::string value = readinisetting(section, valueKey);
+    const auto [flag, value] = readflagandvalue(section, flagKey, valueKey);
     if (flag == kFlagSet) {
         folder = value;
         return;
@@ -104,8 +119,7 @@ void Settings::restoreleaguesettings(ProgramState& state, const TeamSelector& se
         if (selectteam) selectteam(position);
     };
 
-    const std::string flag = readinisetting(section, "validlastteam");
-    const std::string value = readinisetting(section, "lastteam");
+    const auto [flag, value] = readflagandvalue(section, "validlastteam", "lastteam");
     const long teams = static_cast<long>(state.league.teamList.size());
     const long stored = leadingnumber(value);
     if (flag == kFlagSet && stored <= teams) {

@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "shell/programstate.h"
 #include "updates/reporter.h"
@@ -79,6 +81,14 @@ class Settings {
     void restoreleaguesettings(ProgramState& state, const TeamSelector& selectteam);
 
   private:
+    // readinisetting over the settings file's bytes already read (empty when unreadable).
+    std::string settingfrom(std::string_view text, const std::string& section,
+                            const std::string& key);
+    // Reads a flag and its value from one reading of the file, so that a read failing between
+    // two reads cannot pair a set flag with a value that reads as missing (the settings path).
+    std::pair<std::string, std::string> readflagandvalue(const std::string& section,
+                                                         const std::string& flagKey,
+                                                         const std::string& valueKey);
     // Reads a flag/value pair; when the flag is set, folder becomes the value, otherwise the
     // pair is written with the current folder.
     void restorefolder(const std::string& section, const std::string& flagKey,

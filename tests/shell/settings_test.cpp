@@ -369,5 +369,26 @@ TEST_F(SettingsTest, FailedWriteLeavesFileAndLaterWritesGoOn) {
     expectonlysettingswarnings(reporter);
 }
 
+TEST_F(SettingsTest, AReadFailingBetweenFlagAndValueNeverRestoresTheSettingsPath) {
+    // A read that failed between a set flag and its value read the value as missing: the
+    // settings path became the input folder and was saved over the stored one.
+    const std::string section =
+        "[league:spring]\r\nvalidinpath=yes\r\ninpath=/stored/in/\r\nvalidoutpath=yes\r\n"
+        "outpath=/stored/out/\r\nvalidlastteam=yes\r\nlastteam=3\r\n";
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n) + " fails");
+        test::writefile(path, section);
+        ProgramState state = openleague("Spring", 4);
+        io::faults::arm(n);
+        settings.restoreleaguesettings(state, {});
+        io::faults::disarm();
+        EXPECT_NE(state.inputFolder, path);
+        EXPECT_NE(state.outputFolder, path);
+        EXPECT_NE(stored("league:spring", "inpath"), path);
+        EXPECT_NE(stored("league:spring", "outpath"), path);
+        EXPECT_GE(state.selectedPosition, 0) << "a set last team is never read as none";
+    }
+}
+
 }  // namespace
 }  // namespace dp
