@@ -127,11 +127,6 @@ ApplyResult UpdateRun::run() {
             return result_;
         }
         result_.undo = UndoChange::enable;
-        if (!backup.source) {
-            fault(backup.source.message() +
-                  ". The backups are complete, but undo cannot check that they belong to this "
-                  "league.");
-        }
     }
     if (Status opened = openfiles(); !opened) {
         fault(opened.message() + kStoppedUnchanged);

@@ -1,5 +1,6 @@
 #include "updates/backup.h"
 
+#include <array>
 #include <filesystem>
 
 #include "io/files.h"
@@ -17,6 +18,64 @@ std::string absolutepath(const std::string& path) {
 std::string folderof(const std::string& path) {
     const auto cut = path.find_last_of('/');
     return cut == std::string::npos ? std::string("./") : path.substr(0, cut + 1);
+}
+
+// The backups and their source record, and beside each the name it has while a new pair is
+// being made (".new").
+struct BackupFiles {
+    std::array<std::string, 3> placed;
+    std::array<std::string, 3> pending;
+};
+
+BackupFiles backupfiles(const ProgramState& state) {
+    BackupFiles files{{state.leagueBackupPath, state.playerBackupPath, backupsourcepath(state)},
+                      {}};
+    for (std::size_t i = 0; i < files.placed.size(); ++i)
+        files.pending[i] = files.placed[i] + ".new";
+    return files;
+}
+
+// Renames the pending files that are still there over the placed ones, the source record last.
+Status placependingbackups(const BackupFiles& files) {
+    for (std::size_t i = 0; i < files.placed.size(); ++i) {
+        if (!io::isregularfile(files.pending[i])) continue;
+        if (Status renamed = io::renamefile(files.pending[i], files.placed[i]); !renamed) {
+            return renamed;
+        }
+    }
+    return Status::ok();
+}
+
+// Finishes what a backupleague that was killed (or whose renames failed) left behind. With the
+// new source record written, the new pair was complete: it is put in place (the game files were
+// not yet written: writing starts only once backupleague has returned). Without it, the pending
+// files are removed and the earlier pair stays as it was. Then removes the temporaries that a
+// killed copy left beside the backups.
+struct Settled {
+    Status status;
+    bool replaced = false;  // the earlier pair was replaced by a pending one
+};
+
+Settled settlebackups(const BackupFiles& files) {
+    Settled settled;
+    if (!io::isfolder(folderof(files.placed[0]))) return settled;  // no backups at all
+    if (io::isregularfile(files.pending[2])) {
+        settled.replaced = true;
+        if (Status placed = placependingbackups(files); !placed) return {placed, true};
+    } else {
+        for (const std::string& pending : {files.pending[0], files.pending[1]}) {
+            if (!io::isregularfile(pending)) continue;
+            if (Status removed = io::removefile(pending); !removed) return {removed, false};
+        }
+    }
+    for (const auto* names : {&files.placed, &files.pending}) {
+        for (const std::string& name : *names) {
+            if (Status removed = io::removestaletemporaries(name); !removed) {
+                return {removed, settled.replaced};
+            }
+        }
+    }
+    return settled;
 }
 
 }  // namespace
@@ -38,36 +97,35 @@ std::string backupsourcepath(const ProgramState& state) {
 BackupResult backupleague(const ProgramState& state) {
     const std::string folder = folderof(state.leagueBackupPath);
     if (!io::isfolder(folder)) {
-        if (Status made = io::makefolders(folder); !made) return {made, true, {}};
+        if (Status made = io::makefolders(folder); !made) return {made, true};
     }
-    // The league file is small: keeping its earlier backup in memory lets a failed player
-    // backup put the pair back as it was.
-    const bool hadEarlier = io::isregularfile(state.leagueBackupPath);
-    std::string earlier;
-    if (hadEarlier) {
-        if (Status read = io::readwholefile(state.leagueBackupPath, earlier); !read) {
-            return {read, true, {}};
+    const BackupFiles files = backupfiles(state);
+    if (Settled settled = settlebackups(files); !settled.status) {
+        return {settled.status, !settled.replaced};
+    }
+
+    // The new pair goes beside the earlier one; the earlier one stays whole until the new
+    // source record says that the new pair is complete.
+    Status made = io::copyfilesafely(state.league.leagueFilePath, files.pending[0]);
+    if (made) made = io::copyfilesafely(state.league.playerFilePath, files.pending[1]);
+    if (made) {
+        made =
+            io::writewholefile(files.pending[2], absolutepath(state.league.leagueFilePath) + "\n");
+    }
+    if (!made) {
+        // Best effort: settlebackups removes what is left the next time.
+        for (const std::string& pending : files.pending) {
+            if (io::isregularfile(pending)) (void)io::removefile(pending);
         }
+        return {made, true};
     }
-    // The record of the earlier backups' league goes first: while the backups are being
-    // replaced, no record may name a league they do not hold.
-    const std::string source = backupsourcepath(state);
-    if (io::isregularfile(source)) {
-        if (Status removed = io::removefile(source); !removed) return {removed, true, {}};
+    if (Status placed = placependingbackups(files); !placed) {
+        return {Status::error(placed.message() +
+                              "; the new backups are complete and are put in place the next "
+                              "time the backups are made or undone"),
+                false};
     }
-    if (Status copied = io::copyfilesafely(state.league.leagueFilePath, state.leagueBackupPath);
-        !copied) {
-        return {copied, true, {}};
-    }
-    Status copied = io::copyfilesafely(state.league.playerFilePath, state.playerBackupPath);
-    if (copied) {
-        return {Status::ok(), true,
-                io::writewholefile(source, absolutepath(state.league.leagueFilePath) + "\n")};
-    }
-    const Status putback = hadEarlier ? io::writewholefile(state.leagueBackupPath, earlier)
-                                      : io::removefile(state.leagueBackupPath);
-    if (putback) return {copied, true, {}};
-    return {Status::error(copied.message() + "; then " + putback.message()), false, {}};
+    return {Status::ok(), true};
 }
 
 UndoResult undolastupdate(const ProgramState& state, Reporter& reporter) {
@@ -76,6 +134,10 @@ UndoResult undolastupdate(const ProgramState& state, Reporter& reporter) {
         return UndoResult{Status::error(message), restored, undo};
     };
     const char* kept = " Both backups are kept.";
+    if (Settled settled = settlebackups(backupfiles(state)); !settled.status) {
+        return fail(settled.status.message() + ". Nothing was restored." + kept, false,
+                    UndoChange::keep);
+    }
     for (const std::string* backup : {&state.leagueBackupPath, &state.playerBackupPath}) {
         if (!io::isregularfile(*backup)) {
             const std::string why = ": cannot restore: the backup file is missing.";

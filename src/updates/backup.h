@@ -3,7 +3,8 @@
 // "Undo Last Update" copies them back and removes them. One level of undo.
 //
 // Every copy is complete before it replaces anything: it is written under a temporary name,
-// flushed and renamed into place, so a failure never leaves a half-written backup or game file.
+// flushed and renamed into place, so a failure never leaves a half-written backup or game file;
+// and a new pair of backups replaces the earlier pair only once both are complete.
 #pragma once
 
 #include <string>
@@ -32,19 +33,20 @@ std::string backupsourcepath(const ProgramState& state);
 struct BackupResult {
     Status status;  // ok when both backups hold the game files as they are now
     // When status is an error: true when the backups are exactly as they were before the call
-    // (so an earlier update can still be undone), false when they no longer form a pair.
+    // (so an earlier update can still be undone), false when they were replaced.
     bool earlierKept = true;
-    // When status is ok: whether the source record was written. Without it the backups are
-    // still complete, but undo cannot check that they belong to the league.
-    Status source;
 };
 
-// Copies the league file to leagueBackupPath, then the player file to playerBackupPath,
-// creating the backups' folder when it is missing, then writes the source record (the earlier
-// one is removed first). Opens no game file for writing. When the player file's copy fails
-// after the league file's backup was replaced, the earlier league backup (kept in memory) is
-// written back, or the new one removed when there was none, so the two backups always belong
-// together. Reports nothing: the caller does.
+// Makes the backups of both game files, creating their folder when it is missing. Opens no
+// game file for writing. A killed process must never leave a pair that does not belong
+// together, so the new pair is made beside the earlier one: the league file is copied to
+// leagueBackupPath + ".new", the player file to playerBackupPath + ".new", then the source
+// record to backupsourcepath + ".new"; that record, written last, marks the new pair complete.
+// Only then are the three renamed over the earlier files, the source record last. A failure
+// before that leaves the earlier pair as it was (earlierKept).
+// Before it starts, it settles what an earlier, interrupted call left behind: a complete
+// new pair (its record is there) is put in place, an incomplete one is removed, and so are
+// the temporary files of killed copies beside the backups. Reports nothing: the caller does.
 BackupResult backupleague(const ProgramState& state);
 
 struct UndoResult {
@@ -53,7 +55,8 @@ struct UndoResult {
     UndoChange undo = UndoChange::keep;
 };
 
-// "Undo Last Update": copies leagueBackupPath over the league file and playerBackupPath over
+// "Undo Last Update": first settles what an interrupted backupleague left (as backupleague
+// does), then copies leagueBackupPath over the league file and playerBackupPath over
 // the player file, then deletes both backups and their source record. Deletes nothing unless
 // both restores succeeded. A missing backup, or a source record that names another league
 // file, restores nothing. Every failure shows a "DepthPost" box that names the file

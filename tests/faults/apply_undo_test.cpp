@@ -1,14 +1,17 @@
-// Apply, then undo, with the Nth file operation failing, for every N until the road runs
-// through: the game files end as they were or are restored byte for byte, and no backup is lost
-// while a game file differs from it.
+// Apply, then undo, with each file operation failing in turn, from the states a commissioner's
+// backup folder can be in: no backups yet, an earlier run's backups, and those with what a
+// killed run left beside them. Whatever fails, the game files end as they were, or undo brings
+// them back byte for byte; an earlier run's backups stay whole until the new ones are complete;
+// and a later run to its end clears away what a failed one left.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
-#include "io/faults.h"
-#include "updatefixture.h"
+#include "faults/faultsweep.h"
 #include "updates/applyupdates.h"
 #include "updates/backup.h"
+#include "updates/updatefixture.h"
 
 namespace dp {
 namespace {
@@ -23,7 +26,17 @@ struct Pair {
     bool operator==(const Pair&) const = default;
 };
 
-class FaultSweepTest : public test::UpdateFixture {
+// What the backup folder holds before the run.
+enum class Start {
+    none,         // no backups: the league's first run
+    earlier,      // an earlier run's backups and source record
+    interrupted,  // those, and an unfinished backup beside them: a pending league copy and
+                  // the temporary file of a half-made player copy
+    unplaced,     // an earlier run's backups, the league backup already replaced by a new,
+                  // complete pair whose player backup and source record still wait beside them
+};
+
+class ApplyUndoFaults : public test::UpdateFixture {
   protected:
     void SetUp() override {
         load(test::standardleague(3, 4, 40));
@@ -34,6 +47,19 @@ class FaultSweepTest : public test::UpdateFixture {
         first.lastNames[4] = "Renamed";
         writeupdate(1, first);
         writefile(state->inputFolder + "spring.D02", "short");
+        // The earlier run: the league as it left it, and its backups.
+        ASSERT_TRUE(applyupdatefiles(*state, reporter).status);
+        afterFirst = current();
+        earlierSource = readfile(backupsourcepath(*state));
+        std::filesystem::remove_all(backupfolder);
+        // This run's second file.
+        UpdateContents third = contentsof(3);
+        std::swap(third.ids[5], third.ids[6]);
+        std::swap(third.firstNames[5], third.firstNames[6]);
+        std::swap(third.lastNames[5], third.lastNames[6]);
+        std::swap(third.positions[5], third.positions[6]);
+        third.firstNames[7] = "Again";
+        writeupdate(3, third);
     }
 
     Pair current() const { return {leaguebytes(), playerbytes()}; }
@@ -44,118 +70,122 @@ class FaultSweepTest : public test::UpdateFixture {
         writefile(leaguepath(), pair.league);
         writefile(playerpath(), pair.player);
     }
-    void setbackups(const Pair& pair) {
-        std::filesystem::create_directories(backupfolder);
-        writefile(state->leagueBackupPath, pair.league);
-        writefile(state->playerBackupPath, pair.player);
-    }
-    // A second team's file, for a run that changes the league again.
-    void addsecondfile() {
-        UpdateContents third = contentsof(3);
-        std::swap(third.ids[5], third.ids[6]);
-        std::swap(third.firstNames[5], third.firstNames[6]);
-        std::swap(third.lastNames[5], third.lastNames[6]);
-        std::swap(third.positions[5], third.positions[6]);
-        third.firstNames[7] = "Again";
-        writeupdate(3, third);
+    std::vector<std::string> backupfiles() const {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(backupfolder, error)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
     }
 
-    bool temporaryfilesleft() const {
-        for (const std::string& folder : {leaguefolder, backupfolder, state->inputFolder}) {
-            std::error_code error;
-            for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-                if (entry.path().filename().string().find(".dp-") != std::string::npos) return true;
-            }
+    // The game files before the run, and the backup folder as start says.
+    void prepare(Start start) {
+        std::filesystem::remove_all(backupfolder);
+        setgame(start == Start::none ? original : afterFirst);
+        if (start == Start::none) return;
+        std::filesystem::create_directories(backupfolder);
+        writefile(state->leagueBackupPath, original.league);
+        writefile(state->playerBackupPath, original.player);
+        writefile(backupsourcepath(*state), earlierSource);
+        if (start == Start::interrupted) {
+            writefile(state->leagueBackupPath + ".new", afterFirst.league);
+            writefile(state->playerBackupPath + ".new.dp-0123456789abcdef.tmp",
+                      afterFirst.player.substr(0, 1000));
+        } else if (start == Start::unplaced) {
+            writefile(state->leagueBackupPath, afterFirst.league);
+            writefile(state->playerBackupPath + ".new", afterFirst.player);
+            writefile(backupsourcepath(*state) + ".new", earlierSource);
         }
-        return false;
     }
 
     Pair original;
+    Pair afterFirst;
+    std::string earlierSource;
 };
 
-TEST_F(FaultSweepTest, FirstRunAndItsUndo) {
-    addsecondfile();
-    const int descriptors = test::openfiledescriptors();
-    int n = 1;
-    for (;; ++n) {
-        SCOPED_TRACE("operation " + std::to_string(n) + " fails");
-        setgame(original);
-        std::filesystem::remove_all(backupfolder);
-        reporter.clear();
-
-        io::faults::arm(n);
-        const ApplyResult applied = applyupdatefiles(*state, reporter);
+TEST_F(ApplyUndoFaults, EveryFailurePointLosesNothing) {
+    struct Case {
+        const char* name;
+        Start start;
+    };
+    const Case cases[] = {
+        {"the first run", Start::none},
+        {"a second run", Start::earlier},
+        {"a second run over an unfinished backup", Start::interrupted},
+        {"a second run over a complete, unplaced backup", Start::unplaced},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pair before = c.start == Start::none ? original : afterFirst;
+        ApplyResult applied;
         UndoResult undone;
-        if (applied.undo == UndoChange::enable) undone = undolastupdate(*state, reporter);
-        const bool failed = io::faults::count() >= n;
-        io::faults::disarm();
-
-        EXPECT_EQ(test::openfiledescriptors(), descriptors);
-        EXPECT_FALSE(temporaryfilesleft());
-        if (!failed) {
-            EXPECT_TRUE(applied.status) << applied.status.message();
-            EXPECT_TRUE(undone.status) << undone.status.message();
-            EXPECT_TRUE(current() == original);
-            break;
-        }
-        EXPECT_FALSE(applied.status && undone.status) << "a failure reported as success";
-        if (applied.undo != UndoChange::enable) {
-            // The backups could not be made: nothing was touched and no half pair is left.
-            EXPECT_EQ(applied.undo, UndoChange::keep);
-            EXPECT_TRUE(current() == original);
-            EXPECT_FALSE(fileexists(state->leagueBackupPath));
-            EXPECT_FALSE(fileexists(state->playerBackupPath));
-            continue;
-        }
-        if (!(current() == original)) {
-            ASSERT_TRUE(backups() == original) << "a game file differs and its backup is lost";
-            EXPECT_EQ(undone.undo, UndoChange::keep) << "undo must stay available";
+        test::FaultRoad road;
+        road.folders = {leaguefolder, backupfolder, state->inputFolder};
+        road.prepare = [&] {
+            prepare(c.start);
+            reporter.clear();
+            undone = UndoResult{};
+        };
+        road.run = [&] {
+            applied = applyupdatefiles(*state, reporter);
+            if (applied.undo == UndoChange::enable) undone = undolastupdate(*state, reporter);
+        };
+        road.check = [&](bool failed) {
+            if (!failed) {
+                EXPECT_TRUE(applied.status) << applied.status.message();
+                EXPECT_TRUE(undone.status) << undone.status.message();
+                EXPECT_TRUE(current() == before);
+                EXPECT_TRUE(backupfiles().empty()) << "undo leaves no backup and no leftover";
+                return;
+            }
+            EXPECT_FALSE(applied.status && undone.status) << "a failure reported as success";
+            bool named = false;
+            for (const std::string& box : reporter.boxes) {
+                named |= box.find(scratch.path()) != std::string::npos;
+            }
+            EXPECT_TRUE(named) << "no box names the file that failed";
+            switch (applied.undo) {
+                case UndoChange::keep:
+                    // The backups could not be made: nothing was touched, and an earlier pair
+                    // that was still whole stays whole.
+                    EXPECT_TRUE(current() == before);
+                    if (c.start == Start::none) {
+                        EXPECT_FALSE(fileexists(state->leagueBackupPath));
+                        EXPECT_FALSE(fileexists(state->playerBackupPath));
+                    } else if (c.start != Start::unplaced) {
+                        EXPECT_TRUE(backups() == original) << "the earlier pair must stay whole";
+                        EXPECT_EQ(readfile(backupsourcepath(*state)), earlierSource);
+                    } else {
+                        EXPECT_TRUE(backups() == afterFirst) << "the settled pair must stay whole";
+                    }
+                    break;
+                case UndoChange::disable:
+                    // The new backups were complete but could not all be put in place: nothing
+                    // was written, and undo puts them in place and back (identical files).
+                    EXPECT_TRUE(current() == before);
+                    ASSERT_TRUE(undolastupdate(*state, reporter).status);
+                    EXPECT_TRUE(current() == before);
+                    break;
+                case UndoChange::enable:
+                    if (!(current() == before)) {
+                        ASSERT_TRUE(backups() == before)
+                            << "a game file differs and its backup is lost";
+                        EXPECT_EQ(undone.undo, UndoChange::keep) << "undo must stay available";
+                        ASSERT_TRUE(undolastupdate(*state, reporter).status);
+                        EXPECT_TRUE(current() == before);
+                    }
+                    break;
+            }
+            // Whatever the failed run left, the next run goes through and its undo is whole.
+            ASSERT_TRUE(applyupdatefiles(*state, reporter).status);
             ASSERT_TRUE(undolastupdate(*state, reporter).status);
-            EXPECT_TRUE(current() == original);
-        }
-    }
-    EXPECT_GT(n, 30) << "the road has far more operations than that";
-}
-
-TEST_F(FaultSweepTest, SecondRunKeepsTheEarlierBackupsUntilItsOwnAreComplete) {
-    // A first run, applied cleanly, leaves the backups of the original files.
-    ASSERT_TRUE(applyupdatefiles(*state, reporter).status);
-    const Pair afterFirst = current();
-    ASSERT_TRUE(backups() == original);
-    addsecondfile();
-    const int descriptors = test::openfiledescriptors();
-    int n = 1;
-    for (;; ++n) {
-        SCOPED_TRACE("operation " + std::to_string(n) + " fails");
-        setgame(afterFirst);
-        setbackups(original);
-        reporter.clear();
-
-        io::faults::arm(n);
-        const ApplyResult applied = applyupdatefiles(*state, reporter);
-        UndoResult undone;
-        if (applied.undo == UndoChange::enable) undone = undolastupdate(*state, reporter);
-        const bool failed = io::faults::count() >= n;
-        io::faults::disarm();
-
-        EXPECT_EQ(test::openfiledescriptors(), descriptors);
-        EXPECT_FALSE(temporaryfilesleft());
-        if (!failed) {
-            EXPECT_TRUE(current() == afterFirst);
-            break;
-        }
-        if (applied.undo != UndoChange::enable) {
-            // Undo of the first run is still what the backups hold.
-            EXPECT_EQ(applied.undo, UndoChange::keep);
-            EXPECT_TRUE(current() == afterFirst);
-            EXPECT_TRUE(backups() == original) << "the earlier pair must stay whole";
-            continue;
-        }
-        if (!(current() == afterFirst)) {
-            ASSERT_TRUE(backups() == afterFirst) << "a game file differs and its backup is lost";
-            ASSERT_TRUE(undolastupdate(*state, reporter).status);
-            EXPECT_TRUE(current() == afterFirst);
-        }
+            EXPECT_TRUE(current() == before);
+            EXPECT_TRUE(backupfiles().empty());
+        };
+        const int points = test::sweep(road);
+        std::printf("  apply and undo, %s: %d failure points\n", c.name, points);
+        EXPECT_GT(points, 30) << "the road has far more operations than that";
     }
 }
 

@@ -1,0 +1,276 @@
+// The real depthpost-cli apply, killed with SIGKILL at random moments while it applies 30
+// update files to a 30-team league with a player file of 65,000 records. Every run starts from
+// the league as a previous run left it, with that run's backups in place. After each kill,
+// either the kill came before the new backups were complete (the game files are untouched and
+// the previous run's backups, source record included, are intact), or undo brings back both
+// game files byte for byte. What a killed run leaves behind (temporary files, an unfinished
+// backup) stays for the runs after it, and a last run to its end must clear it away.
+//
+// DEPTHPOST_CRASH_KILLS (default 200), DEPTHPOST_CRASH_SECONDS (default 150) bound the test;
+// DEPTHPOST_CRASH_SEED (default 1) chooses the moments.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "league/leaguebuilder.h"
+#include "league/leaguefile.h"
+#include "shell/programstate.h"
+#include "support/scratch.h"
+#include "updates/updatefile.h"
+
+extern char** environ;
+
+namespace dp {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using test::readfile;
+using test::writefile;
+
+long environmentnumber(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return fallback;
+    return std::strtol(text, nullptr, 10);
+}
+
+// Starts program with arguments, its output thrown away. Returns the process id.
+pid_t start(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+}
+
+// Waits for pid; its exit code, or -1 when a signal ended it.
+int finish(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -2;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int run(const std::vector<std::string>& arguments) {
+    const pid_t pid = start(arguments);
+    return pid < 0 ? -2 : finish(pid);
+}
+
+struct GameFiles {
+    std::string league;
+    std::string player;
+    bool operator==(const GameFiles&) const = default;
+};
+
+class CrashTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* folder : {"league", "first", "in", "backups"}) {
+            std::filesystem::create_directories(scratch.file(folder));
+        }
+        leaguePath = scratch.file("league/crash.lge");
+        playerPath = scratch.file("league/crash.pyr");
+        writeleague();
+        writeupdatefiles();
+    }
+
+    // 30 teams of 63 players spread over a player file of 65,000 records.
+    void writeleague() {
+        LeagueFileBuilder builder(3);
+        builder.title("Crash League").sizeCode(5);
+        PlayerFileBuilder players(63);
+        players.substitution(shuffledsubstitution(5)).lastId(65099);
+        for (int t = 1; t <= 30; ++t) {
+            builder.teamChunk(t, "Crash Team " + std::to_string(t));
+            RosterIds ids{};
+            RosterJerseys jerseys{};
+            for (int s = 0; s < 63; ++s) {
+                const auto id = static_cast<std::uint16_t>(100 + (t - 1) * 63 * 34 + s * 34);
+                ids[static_cast<std::size_t>(s)] = id;
+                jerseys[static_cast<std::size_t>(s)] = static_cast<std::uint8_t>(s + 1);
+                players.player({id, static_cast<std::uint8_t>(s % 15), "First" + std::to_string(s),
+                                "Last" + std::to_string(t)});
+            }
+            builder.chunk("STAT", std::string(4000, static_cast<char>(t)));
+            builder.rosterChunk(t, static_cast<std::uint8_t>(t * 7 + 3), ids, jerseys);
+        }
+        writefile(leaguePath, builder.bytes());
+        writefile(playerPath, players.bytes());
+    }
+
+    // first/: team 1's players in reverse order, for the run before the killed ones. in/: every
+    // team's players in reverse order, every fifth renamed and moved to another position.
+    void writeupdatefiles() {
+        ProgramState state;
+        ASSERT_EQ(readleaguefile(leaguePath, state.league, state.codes).outcome,
+                  OpenOutcome::loaded);
+        const std::string bytes = readfile(leaguePath);
+        for (int t = 1; t <= 30; ++t) {
+            const TeamRecord& team = state.league.team(t);
+            const UpdateContents stored = decodeupdatefile(
+                std::string_view(bytes).substr(static_cast<std::size_t>(team.rosterPos - 1), 189),
+                t, team.keyByte);
+            UpdateContents update;
+            for (int s = 1; s <= kSlots; ++s) {
+                const int from = kSlots + 1 - s;
+                const auto i = static_cast<std::size_t>(s);
+                const RosterSlot& player = state.league.slot(t, from);
+                update.ids[i] = player.playerId;
+                update.jerseys[i] = stored.jerseys[static_cast<std::size_t>(from)];
+                update.positions[i] = player.positionCode;
+                update.firstNames[i] = player.firstName;
+                update.lastNames[i] = player.lastName;
+            }
+            const std::string name = updatefilename("crash", t);
+            if (t == 1)
+                writefile(scratch.file("first/") + name, encodeupdatefile(update, t, team.keyByte));
+            for (int s = 5; s <= kSlots; s += 5) {
+                const auto i = static_cast<std::size_t>(s);
+                update.positions[i] = static_cast<std::uint8_t>((update.positions[i] + 1) % 15);
+                update.lastNames[i] = std::string("Renamed\0\0\0\0\0\0", 13);
+            }
+            writefile(scratch.file("in/") + name, encodeupdatefile(update, t, team.keyByte));
+        }
+    }
+
+    GameFiles game() const { return {readfile(leaguePath), readfile(playerPath)}; }
+    void setgame(const GameFiles& files) const {
+        writefile(leaguePath, files.league);
+        writefile(playerPath, files.player);
+    }
+    std::string backup(const char* suffix) const {
+        return readfile(scratch.file("backups/crash") + suffix);
+    }
+    std::vector<std::string> backupfolder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.file("backups"))) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::vector<std::string> command(const char* name, const char* folder = "in") const {
+        std::vector<std::string> arguments{DEPTHPOST_BIN_DIR "/depthpost-cli", name, leaguePath,
+                                           "--backup-dir", scratch.file("backups")};
+        if (std::string(name) == "apply") {
+            arguments.push_back("--in");
+            arguments.push_back(scratch.file(folder));
+        }
+        return arguments;
+    }
+
+    test::ScratchFolder scratch;
+    std::string leaguePath;
+    std::string playerPath;
+};
+
+TEST_F(CrashTest, EveryKillOfApplyIsUndoneOrLeftTheOldBackupsWhole) {
+    const long kills = environmentnumber("DEPTHPOST_CRASH_KILLS", 200);
+    const long seconds = environmentnumber("DEPTHPOST_CRASH_SECONDS", 150);
+    const long seed = environmentnumber("DEPTHPOST_CRASH_SEED", 1);
+
+    // The previous run: the league before it (its backups) and after it (the killed runs' start).
+    const GameFiles original = game();
+    ASSERT_EQ(run(command("apply", "first")), 0);
+    const GameFiles before = game();
+    ASSERT_FALSE(before == original);
+    const GameFiles oldBackups{backup(".tbf1"), backup(".tbf2")};
+    const std::string oldSource = backup(".tbf1.source");
+    ASSERT_TRUE(oldBackups == original);
+    const auto reset = [&] {
+        setgame(before);
+        writefile(scratch.file("backups/crash.tbf1"), oldBackups.league);
+        writefile(scratch.file("backups/crash.tbf2"), oldBackups.player);
+        writefile(scratch.file("backups/crash.tbf1.source"), oldSource);
+    };
+
+    // How long a whole run takes (the median of five), and what it leaves.
+    GameFiles after;
+    std::vector<long> durations;
+    for (int i = 0; i < 5; ++i) {
+        reset();
+        const auto started = Clock::now();
+        ASSERT_EQ(run(command("apply")), 0);
+        durations.push_back(static_cast<long>(
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count()));
+        if (i == 0) after = game();
+        ASSERT_TRUE(game() == after);
+        ASSERT_TRUE(game() != before);
+    }
+    std::sort(durations.begin(), durations.end());
+    const long duration = durations[durations.size() / 2];
+
+    std::mt19937_64 random(static_cast<std::uint64_t>(seed));
+    std::uniform_int_distribution<long> delays(0, duration);
+    std::map<std::string, int> phases;
+    long done = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    for (; done < kills && Clock::now() < deadline; ++done) {
+        reset();
+        const long delay = delays(random);
+        SCOPED_TRACE("kill " + std::to_string(done + 1) + " after " + std::to_string(delay) +
+                     " us (seed " + std::to_string(seed) + ")");
+        const pid_t pid = start(command("apply"));
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        ::kill(pid, SIGKILL);
+        finish(pid);
+
+        const GameFiles now = game();
+        if (now == before && GameFiles{backup(".tbf1"), backup(".tbf2")} == oldBackups &&
+            backup(".tbf1.source") == oldSource) {
+            ++phases["before the backups were complete"];
+            continue;
+        }
+        ASSERT_TRUE(now.league.size() == before.league.size() &&
+                    now.player.size() == before.player.size())
+            << "a game file changed its length";
+        const char* phase = now == before  ? "backups complete, nothing written"
+                            : now == after ? "all written"
+                                           : "while writing";
+        ++phases[phase];
+        ASSERT_EQ(run(command("undo")), 0) << phase;
+        ASSERT_TRUE(game() == before)
+            << "undo did not bring back both files byte for byte; " << phase;
+    }
+    for (const auto& [phase, count] : phases) {
+        std::printf("  %-36s %4d\n", phase.c_str(), count);
+    }
+    std::printf("  %-36s %4ld (a whole run takes %ld us)\n", "kills", done, duration);
+    EXPECT_GE(done, kills) << "the time bound of " << seconds << " s came first";
+
+    // A run to its end over whatever the killed runs left: then undo, and nothing is left over.
+    reset();
+    ASSERT_EQ(run(command("apply")), 0);
+    EXPECT_TRUE(game() == after);
+    EXPECT_EQ(backupfolder(),
+              (std::vector<std::string>{"crash.tbf1", "crash.tbf1.source", "crash.tbf2"}));
+    ASSERT_EQ(run(command("undo")), 0);
+    EXPECT_TRUE(game() == before);
+    EXPECT_TRUE(backupfolder().empty());
+}
+
+}  // namespace
+}  // namespace dp
