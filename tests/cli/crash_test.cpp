@@ -225,6 +225,7 @@ TEST_F(CrashTest, EveryKillOfApplyIsUndoneOrLeftTheOldBackupsWhole) {
     std::mt19937_64 random(static_cast<std::uint64_t>(seed));
     std::uniform_int_distribution<long> delays(0, duration);
     std::map<std::string, int> phases;
+    std::map<std::string, int> left;  // what the killed runs left beside the backups
     long done = 0;
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     for (; done < kills && Clock::now() < deadline; ++done) {
@@ -237,6 +238,14 @@ TEST_F(CrashTest, EveryKillOfApplyIsUndoneOrLeftTheOldBackupsWhole) {
         std::this_thread::sleep_for(std::chrono::microseconds(delay));
         ::kill(pid, SIGKILL);
         finish(pid);
+
+        std::map<std::string, int> leftovers;
+        for (const std::string& name : backupfolder()) {
+            if (name.find(".dp-") != std::string::npos)
+                leftovers["then a temporary file lay beside them"] = 1;
+            if (name.ends_with(".new")) leftovers["then a pending backup lay beside them"] = 1;
+        }
+        for (const auto& [what, one] : leftovers) left[what] += one;
 
         const GameFiles now = game();
         if (now == before && GameFiles{backup(".tbf1"), backup(".tbf2")} == oldBackups &&
@@ -255,8 +264,8 @@ TEST_F(CrashTest, EveryKillOfApplyIsUndoneOrLeftTheOldBackupsWhole) {
         ASSERT_TRUE(game() == before)
             << "undo did not bring back both files byte for byte; " << phase;
     }
-    for (const auto& [phase, count] : phases) {
-        std::printf("  %-36s %4d\n", phase.c_str(), count);
+    for (const auto* counts : {&phases, &left}) {
+        for (const auto& [what, count] : *counts) std::printf("  %-36s %4d\n", what.c_str(), count);
     }
     std::printf("  %-36s %4ld (a whole run takes %ld us)\n", "kills", done, duration);
     EXPECT_GE(done, kills) << "the time bound of " << seconds << " s came first";
