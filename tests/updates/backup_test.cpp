@@ -135,6 +135,51 @@ TEST_F(UndoTest, FailedRestoreKeepsBothBackupsForAnotherTry) {
     EXPECT_TRUE(unchanged());
 }
 
+TEST_F(UndoTest, WhatAKilledBackupLeftNeverMakesUndoMixTwoPairs) {
+    // A killed run's backup: the earlier pair (from before the update below) and beside it
+    // the new pair as far as it got. Undo must restore one pair whole, never one file of each.
+    apply();
+    const std::string leagueAfter = leaguebytes();
+    const std::string playerAfter = playerbytes();
+    const std::string source = readfile(backupsourcepath(*state));
+    const std::string tmp = ".dp-0123456789abcdef.tmp";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> left;  // suffix, what it holds
+        bool newPair;  // undo restores the new pair (the files as they are) or the earlier one
+    };
+    const Case cases[] = {
+        {"killed while copying the league file", {{".tbf1.new" + tmp, "half"}}, false},
+        {"killed while copying the player file",
+         {{".tbf1.new", leagueAfter}, {".tbf2.new" + tmp, "half"}},
+         false},
+        {"killed before the source record",
+         {{".tbf1.new", leagueAfter}, {".tbf2.new", playerAfter}},
+         false},
+        {"killed after the source record",
+         {{".tbf1.new", leagueAfter}, {".tbf2.new", playerAfter}, {".tbf1.source.new", source}},
+         true},
+        {"killed between the renames",
+         {{".tbf1", leagueAfter}, {".tbf2.new", playerAfter}, {".tbf1.source.new", source}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writefile(leaguepath(), leagueAfter);
+        writefile(playerpath(), playerAfter);
+        writefile(state->leagueBackupPath, leagueBefore);
+        writefile(state->playerBackupPath, playerBefore);
+        writefile(backupsourcepath(*state), source);
+        for (const auto& [suffix, bytes] : c.left)
+            writefile(backupfolder + "spring" + suffix, bytes);
+        reporter.clear();
+        ASSERT_TRUE(undolastupdate(*state, reporter).status) << reporter.boxes.front();
+        EXPECT_TRUE(leaguebytes() == (c.newPair ? leagueAfter : leagueBefore));
+        EXPECT_TRUE(playerbytes() == (c.newPair ? playerAfter : playerBefore));
+        EXPECT_TRUE(std::filesystem::is_empty(backupfolder)) << "leftovers are cleared away";
+    }
+}
+
 TEST_F(UndoTest, RefusesTheBackupsOfAnotherLeagueOfTheSameName) {
     // Another "spring" in another folder shares the backup names; its update run came last.
     std::filesystem::create_directories(scratch.file("elsewhere"));
