@@ -265,9 +265,9 @@ TEST_F(CrashTest, EveryKillOfApplyIsUndoneOrLeftTheOldBackupsWhole) {
             << "undo did not bring back both files byte for byte; " << phase;
     }
     for (const auto* counts : {&phases, &left}) {
-        for (const auto& [what, count] : *counts) std::printf("  %-36s %4d\n", what.c_str(), count);
+        for (const auto& [what, count] : *counts) std::printf("  %-40s %4d\n", what.c_str(), count);
     }
-    std::printf("  %-36s %4ld (a whole run takes %ld us)\n", "kills", done, duration);
+    std::printf("  %-40s %4ld (a whole run takes %ld us)\n", "kills", done, duration);
     EXPECT_GE(done, kills) << "the time bound of " << seconds << " s came first";
 
     // A run to its end over whatever the killed runs left: then undo, and nothing is left over.
