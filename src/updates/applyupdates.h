@@ -36,9 +36,9 @@ struct ApplyResult {
 //   the changed positions and names (when allowed) of players the model knows go to the
 //   player file.
 // Lines start with the team's name without its trailing blanks. A failed backup stops the run
-// before any game file is opened for writing (undo keep, or disable when the earlier backups
-// were already replaced by the new, complete ones). A failed write stops the run; undo is enabled so the run can be
-// rolled back. The model is only read.
+// before any game file is opened for writing (undo keep, or disable when the new, complete
+// backups had replaced the earlier ones). A failed write stops the run; undo is enabled so the
+// run can be rolled back. The model is only read.
 // In ApplyMode::dryRun no backup is made and no game file is opened for writing; under each
 // team that would be applied come lines "  slot S: ..." telling what would change.
 ApplyResult applyupdatefiles(const ProgramState& state, Reporter& reporter,
