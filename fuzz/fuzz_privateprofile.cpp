@@ -1,30 +1,21 @@
 // The settings file reader and writer over arbitrary file bytes and arbitrary names. The input
 // is: the initial file, then after a zero byte, up to three '\n'-separated fields (section,
-// key, value) for one read and one write. After the write, a read of the same entry must give
-// back the written value as the reader treats values, and a write must never lose another
-// section's entries.
-#include <unistd.h>
-
+// key, value) for reads with several buffer sizes and one write. A read never returns more than
+// its buffer holds, and a write must never change another section's entries.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzzleague.h"
 #include "io/files.h"
 #include "shell/privateprofile.h"
 
 namespace {
 
 const std::string& settingspath() {
-    static const std::string path = [] {
-        std::string folder = "/dev/shm/depthpost-fuzz-XXXXXX";
-        if (::mkdtemp(folder.data()) == nullptr) {
-            folder = "/tmp/depthpost-fuzz-XXXXXX";
-            if (::mkdtemp(folder.data()) == nullptr) std::abort();
-        }
-        return folder + "/settings.ini";
-    }();
+    static const std::string path = dp::fuzz::scratchfolder() + "settings.ini";
     return path;
 }
 
