@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "league/leaguebuilder.h"
 #include "league/leaguefile.h"
+#include "league/sampleleague.h"
 #include "shell/programstate.h"
 #include "support/scratch.h"
 #include "updates/updatefile.h"
@@ -97,26 +97,9 @@ class CrashTest : public ::testing::Test {
 
     // 30 teams of 63 players spread over a player file of 65,000 records.
     void writeleague() {
-        LeagueFileBuilder builder(3);
-        builder.title("Crash League").sizeCode(5);
-        PlayerFileBuilder players(63);
-        players.substitution(shuffledsubstitution(5)).lastId(65099);
-        for (int t = 1; t <= 30; ++t) {
-            builder.teamChunk(t, "Crash Team " + std::to_string(t));
-            RosterIds ids{};
-            RosterJerseys jerseys{};
-            for (int s = 0; s < 63; ++s) {
-                const auto id = static_cast<std::uint16_t>(100 + (t - 1) * 63 * 34 + s * 34);
-                ids[static_cast<std::size_t>(s)] = id;
-                jerseys[static_cast<std::size_t>(s)] = static_cast<std::uint8_t>(s + 1);
-                players.player({id, static_cast<std::uint8_t>(s % 15), "First" + std::to_string(s),
-                                "Last" + std::to_string(t)});
-            }
-            builder.chunk("STAT", std::string(4000, static_cast<char>(t)));
-            builder.rosterChunk(t, static_cast<std::uint8_t>(t * 7 + 3), ids, jerseys);
-        }
-        writefile(leaguePath, builder.bytes());
-        writefile(playerPath, players.bytes());
+        const SampleLeague files = makelargeleague("Crash League", 5);
+        writefile(leaguePath, files.leagueBytes);
+        writefile(playerPath, files.playerBytes);
     }
 
     // first/: team 1's players in reverse order, for the run before the killed ones. in/: every
