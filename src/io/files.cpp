@@ -281,8 +281,22 @@ bool matchesfilepattern(std::string_view name, std::string_view pattern) {
     return true;
 }
 
-Status listfolder(const std::string& folder, const std::string& pattern,
-                  std::vector<std::string>& names) {
+bool sameignoringcase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) {
+            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Lists the regular files of folder whose names satisfy matches, in ascending byte order.
+template <typename Matches>
+Status listmatching(const std::string& folder, Matches matches, std::vector<std::string>& names) {
     names.clear();
     if (faults::injectfailure()) return injected(folder, "cannot list the folder");
     std::error_code error;
@@ -293,11 +307,30 @@ Status listfolder(const std::string& folder, const std::string& pattern,
         std::error_code typeerror;
         if (!it->is_regular_file(typeerror)) continue;
         std::string name = it->path().filename().string();
-        if (matchesfilepattern(name, pattern)) names.push_back(std::move(name));
+        if (matches(name)) names.push_back(std::move(name));
     }
     if (error) return Status::error(folder + ": cannot list the folder: " + error.message());
     std::sort(names.begin(), names.end());
     return Status::ok();
+}
+
+}  // namespace
+
+Status listfolder(const std::string& folder, const std::string& pattern,
+                  std::vector<std::string>& names) {
+    return listmatching(
+        folder, [&](const std::string& name) { return matchesfilepattern(name, pattern); }, names);
+}
+
+Status listfolder(const std::string& folder, std::string_view name, std::size_t anycharacters,
+                  std::vector<std::string>& names) {
+    return listmatching(
+        folder,
+        [&](const std::string& candidate) {
+            return candidate.size() == name.size() + anycharacters &&
+                   sameignoringcase(std::string_view(candidate).substr(0, name.size()), name);
+        },
+        names);
 }
 
 Status makefolders(const std::string& folder) {

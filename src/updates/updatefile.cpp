@@ -29,10 +29,6 @@ int updatefileteam(std::string_view name) {
     return negative ? -value : value;
 }
 
-std::string updatefilepattern(const std::string& leagueName) {
-    return leagueName + ".D??";
-}
-
 UpdateContents decodeupdatefile(std::string_view bytes, int t, std::uint8_t keyByte) {
     auto byteat = [&](std::size_t offset) -> std::uint8_t {
         return offset < bytes.size() ? static_cast<std::uint8_t>(bytes[offset]) : 0;
@@ -82,10 +78,15 @@ std::string encodeupdatefile(const UpdateContents& contents, int t, std::uint8_t
     return bytes;
 }
 
+Status listupdatefiles(const std::string& folder, const std::string& leagueName,
+                       std::vector<std::string>& names) {
+    return io::listfolder(folder, leagueName + ".D", 2, names);
+}
+
 Status scanupdatefiles(LeagueModel& league, const std::string& inputFolder) {
     for (TeamRecord& team : league.teams) team.hasUpdate = false;
     std::vector<std::string> names;
-    Status listed = io::listfolder(inputFolder, updatefilepattern(league.leagueName), names);
+    Status listed = listupdatefiles(inputFolder, league.leagueName, names);
     if (!listed) return listed;
     for (const std::string& name : names) {
         const int t = updatefileteam(name);

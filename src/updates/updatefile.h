@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/status.h"
 #include "league/leaguemodel.h"
@@ -28,8 +29,11 @@ std::string updatefilename(const std::string& leagueName, int t);
 // gives 0): "05" -> 5, "1A" -> 1, "AB" -> 0.
 int updatefileteam(std::string_view name);
 
-// The "?" pattern that lists a league's update files: leagueName + ".D??".
-std::string updatefilepattern(const std::string& leagueName);
+// Lists the league's update files in folder: leagueName + ".D" and two more characters, letter
+// case ignored, in ascending byte order. The league's name is taken literally, so a '?' in it
+// matches only itself.
+Status listupdatefiles(const std::string& folder, const std::string& leagueName,
+                       std::vector<std::string>& names);
 
 // The plain contents of an update file, decoded for team t with the loaded league's key byte.
 struct UpdateContents {
@@ -49,7 +53,7 @@ UpdateContents decodeupdatefile(std::string_view bytes, int t, std::uint8_t keyB
 std::string encodeupdatefile(const UpdateContents& contents, int t, std::uint8_t keyByte);
 
 // Clears every team's hasUpdate flag, then sets it for each team 1..30 that has a file in
-// inputFolder matching updatefilepattern (letter case ignored). On a folder that cannot be
+// inputFolder that listupdatefiles lists. On a folder that cannot be
 // listed, the flags stay cleared and the error is returned.
 Status scanupdatefiles(LeagueModel& league, const std::string& inputFolder);
 

@@ -159,3 +159,23 @@ TEST(DataFolder, UsesXdgDataHomeWhenAbsolute) {
 
 }  // namespace
 }  // namespace dp::io
+
+namespace dp::io {
+namespace {
+
+// A league's name may hold a '?' on this file system: listing its files must take it as
+// itself, not as a wildcard that also lists another league's files.
+TEST(ListFolder, ANameIsTakenLiterallyWithOnlyTheTailFree) {
+    ScratchFolder folder;
+    for (const char* name : {"a?b.D01", "A?B.d02", "axb.D01", "a?b.D1", "a?b.pyr", "axb.pyr"}) {
+        writefile(folder.file(name), "x");
+    }
+    std::vector<std::string> names;
+    ASSERT_TRUE(listfolder(folder.path(), "a?b.D", 2, names));
+    EXPECT_EQ(names, (std::vector<std::string>{"A?B.d02", "a?b.D01"}));
+    ASSERT_TRUE(listfolder(folder.path(), "A?B.PYR", 0, names));
+    EXPECT_EQ(names, std::vector<std::string>{"a?b.pyr"});
+}
+
+}  // namespace
+}  // namespace dp::io
