@@ -25,9 +25,9 @@
 
 #include "io/files.h"
 #include "league/leaguefile.h"
+#include "program/settings.h"
 #include "shell/dialogs.h"
 #include "shell/frmmain.h"
-#include "shell/settings.h"
 #include "updates/updatefile.h"
 
 namespace {

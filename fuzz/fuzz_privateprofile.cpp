@@ -10,7 +10,7 @@
 
 #include "fuzzleague.h"
 #include "io/files.h"
-#include "shell/privateprofile.h"
+#include "program/privateprofile.h"
 
 namespace {
 

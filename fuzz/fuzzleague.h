@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/programstate.h"
+#include "updates/programstate.h"
 
 namespace dp::fuzz {
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "cli/commands.h"
+#include "program/version.h"
 
 namespace dp::cli {
 namespace {
@@ -49,7 +50,7 @@ int runcli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         return kDone;
     }
     if (name == "--version" || name == "-v") {
-        out << "depthpost-cli " << DEPTHPOST_VERSION << '\n';
+        out << "depthpost-cli " << kVersionNumber << '\n';
         return kDone;
     }
     for (const Command& command : kCommands) {

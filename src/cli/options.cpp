@@ -1,7 +1,8 @@
 #include "cli/options.h"
 
+#include <algorithm>
+
 #include "cli/cli.h"
-#include "cli/teamoption.h"
 #include "io/files.h"
 #include "league/leaguefile.h"
 #include "updates/backup.h"
@@ -74,6 +75,31 @@ std::optional<int> openleague(const std::string& path, ProgramState& state, std:
     }
     return std::nullopt;
 }
+
+namespace {
+
+// The --team value as a team number of the open league: 1 up to the length of its team list
+// (at most 30), as the window's drop-down offers them. A missing or other value is reported on
+// err and gives nothing.
+std::optional<int> teamoption(const QCommandLineParser& parser, const ProgramState& state,
+                              std::ostream& err) {
+    const QString name = QStringLiteral("team");
+    if (!parser.isSet(name)) {
+        err << "depthpost-cli: --team N is required\n";
+        return std::nullopt;
+    }
+    auto team = integeroption(parser, name, 0, err);
+    if (!team) return std::nullopt;
+    const int teams =
+        static_cast<int>(std::min<std::size_t>(state.league.teamList.size(), kMaxTeams));
+    if (*team < 1 || *team > teams) {
+        err << "depthpost-cli: --team must be a team of the league: 1 to " << teams << '\n';
+        return std::nullopt;
+    }
+    return team;
+}
+
+}  // namespace
 
 std::string folderoption(const QCommandLineParser& parser, const QString& name) {
     if (!parser.isSet(name)) return io::currentfolder();

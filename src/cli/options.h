@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "shell/programstate.h"
+#include "updates/programstate.h"
 
 namespace dp::cli {
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include "program/version.h"
 #include "shell/dialogs.h"
 #include "shell/programicon.h"
 #include "shell/windowtext.h"
@@ -17,10 +18,6 @@ namespace dp {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-constexpr int kMajor = 6;
-constexpr int kMinor = 0;
-constexpr int kRevision = 2;
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect place) {
     auto* label = new QLabel(text, parent);
@@ -62,7 +59,8 @@ FrmAbout::FrmAbout(Dialogs& dialogs, QWidget* parent, const QStringList& program
     titleFont.setBold(true);
     title->setFont(titleFont);
 
-    label(this, "lblVersion", u"Version %1.%2.%3"_s.arg(kMajor).arg(kMinor).arg(kRevision),
+    label(this, "lblVersion",
+          u"Version %1.%2.%3"_s.arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision),
           twipsrect(1050, 780, 4092, 225));
 
     QLabel* description = label(

@@ -7,9 +7,9 @@
 #include <QMainWindow>
 #include <string>
 
-#include "shell/maincommands.h"
-#include "shell/programstate.h"
-#include "shell/settings.h"
+#include "program/maincommands.h"
+#include "program/settings.h"
+#include "updates/programstate.h"
 #include "updates/reporter.h"
 
 class QAction;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "program/version.h"
 #include "shell/dialogs.h"
 #include "shell/frmmain.h"
 #include "shell/programicon.h"
@@ -12,13 +13,13 @@
 int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("depthpost %s\n", DEPTHPOST_VERSION);
+            std::printf("depthpost %s\n", dp::kVersionNumber);
             return 0;
         }
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("DepthPost"));
-    QApplication::setApplicationVersion(QStringLiteral(DEPTHPOST_VERSION));
+    QApplication::setApplicationVersion(QString::fromLatin1(dp::kVersionNumber));
     // Lets desktops match the window to its menu entry and icon.
     QApplication::setDesktopFileName(QStringLiteral("depthpost"));
     QApplication::setWindowIcon(dp::programicon());

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/folderchooser.h"
+#include "program/folderchooser.h"
 
 class QComboBox;
 class QTreeWidget;

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "io/status.h"
-#include "shell/programstate.h"
 #include "updates/backup.h"
+#include "updates/programstate.h"
 #include "updates/reporter.h"
 
 namespace dp {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "io/status.h"
-#include "shell/programstate.h"
+#include "updates/programstate.h"
 #include "updates/reporter.h"
 
 namespace dp {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "io/status.h"
-#include "shell/programstate.h"
+#include "updates/programstate.h"
 #include "updates/reporter.h"
 
 namespace dp {

@@ -28,8 +28,8 @@
 
 #include "league/leaguefile.h"
 #include "league/sampleleague.h"
-#include "shell/programstate.h"
 #include "support/scratch.h"
+#include "updates/programstate.h"
 #include "updates/updatefile.h"
 
 extern char** environ;

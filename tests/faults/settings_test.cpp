@@ -9,8 +9,8 @@
 #include <map>
 
 #include "faults/faultsweep.h"
-#include "shell/privateprofile.h"
-#include "shell/settings.h"
+#include "program/privateprofile.h"
+#include "program/settings.h"
 #include "support/scratch.h"
 #include "updates/updatefixture.h"
 

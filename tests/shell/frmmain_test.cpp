@@ -27,11 +27,11 @@
 
 #include "io/files.h"
 #include "league/leaguefile.h"
+#include "program/privateprofile.h"
 #include "shell/frmabout.h"
 #include "shell/frmmain.h"
 #include "shell/frmviewupdate.h"
 #include "shell/newdirfrm.h"
-#include "shell/privateprofile.h"
 #include "support/scratch.h"
 #include "updates/makeupdatefile.h"
 #include "updates/updatefile.h"

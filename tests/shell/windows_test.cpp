@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/folderchooser.h"
+#include "program/folderchooser.h"
 #include "shell/frmabout.h"
 #include "shell/newdirfrm.h"
 #include "support/scratch.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/programstate.h"
 #include "support/scratch.h"
+#include "updates/programstate.h"
 #include "updates/reporter.h"
 #include "updates/updatefile.h"
 

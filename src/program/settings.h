@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/programstate.h"
+#include "updates/programstate.h"
 #include "updates/reporter.h"
 
 namespace dp {

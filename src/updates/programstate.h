@@ -11,8 +11,6 @@
 
 namespace dp {
 
-inline constexpr const char* kVersionText = "6.02";
-
 struct ProgramState {
     LeagueModel league;
     PlayerCodeTable codes;

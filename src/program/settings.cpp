@@ -1,11 +1,11 @@
-#include "shell/settings.h"
+#include "program/settings.h"
 
 #include <cstddef>
 #include <string_view>
 #include <utility>
 
 #include "io/files.h"
-#include "shell/privateprofile.h"
+#include "program/privateprofile.h"
 
 namespace dp {
 namespace {

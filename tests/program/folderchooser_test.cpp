@@ -1,7 +1,7 @@
 // The folder chooser's rules without its window: which mounted file systems are drives, which
 // drive holds a folder, the tree of parents, the subfolder listing and each drive's current
 // folder.
-#include "shell/folderchooser.h"
+#include "program/folderchooser.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

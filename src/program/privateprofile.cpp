@@ -1,4 +1,4 @@
-#include "shell/privateprofile.h"
+#include "program/privateprofile.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,9 +1,10 @@
-#include "shell/maincommands.h"
+#include "program/maincommands.h"
 
 #include <utility>
 
 #include "io/files.h"
 #include "league/leaguefile.h"
+#include "program/version.h"
 #include "updates/applyupdates.h"
 #include "updates/makeupdatefile.h"
 #include "updates/updatefile.h"

@@ -1,6 +1,6 @@
 // The private-profile layer against the cases recorded from the platform's own functions
 // (ini-vectors.json), plus the write rules those cases leave open.
-#include "shell/privateprofile.h"
+#include "program/privateprofile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

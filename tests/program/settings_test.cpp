@@ -1,7 +1,7 @@
 // The settings rules over a real settings file in a scratch folder: what each read yields and
 // which boxes it shows, what checkvalid writes and in which order, and what the restore of a
 // league does with the state, the selection and the file.
-#include "shell/settings.h"
+#include "program/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "io/faults.h"
-#include "shell/privateprofile.h"
+#include "program/privateprofile.h"
 #include "support/scratch.h"
 
 namespace dp {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "league/leaguefile.h"
-#include "shell/folderchooser.h"
-#include "shell/programstate.h"
-#include "shell/settings.h"
+#include "program/folderchooser.h"
+#include "program/settings.h"
 #include "updates/backup.h"
+#include "updates/programstate.h"
 #include "updates/reporter.h"
 #include "updates/viewer.h"
 

@@ -1,4 +1,4 @@
-#include "shell/folderchooser.h"
+#include "program/folderchooser.h"
 
 #include <algorithm>
 #include <array>
