@@ -11,8 +11,7 @@
 
 #include "io/files.h"
 #include "league/leaguebuilder.h"
-#include "league/leaguefile.h"
-#include "updates/backup.h"
+#include "program/openleague.h"
 
 namespace dp::fuzz {
 namespace {
@@ -56,6 +55,13 @@ std::array<std::uint8_t, 256> substitution(int variant) {
     }
     return table;
 }
+
+// The fixed leagues are well formed: any box while loading one means they are broken.
+class AbortingReporter : public Reporter {
+  public:
+    void addline(const std::string&) override {}
+    void messagebox(const std::string&, const std::string&, BoxIcon) override { std::abort(); }
+};
 
 const char* const kFirstNames[] = {"Ray", "Tony", "Kyle", "Jay", "Zed", "Max", "Al"};
 const char* const kLastNames[] = {"Young", "Lee", "Mayweather", "Smith", "Yz", "Brown"};
@@ -136,12 +142,12 @@ void loadleague(const LeagueFiles& files, const std::string& folder, ProgramStat
         !io::writewholefile(base + ".pyr", files.player)) {
         std::abort();
     }
-    if (readleaguefile(base + ".lge", state.league, state.codes).outcome != OpenOutcome::loaded) {
+    AbortingReporter reporter;
+    if (openleague(base + ".lge", state, folder + "backup/", reporter) != OpenOutcome::loaded) {
         std::abort();
     }
     state.inputFolder = folder + "in/";
     state.outputFolder = folder + "out/";
-    setbackuppaths(state, folder + "backup/");
 }
 
 }  // namespace dp::fuzz

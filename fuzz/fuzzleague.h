@@ -30,9 +30,10 @@ LeagueFiles buildleague(int variant, bool owner = false);
 // made on first use and removed when the process ends normally.
 const std::string& scratchfolder();
 
-// Writes files into folder + kLeagueName + ".lge" / ".pyr" and reads them into state, with the
-// input folder folder + "in/" (created) and the backups in folder + "backup/". Aborts when the
-// league cannot be read: the fuzzers' fixed input is broken.
+// Writes files into folder + kLeagueName + ".lge" / ".pyr" and opens them into state the way
+// the programs do, with the input folder folder + "in/" (created) and the backups in
+// folder + "backup/". Aborts when the league cannot be read or shows a box: the fuzzers' fixed
+// input is broken.
 void loadleague(const LeagueFiles& files, const std::string& folder, ProgramState& state);
 
 }  // namespace dp::fuzz

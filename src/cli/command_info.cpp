@@ -102,8 +102,7 @@ int commandinfo(CommandContext& context) {
     }
     ProgramState& state = command.state;
     if (Status scan = scanupdatefiles(state.league, state.inputFolder); !scan) {
-        context.err << "depthpost-cli: " << scan.message() << '\n';
-        return kFileError;
+        return filefault(context, scan);
     }
     if (parser.isSet(QStringLiteral("json"))) {
         const QByteArray json = QJsonDocument(leaguejson(state)).toJson(QJsonDocument::Indented);

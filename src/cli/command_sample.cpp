@@ -44,14 +44,12 @@ int commandsample(CommandContext& context) {
     }
     const std::string folder = tostd(parser.positionalArguments().front());
     if (Status made = io::makefolders(folder); !made) {
-        context.err << "depthpost-cli: " << made.message() << '\n';
-        return kFileError;
+        return filefault(context, made);
     }
     if (Status written =
             writesampleleague(folder, name, *teams, *format, static_cast<std::uint32_t>(*seed));
         !written) {
-        context.err << "depthpost-cli: " << written.message() << '\n';
-        return kFileError;
+        return filefault(context, written);
     }
     context.out << io::withslash(folder) << name << ".lge\n";
     return kDone;

@@ -14,8 +14,7 @@ int commandscan(CommandContext& context) {
     }
     ProgramState& state = command.state;
     if (Status scan = scanupdatefiles(state.league, state.inputFolder); !scan) {
-        context.err << "DepthPost: " << scan.message() << '\n';
-        return kFileError;
+        return filefault(context, scan);
     }
     for (int t = 1; t <= kMaxTeams; ++t) {
         if (state.league.team(t).hasUpdate) context.out << t << '\n';

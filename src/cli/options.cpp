@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "cli/cli.h"
+#include "cli/clireporter.h"
 #include "io/files.h"
-#include "league/leaguefile.h"
-#include "updates/backup.h"
+#include "program/openleague.h"
 
 namespace dp::cli {
 
@@ -52,31 +52,31 @@ std::optional<int> integeroption(const QCommandLineParser& parser, const QString
     return value;
 }
 
-std::optional<int> openleague(const std::string& path, ProgramState& state, std::ostream& err) {
-    OpenResult result = readleaguefile(path, state.league, state.codes);
-    switch (result.outcome) {
-        case OpenOutcome::cancelled:
-            err << "depthpost-cli: no league file given\n";
-            return kUsage;
-        case OpenOutcome::alreadyOpen:
-            return std::nullopt;
+namespace {
+
+// Opens the league at path into state through the same procedure the window uses, with the
+// backups in backupFolder; its boxes go to err as "TITLE: TEXT". An empty path is a usage
+// error. Returns an exit code to stop with (2 for a rejected file, 1 for a file that cannot be
+// read), or nothing when the league is loaded.
+std::optional<int> openleague(const std::string& path, ProgramState& state,
+                              const std::string& backupFolder, CommandContext& context) {
+    if (path.empty()) {
+        context.err << "depthpost-cli: no league file given\n";
+        return kUsage;
+    }
+    CliReporter reporter(context.out, context.err);
+    switch (dp::openleague(path, state, backupFolder, reporter)) {
         case OpenOutcome::rejected:
-            err << "Error: " << result.message << '\n';
             return kUsage;
         case OpenOutcome::failed:
-            err << "depthpost-cli: " << result.message << '\n';
             return kFileError;
+        case OpenOutcome::cancelled:
+        case OpenOutcome::alreadyOpen:
         case OpenOutcome::loaded:
             break;
     }
-    if (!result.skipped.empty()) {
-        err << "DepthPost: " << state.league.leagueFilePath << ": some parts were skipped:\n";
-        for (const std::string& line : result.skipped) err << "  " << line << '\n';
-    }
     return std::nullopt;
 }
-
-namespace {
 
 // The --team value as a team number of the open league: 1 up to the length of its team list
 // (at most 30), as the window's drop-down offers them. A missing or other value is reported on
@@ -100,6 +100,12 @@ std::optional<int> teamoption(const QCommandLineParser& parser, const ProgramSta
 }
 
 }  // namespace
+
+int filefault(CommandContext& context, const Status& status) {
+    CliReporter(context.out, context.err)
+        .messagebox(kProgramTitle, status.message(), BoxIcon::none);
+    return kFileError;
+}
 
 std::string folderoption(const QCommandLineParser& parser, const QString& name) {
     if (!parser.isSet(name)) return io::currentfolder();
@@ -143,15 +149,12 @@ std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext
     ProgramState& state = command.state;
     if (options & kInFolder) state.inputFolder = folderoption(parser, in);
     if (options & kOutFolder) state.outputFolder = folderoption(parser, out);
-    if (auto stop = openleague(tostd(parser.positionalArguments().front()), state, context.err)) {
+    const std::string backupFolder = (options & kBackupFolder) && parser.isSet(backups)
+                                         ? folderoption(parser, backups)
+                                         : io::datafolder();
+    if (auto stop =
+            openleague(tostd(parser.positionalArguments().front()), state, backupFolder, context)) {
         return stop;
-    }
-    if (options & kBackupFolder) {
-        if (parser.isSet(backups)) {
-            setbackuppaths(state, folderoption(parser, backups));
-        } else {
-            setbackuppaths(state);
-        }
     }
     if (options & kTeam) {
         const auto team = teamoption(parser, state, context.err);

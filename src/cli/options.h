@@ -1,5 +1,5 @@
-// Small helpers the commands share: argument parsing with QCommandLineParser, paths, and
-// opening the league a command works on.
+// Small helpers the commands share: argument parsing with QCommandLineParser, paths, file
+// faults, and opening the league a command works on.
 #pragma once
 
 #include <QCommandLineParser>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "io/status.h"
 #include "updates/programstate.h"
 
 namespace dp::cli {
@@ -25,11 +26,9 @@ std::optional<int> parsearguments(QCommandLineParser& parser, CommandContext& co
 std::optional<int> integeroption(const QCommandLineParser& parser, const QString& name,
                                  int fallback, std::ostream& err);
 
-// Opens the league at path into state through the same procedure the window uses, and
-// reports as the window would: a rejected file as "Error: TEXT" (exit 2), a file that cannot
-// be read with its reason (exit 1), skipped parts as a "DepthPost" box. Returns an exit code
-// to stop with, or nothing when the league is loaded.
-std::optional<int> openleague(const std::string& path, ProgramState& state, std::ostream& err);
+// Reports a file that could not be opened, read or written as the window's "DepthPost" box
+// on err. Returns the exit code kFileError.
+int filefault(CommandContext& context, const Status& status);
 
 // A folder option's value with a trailing '/', or the current folder.
 std::string folderoption(const QCommandLineParser& parser, const QString& name);
@@ -49,9 +48,10 @@ struct LeagueCommand {
 };
 
 // Adds LEAGUE and the chosen shared options to parser (which may hold the command's own
-// options already), parses context.arguments, sets the folders, opens the league through
-// openleague, then sets the backup paths and checks the team as chosen. Returns the exit code
-// to stop with (help printed, bad usage, a league that could not be opened), or nothing.
+// options already), parses context.arguments, sets the folders, opens the league through the
+// window's procedure with the backups in --backup-dir (or the data folder), its boxes on err as
+// "TITLE: TEXT", then checks the team as chosen. Returns the exit code to stop with (help
+// printed, bad usage, a rejected league: 2; a league that could not be read: 1), or nothing.
 std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext& context,
                                       const char* usage, unsigned options, LeagueCommand& command);
 

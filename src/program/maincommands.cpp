@@ -4,6 +4,7 @@
 
 #include "io/files.h"
 #include "league/leaguefile.h"
+#include "program/openleague.h"
 #include "program/version.h"
 #include "updates/applyupdates.h"
 #include "updates/makeupdatefile.h"
@@ -11,9 +12,6 @@
 
 namespace dp {
 namespace {
-
-// A box of skipped parts lists at most this many; a badly damaged file could name thousands.
-constexpr std::size_t kSkippedShown = 20;
 
 std::string asciiupper(std::string text) {
     for (char& c : text) {
@@ -27,17 +25,6 @@ std::string folderofpath(const std::string& path) {
     if (cut == std::string::npos) return ".";
     if (cut == 0) return "/";
     return path.substr(0, cut);
-}
-
-std::string skippedtext(const OpenResult& result, const std::string& leagueFile) {
-    std::string text = leagueFile + "\n\nThese parts of the league were not used:";
-    for (std::size_t i = 0; i < result.skipped.size() && i < kSkippedShown; ++i) {
-        text += "\n" + result.skipped[i];
-    }
-    if (result.skipped.size() > kSkippedShown) {
-        text += "\n... and " + std::to_string(result.skipped.size() - kSkippedShown) + " more";
-    }
-    return text;
 }
 
 }  // namespace
@@ -77,24 +64,21 @@ OpenOutcome MainCommands::openleague(const std::string& chosenPath) {
     view_.showcommands(states_);
     view_.showstatus(kStatusLoading);
 
-    const OpenResult result = readleaguefile(chosenPath, state_.league, state_.codes);
-    if (result.outcome != OpenOutcome::loaded) {
-        if (result.outcome == OpenOutcome::rejected) {
-            reporter_.messagebox(kRejectedTitle, result.message, BoxIcon::none);
-        } else if (result.outcome == OpenOutcome::failed) {
-            reporter_.messagebox(kProgramTitle, result.message, BoxIcon::none);
-        }
+    const OpenOutcome outcome =
+        dp::openleague(chosenPath, state_, dataFolder_, reporter_, [this] { showloadedleague(); });
+    if (outcome != OpenOutcome::loaded) {
         // The league that was open stays open, and so do its team list and its title.
         const bool open = state_.league.isloaded();
         states_.teamList = open;
         view_.showcommands(states_);
         view_.showstatus(open ? kStatusLeague + state_.league.leagueTitle : kStatusIdle);
-        return result.outcome;
     }
+    return outcome;
+}
 
+void MainCommands::showloadedleague() {
     state_.selectedPosition = -1;
     view_.showteamlist(state_.league.teamList);
-    setbackuppaths(state_, dataFolder_);
     view_.showstatus(kStatusLeague + state_.league.leagueTitle);
     states_.teamList = true;
     states_.create = true;
@@ -115,12 +99,6 @@ OpenOutcome MainCommands::openleague(const std::string& chosenPath) {
     scaninputfolder();
     refreshteamcommands();
     view_.showcommands(states_);
-
-    if (!result.skipped.empty()) {
-        reporter_.messagebox(kProgramTitle, skippedtext(result, state_.league.leagueFilePath),
-                             BoxIcon::none);
-    }
-    return OpenOutcome::loaded;
 }
 
 void MainCommands::selectteam(int position) {

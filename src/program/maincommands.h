@@ -10,6 +10,7 @@
 
 #include "league/leaguefile.h"
 #include "program/folderchooser.h"
+#include "program/openleague.h"
 #include "program/settings.h"
 #include "updates/backup.h"
 #include "updates/programstate.h"
@@ -22,7 +23,6 @@ inline constexpr const char* kStatusIdle = "Status";
 inline constexpr const char* kStatusLoading = "Loading League Info";
 inline constexpr const char* kStatusLeague = "League:";
 inline constexpr const char* kLeagueLoaded = " league file loaded";
-inline constexpr const char* kRejectedTitle = "Error";
 
 // Which of the main window's controls are enabled; the rest are always enabled.
 struct CommandStates {
@@ -101,6 +101,9 @@ class MainCommands {
     const DriveFolders& drivefolders() const { return driveFolders_; }
 
   private:
+    // The steps for a league that has just been loaded: team list, commands, its settings, the
+    // loaded line and the scan of the input folder.
+    void showloadedleague();
     void teamselectionstep();
     // Create and View act on the selected team, so they are off while none is selected.
     void refreshteamcommands();

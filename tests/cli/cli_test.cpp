@@ -192,6 +192,34 @@ TEST_F(CliTest, FileFaultsExitWithOneAndNameTheFile) {
     EXPECT_EQ(noLeague.code, 1);
 }
 
+// Opening the league reports as the window does, each box as its title, ": " and its text.
+TEST_F(CliTest, LeagueFaultsAreTheWindowsBoxes) {
+    test::writefile(scratch.file("bad.lge"), "XXXX" + std::string(100, '\0'));
+    test::TestLeague damaged = test::standardleague(3, 2, 10);
+    damaged.teams[0].ids[0] = 5000;  // beyond the player file's records
+    const std::string unused = damaged.write(scratch.file("commish/"), "damaged");
+    struct Case {
+        std::string league;
+        int code;
+        std::string errStart;  // stderr starts with this
+        std::string errHolds;  // and holds this
+    };
+    const Case cases[] = {
+        {scratch.file("missing.lge"), 1, "DepthPost: " + scratch.file("missing.lge") + ":",
+         "cannot open"},
+        {scratch.file("bad.lge"), 2, "Error: This does not appear to be a valid league file.",
+         "1482184792\n"},
+        {unused, 0, "DepthPost: " + unused + "\n\nThese parts of the league were not used:\n",
+         "player 5000"},
+    };
+    for (const Case& c : cases) {
+        const CliRun result = run({"scan", c.league, "--in", mail});
+        EXPECT_EQ(result.code, c.code) << c.league;
+        EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(c.errHolds), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(CliTest, BadUsageExitsWithTwo) {
     test::writefile(scratch.file("bad.lge"), "PK\x03\x04 not a league");
     const std::vector<std::vector<std::string>> cases = {

@@ -2,8 +2,7 @@
 
 #include <filesystem>
 
-#include "league/leaguefile.h"
-#include "updates/backup.h"
+#include "program/openleague.h"
 
 namespace dp::test {
 
@@ -17,11 +16,11 @@ UpdateFixture::UpdateFixture()
 void UpdateFixture::load(const TestLeague& league, const std::string& name) {
     const std::string path = league.write(leaguefolder, name);
     state = std::make_unique<ProgramState>();
-    OpenResult opened = readleaguefile(path, state->league, state->codes);
-    ASSERT_EQ(opened.outcome, OpenOutcome::loaded) << opened.message;
+    RecordingReporter opening;
+    ASSERT_EQ(openleague(path, *state, backupfolder, opening), OpenOutcome::loaded)
+        << ::testing::PrintToString(opening.boxes);
     state->inputFolder = scratch.file("in/");
     state->outputFolder = scratch.file("out/");
-    setbackuppaths(*state, backupfolder);
 }
 
 UpdateContents UpdateFixture::contentsof(int t) const {
