@@ -1,7 +1,5 @@
 #include "cli/options.h"
 
-#include <algorithm>
-
 #include "cli/cli.h"
 #include "cli/clireporter.h"
 #include "io/files.h"
@@ -90,10 +88,9 @@ std::optional<int> teamoption(const QCommandLineParser& parser, const ProgramSta
     }
     auto team = integeroption(parser, name, 0, err);
     if (!team) return std::nullopt;
-    const int teams =
-        static_cast<int>(std::min<std::size_t>(state.league.teamList.size(), kMaxTeams));
-    if (*team < 1 || *team > teams) {
-        err << "depthpost-cli: --team must be a team of the league: 1 to " << teams << '\n';
+    if (!isselectableteam(state.league, *team)) {
+        err << "depthpost-cli: --team must be a team of the league: 1 to "
+            << selectableteamcount(state.league) << '\n';
         return std::nullopt;
     }
     return team;

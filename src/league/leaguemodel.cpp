@@ -1,5 +1,7 @@
 #include "league/leaguemodel.h"
 
+#include <algorithm>
+
 namespace dp {
 
 void TeamRecord::reset() {
@@ -31,6 +33,14 @@ void LeagueModel::reset() {
     for (auto& slots : roster) {
         for (RosterSlot& slot : slots) slot.reset();
     }
+}
+
+int selectableteamcount(const LeagueModel& league) {
+    return static_cast<int>(std::min<std::size_t>(league.teamList.size(), kMaxTeams));
+}
+
+bool isselectableteam(const LeagueModel& league, int t) {
+    return t >= 1 && t <= selectableteamcount(league);
 }
 
 std::string trimmedteamname(const TeamRecord& team) {

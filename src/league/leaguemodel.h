@@ -77,14 +77,17 @@ struct LeagueModel {
     }
 };
 
-// The team-list position k (0-based) is team number k + 1, and back. A team number is valid
-// for the selection when 1 <= number <= teamList.size().
+// The team-list position k (0-based) is team number k + 1.
 inline int teamnumberofposition(int position) {
     return position + 1;
 }
-inline int positionofteamnumber(int team) {
-    return team - 1;
-}
+
+// How many teams a command may act on: the length of the team list, at most 30. A league file
+// may hold more team chunks than there are team records; the entries past the 30th are
+// listed but are no team.
+int selectableteamcount(const LeagueModel& league);
+// True when t is such a team: 1 <= t <= selectableteamcount(league).
+bool isselectableteam(const LeagueModel& league, int t);
 
 // The team's name with its trailing blanks removed, as the update run's lines show it.
 std::string trimmedteamname(const TeamRecord& team);

@@ -114,11 +114,10 @@ void MainCommands::teamselectionstep() {
 }
 
 void MainCommands::refreshteamcommands() {
-    const int position = state_.selectedPosition;
-    const bool selected = state_.league.isloaded() && position >= 0 &&
-                          position < static_cast<int>(state_.league.teamList.size());
+    const int t = state_.selectedteam();
+    const bool selected = state_.league.isloaded() && isselectableteam(state_.league, t);
     states_.create = selected;
-    states_.view = selected && state_.league.team(teamnumberofposition(position)).hasUpdate;
+    states_.view = selected && state_.league.team(t).hasUpdate;
 }
 
 void MainCommands::chooseoutputfolder(const FolderChoice& choice) {

@@ -1,7 +1,5 @@
 #include "updates/makeupdatefile.h"
 
-#include <algorithm>
-
 #include "io/files.h"
 #include "league/leaguefile.h"
 #include "updates/updatefile.h"
@@ -31,8 +29,7 @@ std::string createdmessage(const std::string& path) {
 CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter) {
     const LeagueModel& league = state.league;
     if (!league.isloaded()) return failed(reporter, {}, "No league is open.");
-    const int teams = static_cast<int>(std::min<std::size_t>(league.teamList.size(), kMaxTeams));
-    if (t < 1 || t > teams) return failed(reporter, {}, "No team is selected.");
+    if (!isselectableteam(league, t)) return failed(reporter, {}, "No team is selected.");
 
     const std::string path = state.outputFolder + updatefilename(league.leagueName, t);
     const char* notcreated = ". No DepthPost file was created.";

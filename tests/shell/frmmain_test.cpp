@@ -219,6 +219,7 @@ class FrmMainTest : public QObject {
     void refusedFileKeepsTheOpenLeague_data();
     void refusedFileKeepsTheOpenLeague();
     void unusedPartsOfALeagueAreListedInOneBox();
+    void entriesPastTheThirtiethAreNoTeam();
     void functionKeysCreateAndApply();
     void optionsSteerTheUpdateRun_data();
     void optionsSteerTheUpdateRun();
@@ -594,6 +595,26 @@ void FrmMainTest::unusedPartsOfALeagueAreListedInOneBox() {
     QCOMPARE(s.dialogs.boxes[0].title, QStringLiteral("DepthPost"));
     QVERIFY2(s.dialogs.boxes[0].text.contains(QStringLiteral("player 5000")),
              qPrintable(s.boxtexts()));
+}
+
+// A league file may hold more than 30 team chunks; the drop-down shows every entry, but only
+// the first 30 are teams a command can act on.
+void FrmMainTest::entriesPastTheThirtiethAreNoTeam() {
+    Session s;
+    test::TestLeague league = test::standardleague(3, 30, 2);
+    test::TestTeam again = league.teams[0];
+    again.name = "Again";
+    league.teams.push_back(again);
+    s.open(league.write(s.scratch.path(), "spring"));
+    QCOMPARE(s.teams().size(), 31);
+
+    s.selectteam(30);
+    QCOMPARE(s.combo()->currentIndex(), 30);
+    QVERIFY(!s.enabled("mnu_depthpost"));
+    QVERIFY(!s.enabled("mnu_compare"));
+    s.selectteam(29);
+    QVERIFY(s.enabled("mnu_depthpost"));
+    QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
 }
 
 void FrmMainTest::functionKeysCreateAndApply() {
