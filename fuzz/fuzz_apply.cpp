@@ -127,8 +127,8 @@ std::string expectedleague(const Fixture& f, const std::vector<Entry>& entries, 
         }
         if (team.rosterPos == 0) continue;
         accepted[static_cast<std::size_t>(t)] = true;
-        expected.replace(static_cast<std::size_t>(team.rosterPos - 1), dp::kUpdateBlockBytes,
-                         e->bytes, 0, dp::kUpdateBlockBytes);
+        expected.replace(static_cast<std::size_t>(team.rosterPos - 1), dp::kRosterBlockBytes,
+                         e->bytes, 0, dp::kRosterBlockBytes);
     }
     return expected;
 }

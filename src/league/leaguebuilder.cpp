@@ -15,11 +15,6 @@ void appendint32(std::string& out, std::int32_t value) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((u >> (8 * i)) & 0xFF);
 }
 
-// The inverse of descramble: XOR is its own inverse.
-void scramble(std::string& data, std::size_t from, std::size_t to, std::uint8_t key) {
-    descramble(data, from, to, key);
-}
-
 }  // namespace
 
 std::string fixedwidth(const std::string& text, std::size_t width) {
@@ -69,7 +64,7 @@ LeagueFileBuilder& LeagueFileBuilder::teamChunk(int t, const std::string& nameFi
     const std::size_t field = v1 ? 43 : 55;
     for (std::size_t i = 0; i < nameField.size() && i < kTeamListWidth; ++i)
         data[field + i] = nameField[i];
-    scramble(data, 1, length - 1, static_cast<std::uint8_t>((t * 105) % 256));
+    descramble(data, 1, length - 1, scramblekey(t));  // scrambles
     return chunk(teamTag(), dataLength == 0 ? static_cast<std::int32_t>(length) : dataLength, data);
 }
 
@@ -85,7 +80,7 @@ LeagueFileBuilder& LeagueFileBuilder::rosterChunk(int t, std::uint8_t key, const
         data[128 + s] = static_cast<char>(jerseys[s]);
     }
     for (std::size_t i = 191; i < data.size(); ++i) data[i] = static_cast<char>(tailSeed + i);
-    scramble(data, 2, kRosterChunkBytes - 1, static_cast<std::uint8_t>((t * 105 + key) % 256));
+    descramble(data, 2, kRosterChunkBytes - 1, scramblekey(t, key));  // scrambles
     rosterOffsets_.push_back(static_cast<std::int64_t>(body_.size()) + 8);
     return chunk(rosterTag(), data);
 }

@@ -43,7 +43,7 @@ void organizeteaminfo(std::string data, LeagueModel& model) {
     const int t = static_cast<std::uint8_t>(data[0]);
     const bool v1 = model.profile.formatVersion == 1;
     const std::size_t length = v1 ? kTeamChunkBytesV1 : kTeamChunkBytesV23;
-    descramble(data, 1, length - 1, static_cast<std::uint8_t>((t * 105) % 256));
+    descramble(data, 1, length - 1, scramblekey(t));
     const std::size_t field = v1 ? 43 : 55;
     std::string name = decodetext(std::string_view(data).substr(field, kTeamListWidth));
     std::string fixed = name.substr(0, kTeamNameWidth);
@@ -59,7 +59,7 @@ void organizerosterinfo(std::string data, std::int32_t rosterPos, LeagueModel& m
                         std::vector<std::string>& skipped) {
     const int t = static_cast<std::uint8_t>(data[0]);
     const std::uint8_t key = static_cast<std::uint8_t>(data[1]);
-    descramble(data, 2, kRosterChunkBytes - 1, static_cast<std::uint8_t>((t * 105 + key) % 256));
+    descramble(data, 2, kRosterChunkBytes - 1, scramblekey(t, key));
     TeamRecord& team = model.team(t);
     const bool seenBefore = team.rosterPos != 0;  // a team seen twice keeps only its last roster
     team.rosterPos = rosterPos;
@@ -110,6 +110,10 @@ void descramble(std::string& data, std::size_t from, std::size_t to, std::uint8_
         data[i] = static_cast<char>(static_cast<std::uint8_t>(data[i]) ^ key);
         key = static_cast<std::uint8_t>(key + 1);
     }
+}
+
+std::uint8_t scramblekey(int t, std::uint8_t keyByte) {
+    return static_cast<std::uint8_t>((t * 105 + keyByte) % 256);
 }
 
 int teamcountofsizecode(int code) {

@@ -43,10 +43,16 @@ OpenResult decodeleague(const std::string& leagueFilePath, std::string_view leag
 std::string decodetext(std::string_view field);
 
 // XORs data[from..to] (0-based, inclusive, clipped to data) with key, key + 1, ... (mod 256).
+// Its own inverse: the same call scrambles plain bytes.
 void descramble(std::string& data, std::size_t from, std::size_t to, std::uint8_t key);
 
-// Roster chunk layout: data bytes 3..191 (0-based 2..190) are the 189-byte block of 63 ids and
-// 63 jerseys that update files carry; the chunk holds 325 data bytes.
+// The key of the first scrambled byte of team t's data, from which descramble walks on:
+// (t * 105 + keyByte) mod 256. A roster block (in the league file and in an update file) uses
+// the team's key byte, a team chunk the key byte 0.
+std::uint8_t scramblekey(int t, std::uint8_t keyByte = 0);
+
+// Roster chunk layout: data bytes 3..191 (0-based 2..190) are the 189-byte roster block of 63
+// ids and 63 jerseys, the first part of an update file too; the chunk holds 325 data bytes.
 inline constexpr int kRosterChunkBytes = 325;
 inline constexpr int kRosterBlockBytes = 189;
 inline constexpr int kTeamChunkBytesV1 = 159;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/files.h"
+#include "league/leaguefile.h"
 #include "league/playerfile.h"
 #include "updates/updatefile.h"
 #include "updates/viewer.h"
@@ -194,7 +195,7 @@ UpdateRun::Next UpdateRun::handle(const std::string& name) {
         notupdated(teamName, " has no roster in the league file!");
         return Next::goOn;
     }
-    if (std::int64_t{team.rosterPos} - 1 + kUpdateBlockBytes > leagueSize_) {
+    if (std::int64_t{team.rosterPos} - 1 + kRosterBlockBytes > leagueSize_) {
         notupdated(teamName, " roster lies outside the league file!");
         return Next::goOn;
     }
@@ -209,7 +210,7 @@ UpdateRun::Next UpdateRun::handle(const std::string& name) {
 
 UpdateRun::Next UpdateRun::write(int t, const std::string& teamName, const std::string& bytes,
                                  const UpdateContents& update) {
-    const std::string_view block = std::string_view(bytes).substr(0, kUpdateBlockBytes);
+    const std::string_view block = std::string_view(bytes).substr(0, kRosterBlockBytes);
     if (Status written = leagueFile_.write(league_.team(t).rosterPos, block); !written) {
         reporter_.addline(teamName + " was not updated!");
         fault(written.message() + kStoppedUndo);
@@ -240,7 +241,7 @@ void UpdateRun::describe(int t, const UpdateContents& update) {
     const TeamRecord& team = league_.team(t);
     const UpdateContents now = decodeupdatefile(
         std::string_view(leagueBytes_)
-            .substr(static_cast<std::size_t>(team.rosterPos - 1), kUpdateBlockBytes),
+            .substr(static_cast<std::size_t>(team.rosterPos - 1), kRosterBlockBytes),
         t, team.keyByte);
     const std::vector<PlayerChange> changes = playerchanges(state_, t, update);
     auto change = changes.begin();

@@ -44,14 +44,14 @@ CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter
         return failed(reporter, path, read.message() + notcreated);
     }
     const std::int64_t offset = std::int64_t{team.rosterPos} - 1;
-    if (offset + kUpdateBlockBytes > static_cast<std::int64_t>(leagueBytes.size())) {
+    if (offset + kRosterBlockBytes > static_cast<std::int64_t>(leagueBytes.size())) {
         return failed(reporter, path,
                       league.leagueFilePath + ": the roster of team " + std::to_string(t) +
                           " lies outside the file (" + std::to_string(leagueBytes.size()) +
                           " bytes)" + notcreated);
     }
 
-    std::string bytes = leagueBytes.substr(static_cast<std::size_t>(offset), kUpdateBlockBytes);
+    std::string bytes = leagueBytes.substr(static_cast<std::size_t>(offset), kRosterBlockBytes);
     bytes.reserve(kUpdateFileBytes);
     for (int s = 1; s <= kSlots; ++s) {
         const RosterSlot& slot = league.slot(t, s);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "io/files.h"
+#include "league/leaguefile.h"
 
 namespace dp {
 
@@ -33,16 +34,16 @@ UpdateContents decodeupdatefile(std::string_view bytes, int t, std::uint8_t keyB
     auto byteat = [&](std::size_t offset) -> std::uint8_t {
         return offset < bytes.size() ? static_cast<std::uint8_t>(bytes[offset]) : 0;
     };
-    std::array<std::uint8_t, kUpdateBlockBytes> block{};
-    for (std::size_t k = 0; k < block.size(); ++k) {
-        const auto key = static_cast<std::uint8_t>((t * 105 + keyByte + static_cast<int>(k)) % 256);
-        block[k] = static_cast<std::uint8_t>(byteat(k) ^ key);
-    }
+    std::string block(bytes.substr(0, kRosterBlockBytes));
+    block.resize(kRosterBlockBytes, '\0');
+    descramble(block, 0, kRosterBlockBytes - 1, scramblekey(t, keyByte));
+    auto blockat = [&](std::size_t offset) { return static_cast<std::uint8_t>(block[offset]); };
     UpdateContents contents;
     for (std::size_t s = 1; s <= kSlots; ++s) {
-        contents.ids[s] = static_cast<std::uint16_t>(block[2 * s - 2] | (block[2 * s - 1] << 8));
-        contents.jerseys[s] = block[125 + s];
-        const std::size_t entry = kUpdateBlockBytes + kUpdateEntryBytes * (s - 1);
+        contents.ids[s] =
+            static_cast<std::uint16_t>(blockat(2 * s - 2) | (blockat(2 * s - 1) << 8));
+        contents.jerseys[s] = blockat(125 + s);
+        const std::size_t entry = kRosterBlockBytes + kUpdateEntryBytes * (s - 1);
         contents.positions[s] = byteat(entry);
         std::string first(kNameWidth, '\0');
         std::string last(kNameWidth, '\0');
@@ -62,7 +63,7 @@ std::string encodeupdatefile(const UpdateContents& contents, int t, std::uint8_t
         bytes[2 * s - 2] = static_cast<char>(contents.ids[s] & 0xFF);
         bytes[2 * s - 1] = static_cast<char>(contents.ids[s] >> 8);
         bytes[125 + s] = static_cast<char>(contents.jerseys[s]);
-        const std::size_t entry = kUpdateBlockBytes + kUpdateEntryBytes * (s - 1);
+        const std::size_t entry = kRosterBlockBytes + kUpdateEntryBytes * (s - 1);
         bytes[entry] = static_cast<char>(contents.positions[s]);
         for (std::size_t i = 0; i < kNameWidth; ++i) {
             const std::string& first = contents.firstNames[s];
@@ -71,10 +72,7 @@ std::string encodeupdatefile(const UpdateContents& contents, int t, std::uint8_t
             bytes[entry + 1 + kNameWidth + i] = i < last.size() ? last[i] : '\0';
         }
     }
-    for (std::size_t k = 0; k < kUpdateBlockBytes; ++k) {
-        const auto key = static_cast<std::uint8_t>((t * 105 + keyByte + static_cast<int>(k)) % 256);
-        bytes[k] = static_cast<char>(static_cast<std::uint8_t>(bytes[k]) ^ key);
-    }
+    descramble(bytes, 0, kRosterBlockBytes - 1, scramblekey(t, keyByte));  // scrambles
     return bytes;
 }
 

@@ -1,7 +1,7 @@
 // The update file: an owner's roster for one team, 1890 bytes, named leagueName + ".D" + the
 // two-digit team number. Bytes 1..189 are the team's roster block exactly as the owner's
 // league file stores it (scrambled); then 63 entries of 27 plain bytes: position code, first
-// name (13), last name (13).
+// name (13), last name (13). The block's length is kRosterBlockBytes (league/leaguefile.h).
 #pragma once
 
 #include <array>
@@ -16,7 +16,6 @@
 namespace dp {
 
 inline constexpr int kUpdateFileBytes = 1890;
-inline constexpr int kUpdateBlockBytes = 189;  // ids and jerseys, scrambled
 inline constexpr int kUpdateEntryBytes = 27;
 // Update files are read whole; a file larger than this is refused rather than read.
 inline constexpr std::int64_t kMaxUpdateFileRead = std::int64_t{1} << 20;
@@ -44,8 +43,9 @@ struct UpdateContents {
     std::array<std::string, 64> lastNames;
 };
 
-// Decodes bytes (missing bytes past the end of a short file count as zeros): byte k of 1..189
-// is XORed with (t * 105 + keyByte + k - 1) mod 256.
+// Decodes bytes (missing bytes past the end of a short file count as zeros): the first
+// kRosterBlockBytes (189) are the roster block, descrambled from scramblekey(t, keyByte) on:
+// byte k of 1..189 is XORed with (t * 105 + keyByte + k - 1) mod 256.
 UpdateContents decodeupdatefile(std::string_view bytes, int t, std::uint8_t keyByte);
 
 // The inverse of decodeupdatefile: the 1890 bytes of an update file that decodes to contents
