@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "io/faults.h"
+#include "io/text.h"
 
 namespace dp::io {
 namespace fs = std::filesystem;
@@ -48,13 +49,6 @@ class FdGuard {
     int fd_;
 };
 
-std::string folderof(const std::string& path) {
-    auto cut = path.find_last_of('/');
-    if (cut == std::string::npos) return ".";
-    if (cut == 0) return "/";
-    return path.substr(0, cut);
-}
-
 // A temporary name beside path, unlikely to collide with anything the user keeps:
 // path + ".dp-" + 16 hexadecimal digits + ".tmp" (temporarypattern matches it).
 std::string temporaryname(const std::string& path) {
@@ -65,14 +59,9 @@ std::string temporaryname(const std::string& path) {
     return path + suffix;
 }
 
-std::string filenameof(const std::string& path) {
-    const auto cut = path.find_last_of('/');
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // The listfolder pattern of the temporary names of path.
 std::string temporarypattern(const std::string& path) {
-    return filenameof(path) + ".dp-????????????????.tmp";
+    return nameofpath(path) + ".dp-????????????????.tmp";
 }
 
 Status writeall(int fd, const char* data, std::size_t length, std::int64_t offset,
@@ -101,7 +90,7 @@ Status syncfile(int fd, const std::string& path) {
 // Flushes the folder that holds path so that a rename in it survives a crash. Best effort:
 // some file systems refuse to sync folders, which loses nothing already written.
 void syncfolder(const std::string& path) {
-    int fd = ::open(folderof(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(folderofpath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -247,11 +236,11 @@ Status renamefile(const std::string& from, const std::string& to) {
 
 Status removestaletemporaries(const std::string& path) {
     std::vector<std::string> names;
-    const std::string folder = folderof(path);
+    const std::string folder = folderofpath(path);
     if (Status listed = listfolder(folder, temporarypattern(path), names); !listed) return listed;
     for (const std::string& name : names) {
         // The pattern ignores letter case; a temporary name keeps path's own.
-        if (name.compare(0, filenameof(path).size(), filenameof(path)) != 0) continue;
+        if (name.compare(0, nameofpath(path).size(), nameofpath(path)) != 0) continue;
         if (Status removed = removefile(withslash(folder) + name); !removed) return removed;
     }
     return Status::ok();
@@ -270,24 +259,8 @@ bool isfolder(const std::string& path) {
 bool matchesfilepattern(std::string_view name, std::string_view pattern) {
     if (name.size() != pattern.size()) return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
-        unsigned char n = static_cast<unsigned char>(name[i]);
-        unsigned char p = static_cast<unsigned char>(pattern[i]);
-        if (p == '?') continue;
-        auto lower = [](unsigned char c) {
-            return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-        };
-        if (lower(n) != lower(p)) return false;
-    }
-    return true;
-}
-
-bool sameignoringcase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (pattern[i] == '?') continue;
+        if (asciilower(name[i]) != asciilower(pattern[i])) return false;
     }
     return true;
 }

@@ -65,9 +65,6 @@ Status listfolder(const std::string& folder, std::string_view name, std::size_t 
 // True when name matches pattern by the rule of listfolder.
 bool matchesfilepattern(std::string_view name, std::string_view pattern);
 
-// True when a and b are the same but for the letter case of ASCII letters.
-bool sameignoringcase(std::string_view a, std::string_view b);
-
 // Creates folder and its missing parents. An existing folder is fine.
 Status makefolders(const std::string& folder);
 

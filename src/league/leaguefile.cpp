@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "io/files.h"
+#include "io/text.h"
 #include "league/playerfile.h"
 
 namespace dp {
@@ -254,9 +255,7 @@ OpenResult fillmodel(const std::string& leagueBase, const std::string& leagueFil
     model.leagueFilePath = leagueFilePath;
     model.playerFilePath = playerFilePath;
     model.leagueBase = leagueBase;
-    const auto slash = model.leagueBase.find_last_of('/');
-    model.leagueName =
-        slash == std::string::npos ? model.leagueBase : model.leagueBase.substr(slash + 1);
+    model.leagueName = io::nameofpath(model.leagueBase);
     model.leagueTitle = header.title;
     model.profile = header.profile;
     model.teamCount = header.teamCount;
@@ -306,9 +305,7 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
         checked.outcome != OpenOutcome::loaded) {
         return checked;
     }
-    const auto slash = base.find_last_of('/');
-    const std::string playerFile =
-        playerfilepath(base, slash == std::string::npos ? base : base.substr(slash + 1));
+    const std::string playerFile = playerfilepath(base, io::nameofpath(base));
     std::string playerBytes;
     if (Status read = io::readwholefile(playerFile, playerBytes); !read) {
         return OpenResult{OpenOutcome::failed, read.message(), {}};

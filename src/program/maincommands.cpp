@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "io/files.h"
+#include "io/text.h"
 #include "league/leaguefile.h"
 #include "program/openleague.h"
 #include "program/version.h"
@@ -11,24 +12,6 @@
 #include "updates/updatefile.h"
 
 namespace dp {
-namespace {
-
-std::string asciiupper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-std::string folderofpath(const std::string& path) {
-    const std::size_t cut = path.find_last_of('/');
-    if (cut == std::string::npos) return ".";
-    if (cut == 0) return "/";
-    return path.substr(0, cut);
-}
-
-}  // namespace
-
 MainCommands::MainCommands(ProgramState& state, Settings& settings, Reporter& reporter,
                            MainView& view, std::string dataFolder)
     : state_(state),
@@ -52,7 +35,7 @@ OpenOutcome MainCommands::openleague(const std::string& chosenPath) {
     if (chosenPath.empty()) return OpenOutcome::cancelled;
 
     // Choosing a file makes its folder the current folder, whatever becomes of the file.
-    const Status moved = io::setcurrentfolder(folderofpath(chosenPath));
+    const Status moved = io::setcurrentfolder(io::folderofpath(chosenPath));
     if (moved) {
         driveFolders_.notecurrentfolder(io::currentfolder());
     } else {
@@ -95,7 +78,7 @@ void MainCommands::showloadedleague() {
     });
     view_.showfolders(state_.inputFolder, state_.outputFolder);
 
-    reporter_.addline(asciiupper(state_.league.leagueName) + kLeagueLoaded);
+    reporter_.addline(io::asciiuppercase(state_.league.leagueName) + kLeagueLoaded);
     scaninputfolder();
     refreshteamcommands();
     view_.showcommands(states_);

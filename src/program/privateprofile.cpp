@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/files.h"
+#include "io/text.h"
 
 namespace dp {
 namespace {
@@ -27,18 +28,6 @@ std::string_view trimblanks(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0 && isblank(text[end - 1])) --end;
     return text.substr(0, end);
-}
-
-char asciilower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool samename(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (asciilower(a[i]) != asciilower(b[i])) return false;
-    }
-    return true;
 }
 
 // A value as the reader hands it out: blanks at both ends removed, then one pair of
@@ -129,7 +118,8 @@ struct SectionSpan {
 
 std::optional<SectionSpan> findsection(const std::vector<Line>& lines, std::string_view name) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind != LineKind::header || !samename(lines[i].name, name)) continue;
+        if (lines[i].kind != LineKind::header || !io::sameignoringcase(lines[i].name, name))
+            continue;
         SectionSpan span{i, i + 1};
         while (span.bodyEnd < lines.size() && lines[span.bodyEnd].kind != LineKind::header) {
             ++span.bodyEnd;
@@ -142,7 +132,7 @@ std::optional<SectionSpan> findsection(const std::vector<Line>& lines, std::stri
 std::optional<std::size_t> findentry(const std::vector<Line>& lines, const SectionSpan& section,
                                      std::string_view key) {
     for (std::size_t i = section.header + 1; i < section.bodyEnd; ++i) {
-        if (lines[i].kind == LineKind::entry && samename(lines[i].name, key)) return i;
+        if (lines[i].kind == LineKind::entry && io::sameignoringcase(lines[i].name, key)) return i;
     }
     return std::nullopt;
 }

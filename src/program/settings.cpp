@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "io/files.h"
+#include "io/text.h"
 #include "program/privateprofile.h"
 
 namespace dp {
@@ -38,11 +39,7 @@ std::string settingsfilepath() {
 }
 
 std::string leaguesection(const std::string& leagueName) {
-    std::string section = "league:";
-    for (char c : leagueName) {
-        section += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return section;
+    return "league:" + io::asciilowercase(leagueName);
 }
 
 Settings::Settings(std::string path, Reporter& reporter)

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "io/files.h"
+#include "io/text.h"
 #include "shell/dialogs.h"
 #include "shell/windowtext.h"
 
@@ -28,11 +29,6 @@ constexpr int kPathRole = Qt::UserRole;
 
 QByteArray pathdata(const std::string& path) {
     return QByteArray(path.data(), static_cast<qsizetype>(path.size()));
-}
-
-std::string lastpart(const std::string& path) {
-    const std::size_t cut = path.find_last_of('/');
-    return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 std::string childpath(const std::string& folder, const std::string& name) {
@@ -139,7 +135,7 @@ bool NewDirFrm::showfolder(const std::string& drive, const std::string& folder, 
     const std::vector<std::string> chain = folderchain(drive, open_);
     for (std::size_t i = 0; i < chain.size(); ++i) {
         auto* item = parent == nullptr ? new QTreeWidgetItem(dir1_) : new QTreeWidgetItem(parent);
-        item->setText(0, pathtext(i == 0 ? chain[i] : lastpart(chain[i])));
+        item->setText(0, pathtext(i == 0 ? chain[i] : io::nameofpath(chain[i])));
         item->setIcon(0, openIcon);
         item->setData(0, kPathRole, pathdata(chain[i]));
         parent = item;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "io/files.h"
+#include "io/text.h"
 
 namespace dp {
 namespace {
@@ -13,11 +14,6 @@ namespace {
 std::string absolutepath(const std::string& path) {
     const std::string full = !path.empty() && path[0] == '/' ? path : io::currentfolder() + path;
     return std::filesystem::path(full).lexically_normal().string();
-}
-
-std::string folderof(const std::string& path) {
-    const auto cut = path.find_last_of('/');
-    return cut == std::string::npos ? std::string("./") : path.substr(0, cut + 1);
 }
 
 // The backups and their source record, and beside each the name it has while a new pair is
@@ -58,7 +54,7 @@ struct Settled {
 
 Settled settlebackups(const BackupFiles& files) {
     Settled settled;
-    if (!io::isfolder(folderof(files.placed[0]))) return settled;  // no backups at all
+    if (!io::isfolder(io::folderofpath(files.placed[0]))) return settled;  // no backups at all
     if (io::isregularfile(files.pending[2])) {
         settled.replaced = true;
         if (Status placed = placependingbackups(files); !placed) return {placed, true};
@@ -95,7 +91,7 @@ std::string backupsourcepath(const ProgramState& state) {
 }
 
 BackupResult backupleague(const ProgramState& state) {
-    const std::string folder = folderof(state.leagueBackupPath);
+    const std::string folder = io::folderofpath(state.leagueBackupPath);
     if (!io::isfolder(folder)) {
         if (Status made = io::makefolders(folder); !made) return {made, true};
     }

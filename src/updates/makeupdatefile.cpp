@@ -1,18 +1,12 @@
 #include "updates/makeupdatefile.h"
 
 #include "io/files.h"
+#include "io/text.h"
 #include "league/leaguefile.h"
 #include "updates/updatefile.h"
 
 namespace dp {
 namespace {
-
-std::string asciiuppercase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 CreateResult failed(Reporter& reporter, std::string path, const std::string& message) {
     reporter.messagebox(kProgramTitle, message, BoxIcon::warning);
@@ -22,7 +16,7 @@ CreateResult failed(Reporter& reporter, std::string path, const std::string& mes
 }  // namespace
 
 std::string createdmessage(const std::string& path) {
-    return "  DepthPost file created. Please send " + asciiuppercase(path) +
+    return "  DepthPost file created. Please send " + io::asciiuppercase(path) +
            " to your league commissioner.";
 }
 
