@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "cli/commands.h"
+#include "frontend/qttext.h"
 #include "program/version.h"
 
 namespace dp::cli {
@@ -56,9 +57,9 @@ int runcli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     for (const Command& command : kCommands) {
         if (name != command.name) continue;
         CommandContext context{{}, out, err};
-        context.arguments << QString::fromLocal8Bit(arguments[0].c_str());
+        context.arguments << localtext(arguments[0]);
         for (std::size_t i = 2; i < arguments.size(); ++i) {
-            context.arguments << QString::fromLocal8Bit(arguments[i].c_str());
+            context.arguments << localtext(arguments[i]);
         }
         return command.run(context);
     }

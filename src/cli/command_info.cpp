@@ -10,25 +10,20 @@
 namespace dp::cli {
 namespace {
 
-// Text from the game's files: each byte becomes the code point of the same value.
-QString bytestext(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 QJsonObject leaguejson(const ProgramState& state) {
     const LeagueModel& league = state.league;
     QJsonObject root;
-    root[QStringLiteral("leagueBase")] = toq(league.leagueBase);
-    root[QStringLiteral("leagueFilePath")] = toq(league.leagueFilePath);
-    root[QStringLiteral("leagueName")] = bytestext(league.leagueName);
-    root[QStringLiteral("leagueTitle")] = bytestext(league.leagueTitle);
+    root[QStringLiteral("leagueBase")] = localtext(league.leagueBase);
+    root[QStringLiteral("leagueFilePath")] = localtext(league.leagueFilePath);
+    root[QStringLiteral("leagueName")] = gametext(league.leagueName);
+    root[QStringLiteral("leagueTitle")] = gametext(league.leagueTitle);
     root[QStringLiteral("formatVersion")] = league.profile.formatVersion;
-    root[QStringLiteral("teamTag")] = bytestext(league.profile.teamTag);
-    root[QStringLiteral("rosterTag")] = bytestext(league.profile.rosterTag);
+    root[QStringLiteral("teamTag")] = gametext(league.profile.teamTag);
+    root[QStringLiteral("rosterTag")] = gametext(league.profile.rosterTag);
     root[QStringLiteral("recordSize")] = league.profile.recordSize;
     root[QStringLiteral("teamCount")] = league.teamCount;
     QJsonArray list;
-    for (const std::string& name : league.teamList) list.append(bytestext(name));
+    for (const std::string& name : league.teamList) list.append(gametext(name));
     root[QStringLiteral("teamList")] = list;
     QJsonArray teams;
     for (std::size_t k = 0; k < league.teamList.size() && k < kMaxTeams; ++k) {
@@ -36,7 +31,7 @@ QJsonObject leaguejson(const ProgramState& state) {
         const TeamRecord& team = league.team(t);
         QJsonObject entry;
         entry[QStringLiteral("team")] = t;
-        entry[QStringLiteral("teamName")] = bytestext(team.teamName);
+        entry[QStringLiteral("teamName")] = gametext(team.teamName);
         entry[QStringLiteral("rosterPos")] = team.rosterPos;
         entry[QStringLiteral("keyByte")] = team.keyByte;
         entry[QStringLiteral("hasUpdate")] = team.hasUpdate;
@@ -47,8 +42,8 @@ QJsonObject leaguejson(const ProgramState& state) {
             item[QStringLiteral("slot")] = s;
             item[QStringLiteral("playerId")] = slot.playerId;
             item[QStringLiteral("positionCode")] = slot.positionCode;
-            item[QStringLiteral("firstName")] = bytestext(slot.firstName);
-            item[QStringLiteral("lastName")] = bytestext(slot.lastName);
+            item[QStringLiteral("firstName")] = gametext(slot.firstName);
+            item[QStringLiteral("lastName")] = gametext(slot.lastName);
             item[QStringLiteral("namePos")] = slot.namePos;
             item[QStringLiteral("positionPos")] = slot.positionPos;
             slots.append(item);

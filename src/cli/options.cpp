@@ -7,13 +7,6 @@
 
 namespace dp::cli {
 
-std::string tostd(const QString& text) {
-    return text.toLocal8Bit().toStdString();
-}
-QString toq(const std::string& text) {
-    return QString::fromLocal8Bit(text.c_str());
-}
-
 std::optional<int> parsearguments(QCommandLineParser& parser, CommandContext& context,
                                   int positionals, const char* usage) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -21,13 +14,13 @@ std::optional<int> parsearguments(QCommandLineParser& parser, CommandContext& co
                                   QStringLiteral("Show this help."));
     parser.addOption(help);
     if (!parser.parse(context.arguments)) {
-        context.err << "depthpost-cli: " << tostd(parser.errorText()) << "\nUsage: " << usage
+        context.err << "depthpost-cli: " << localbytes(parser.errorText()) << "\nUsage: " << usage
                     << '\n';
         return kUsage;
     }
     if (parser.isSet(help)) {
         context.out << "Usage: " << usage << "\n\n"
-                    << tostd(parser.helpText().section(QLatin1Char('\n'), 2));
+                    << localbytes(parser.helpText().section(QLatin1Char('\n'), 2));
         return kDone;
     }
     if (parser.positionalArguments().size() != positionals) {
@@ -43,8 +36,8 @@ std::optional<int> integeroption(const QCommandLineParser& parser, const QString
     bool ok = false;
     const int value = parser.value(name).toInt(&ok);
     if (!ok) {
-        err << "depthpost-cli: --" << tostd(name) << " needs a whole number, not '"
-            << tostd(parser.value(name)) << "'\n";
+        err << "depthpost-cli: --" << localbytes(name) << " needs a whole number, not '"
+            << localbytes(parser.value(name)) << "'\n";
         return std::nullopt;
     }
     return value;
@@ -106,7 +99,7 @@ int filefault(CommandContext& context, const Status& status) {
 
 std::string folderoption(const QCommandLineParser& parser, const QString& name) {
     if (!parser.isSet(name)) return io::currentfolder();
-    return io::withslash(tostd(parser.value(name)));
+    return io::withslash(localbytes(parser.value(name)));
 }
 
 std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext& context,
@@ -149,8 +142,8 @@ std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext
     const std::string backupFolder = (options & kBackupFolder) && parser.isSet(backups)
                                          ? folderoption(parser, backups)
                                          : io::datafolder();
-    if (auto stop =
-            openleague(tostd(parser.positionalArguments().front()), state, backupFolder, context)) {
+    if (auto stop = openleague(localbytes(parser.positionalArguments().front()), state,
+                               backupFolder, context)) {
         return stop;
     }
     if (options & kTeam) {

@@ -8,13 +8,11 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "frontend/qttext.h"
 #include "io/status.h"
 #include "updates/programstate.h"
 
 namespace dp::cli {
-
-std::string tostd(const QString& text);
-QString toq(const std::string& text);
 
 // Parses context.arguments with parser (which has its options and positionals added, plus
 // --help). Returns an exit code when the command must stop now (--help printed, or bad

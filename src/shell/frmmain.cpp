@@ -227,12 +227,12 @@ std::string FrmMain::chooseleaguefile() {
     dialog.setNameFilter(u"League Files (*.lge)"_s);
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     if (lastChosenFile_.empty()) {
-        dialog.setDirectory(pathtext(io::currentfolder()));
+        dialog.setDirectory(localtext(io::currentfolder()));
     } else {
-        dialog.selectFile(pathtext(lastChosenFile_));
+        dialog.selectFile(localtext(lastChosenFile_));
     }
     if (dialogs_.exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    lastChosenFile_ = pathbytes(dialog.selectedFiles().constFirst());
+    lastChosenFile_ = localbytes(dialog.selectedFiles().constFirst());
     return lastChosenFile_;
 }
 
@@ -288,8 +288,8 @@ void FrmMain::showselection(int position) {
 }
 
 void FrmMain::showfolders(const std::string& inputFolder, const std::string& outputFolder) {
-    text3_->setText(pathtext(inputFolder));
-    text2_->setText(pathtext(outputFolder));
+    text3_->setText(localtext(inputFolder));
+    text2_->setText(localtext(outputFolder));
 }
 
 void FrmMain::showcommands(const CommandStates& states) {

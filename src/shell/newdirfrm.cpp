@@ -59,7 +59,7 @@ NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driv
     drive1_ = new QComboBox(this);
     drive1_->setObjectName(u"Drive1"_s);
     drive1_->setGeometry(twipsrect(120, 240, 2415, 315));
-    for (const std::string& drive : drives_) drive1_->addItem(pathtext(drive));
+    for (const std::string& drive : drives_) drive1_->addItem(localtext(drive));
     connect(drive1_, &QComboBox::activated, this, &NewDirFrm::choosedrive);
 
     dir1_ = new QTreeWidget(this);
@@ -135,14 +135,14 @@ bool NewDirFrm::showfolder(const std::string& drive, const std::string& folder, 
     const std::vector<std::string> chain = folderchain(drive, open_);
     for (std::size_t i = 0; i < chain.size(); ++i) {
         auto* item = parent == nullptr ? new QTreeWidgetItem(dir1_) : new QTreeWidgetItem(parent);
-        item->setText(0, pathtext(i == 0 ? chain[i] : io::nameofpath(chain[i])));
+        item->setText(0, localtext(i == 0 ? chain[i] : io::nameofpath(chain[i])));
         item->setIcon(0, openIcon);
         item->setData(0, kPathRole, pathdata(chain[i]));
         parent = item;
     }
     for (const std::string& name : names) {
         auto* item = new QTreeWidgetItem(parent);
-        item->setText(0, pathtext(name));
+        item->setText(0, localtext(name));
         item->setIcon(0, closedIcon);
         item->setData(0, kPathRole, pathdata(childpath(open_, name)));
     }

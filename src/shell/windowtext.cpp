@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStringDecoder>
 #include <cmath>
 
 namespace dp {
@@ -15,26 +14,6 @@ double logicaldpi() {
 }
 
 }  // namespace
-
-QString gametext(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-QString messagetext(const std::string& bytes) {
-    QStringDecoder decoder(QStringDecoder::System);
-    QString text =
-        decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (decoder.hasError()) return gametext(bytes);
-    return text;
-}
-
-QString pathtext(const std::string& path) {
-    return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
-}
-
-std::string pathbytes(const QString& path) {
-    return path.toLocal8Bit().toStdString();
-}
 
 QFont windowfont() {
     QFont font = QApplication::font();

@@ -1,4 +1,4 @@
-// Turning the core's bytes into text on screen, and twips into pixels.
+// The windows' font, and twips into pixels; the core's bytes as text are frontend/qttext.h's.
 #pragma once
 
 #include <QFont>
@@ -6,19 +6,9 @@
 #include <QString>
 #include <string>
 
+#include "frontend/qttext.h"
+
 namespace dp {
-
-// Text from the game's files (names, titles): one byte per character, shown as Latin-1.
-QString gametext(const std::string& bytes);
-
-// A message of the core (list lines, box texts): its paths are in the system's 8-bit
-// encoding, its names plain ASCII. Bytes that are not valid in the system encoding are
-// shown as Latin-1 rather than lost.
-QString messagetext(const std::string& bytes);
-
-// Paths between the file dialogs and the core.
-QString pathtext(const std::string& path);
-std::string pathbytes(const QString& path);
 
 // The windows' font: the system's, at the old desktop's 8.25 points, the size their captions
 // and texts were laid out for.
