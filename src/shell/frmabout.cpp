@@ -20,9 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect place) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
+    auto* label = placewidget<QLabel>(parent, name, place, text);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
@@ -79,15 +77,12 @@ FrmAbout::FrmAbout(Dialogs& dialogs, QWidget* parent, const QStringList& program
     line1->setLineWidth(1);
     line1->setGeometry(twips(120), twips(2520), width() - 2 * twips(120), 2);
 
-    ok_ = new QPushButton(u"OK"_s, this);
-    ok_->setObjectName(u"cmdOK"_s);
-    ok_->setGeometry(twipsrect(4200, 2760, 1467, 345));
+    ok_ = placewidget<QPushButton>(this, "cmdOK", twipsrect(4200, 2760, 1467, 345), u"OK"_s);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* sysInfo = new QPushButton(u"&System Info..."_s, this);
-    sysInfo->setObjectName(u"cmdSysInfo"_s);
-    sysInfo->setGeometry(twipsrect(4200, 3240, 1452, 345));
+    auto* sysInfo = placewidget<QPushButton>(this, "cmdSysInfo", twipsrect(4200, 3240, 1452, 345),
+                                             u"&System Info..."_s);
     sysInfo->setAutoDefault(false);
     connect(sysInfo, &QPushButton::clicked, this, &FrmAbout::startsysteminfo);
 }

@@ -40,26 +40,16 @@ constexpr int kClientWidth = 4635;
 constexpr int kClientHeight = 4140;
 constexpr int kStatusBarHeight = 270;
 
-QGroupBox* groupbox(QWidget* parent, const char* name, const QString& title, QRect place) {
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(place);
-    return box;
-}
-
 QLineEdit* folderfield(QWidget* parent, const char* name) {
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(QString::fromLatin1(name));
+    auto* field = placewidget<QLineEdit>(parent, name, twipsrect(240, 240, 2655, 285));
     field->setReadOnly(true);
     field->setMaxLength(255);
-    field->setGeometry(twipsrect(240, 240, 2655, 285));
     return field;
 }
 
 QPushButton* browsebutton(QWidget* parent, const char* name) {
-    auto* button = new QPushButton(u"Browse"_s, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(twipsrect(3000, 240, 975, 255));
+    auto* button =
+        placewidget<QPushButton>(parent, name, twipsrect(3000, 240, 975, 255), u"Browse"_s);
     button->setAutoDefault(false);
     return button;
 }
@@ -123,30 +113,27 @@ void FrmMain::buildcontrols() {
     client->setFixedSize(twips(kClientWidth), twips(kClientHeight - kStatusBarHeight));
     setCentralWidget(client);
 
-    QGroupBox* frame4 = groupbox(client, "Frame4", u"Team"_s, twipsrect(240, 120, 4095, 735));
-    combo1_ = new QComboBox(frame4);
-    combo1_->setObjectName(u"Combo1"_s);
+    auto* frame4 =
+        placewidget<QGroupBox>(client, "Frame4", twipsrect(240, 120, 4095, 735), u"Team"_s);
+    combo1_ = placewidget<QComboBox>(frame4, "Combo1", twipsrect(120, 240, 3855, 315));
     combo1_->setEditable(false);
-    combo1_->setGeometry(twipsrect(120, 240, 3855, 315));
     connect(combo1_, &QComboBox::activated, this,
             [this](int position) { commands_.selectteam(position); });
 
-    QGroupBox* frame7 = groupbox(client, "Frame7", u"Output Directory for DepthPost Files"_s,
-                                 twipsrect(240, 960, 4095, 615));
+    auto* frame7 = placewidget<QGroupBox>(client, "Frame7", twipsrect(240, 960, 4095, 615),
+                                          u"Output Directory for DepthPost Files"_s);
     text2_ = folderfield(frame7, "Text2");
     QPushButton* command6 = browsebutton(frame7, "Command6");
     connect(command6, &QPushButton::clicked, this, &FrmMain::browseoutputfolder);
 
-    QGroupBox* frame1 = groupbox(client, "Frame1", u"Path to DepthPost Files to be Processed"_s,
-                                 twipsrect(240, 1680, 4095, 615));
+    auto* frame1 = placewidget<QGroupBox>(client, "Frame1", twipsrect(240, 1680, 4095, 615),
+                                          u"Path to DepthPost Files to be Processed"_s);
     text3_ = folderfield(frame1, "Text3");
     QPushButton* command1 = browsebutton(frame1, "Command1");
     connect(command1, &QPushButton::clicked, this, &FrmMain::browseinputfolder);
 
-    list1_ = new QListWidget(client);
-    list1_->setObjectName(u"List1"_s);
+    list1_ = placewidget<QListWidget>(client, "List1", twipsrect(240, 2400, 4095, 1230));
     list1_->setSortingEnabled(false);
-    list1_->setGeometry(twipsrect(240, 2400, 4095, 1230));
 
     auto* bar = new QStatusBar(this);
     bar->setObjectName(u"sbStatusBar"_s);

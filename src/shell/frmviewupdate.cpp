@@ -43,24 +43,20 @@ FrmViewUpdate::FrmViewUpdate(const std::vector<std::string>& lines, QWidget* par
     setWindowTitle(u"View DepthPost Data File Contents"_s);
     setFixedSize(twips(6495), twips(2880));
 
-    auto* frame1 = new QGroupBox(u"DepthPost Roster"_s, this);
-    frame1->setObjectName(u"Frame1"_s);
-    frame1->setGeometry(twipsrect(120, 120, 6255, 2535));
+    auto* frame1 = placewidget<QGroupBox>(this, "Frame1", twipsrect(120, 120, 6255, 2535),
+                                          u"DepthPost Roster"_s);
     QFont frameFont = frame1->font();
     frameFont.setPointSizeF(kFramePoints);
     frame1->setFont(frameFont);
 
     const QFont fixed = viewerfont();
-    auto* label1 = new QLabel(QString::fromLatin1(kViewerHeading), frame1);
-    label1->setObjectName(u"Label1"_s);
+    auto* label1 = placewidget<QLabel>(frame1, "Label1", twipsrect(180, 345, 6015, 255),
+                                       QString::fromLatin1(kViewerHeading));
     label1->setFont(fixed);
-    label1->setGeometry(twipsrect(180, 345, 6015, 255));
 
-    auto* list1 = new QListWidget(frame1);
-    list1->setObjectName(u"List1"_s);
+    auto* list1 = placewidget<QListWidget>(frame1, "List1", twipsrect(120, 600, 6015, 1815));
     list1->setFont(fixed);
     list1->setSortingEnabled(false);
-    list1->setGeometry(twipsrect(120, 600, 6015, 1815));
     for (const std::string& line : lines) list1->addItem(gametext(line));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

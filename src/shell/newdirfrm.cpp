@@ -36,9 +36,7 @@ std::string childpath(const std::string& folder, const std::string& name) {
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect place) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
+    auto* button = placewidget<QPushButton>(parent, name, place, caption);
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
@@ -56,15 +54,11 @@ NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driv
     setFont(windowfont());
     setFixedSize(twips(4680), twips(3195));
 
-    drive1_ = new QComboBox(this);
-    drive1_->setObjectName(u"Drive1"_s);
-    drive1_->setGeometry(twipsrect(120, 240, 2415, 315));
+    drive1_ = placewidget<QComboBox>(this, "Drive1", twipsrect(120, 240, 2415, 315));
     for (const std::string& drive : drives_) drive1_->addItem(localtext(drive));
     connect(drive1_, &QComboBox::activated, this, &NewDirFrm::choosedrive);
 
-    dir1_ = new QTreeWidget(this);
-    dir1_->setObjectName(u"Dir1"_s);
-    dir1_->setGeometry(twipsrect(120, 720, 2415, 2115));
+    dir1_ = placewidget<QTreeWidget>(this, "Dir1", twipsrect(120, 720, 2415, 2115));
     dir1_->setHeaderHidden(true);
     dir1_->setColumnCount(1);
     dir1_->setRootIsDecorated(false);
@@ -75,9 +69,8 @@ NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driv
     connect(dir1_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { openitem(item); });
 
-    auto* label1 = new QLabel(QString::fromLatin1(folderinstruction(mode)), this);
-    label1->setObjectName(u"Label1"_s);
-    label1->setGeometry(twipsrect(2760, 240, 1695, 1575));
+    auto* label1 = placewidget<QLabel>(this, "Label1", twipsrect(2760, 240, 1695, 1575),
+                                       QString::fromLatin1(folderinstruction(mode)));
     label1->setWordWrap(true);
     label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 #include <string>
+#include <utility>
 
 #include "frontend/qttext.h"
 
@@ -18,5 +20,15 @@ QFont windowfont();
 // at 96 dpi. A rectangle keeps its edges where they fall, so neighbours stay aligned.
 int twips(int value);
 QRect twipsrect(int x, int y, int width, int height);
+
+// A control of a window: made as W(arguments..., parent), given its form name (object name)
+// and put at place, a twipsrect.
+template <typename W, typename... Arguments>
+W* placewidget(QWidget* parent, const char* name, QRect place, Arguments&&... arguments) {
+    auto* widget = new W(std::forward<Arguments>(arguments)..., parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(place);
+    return widget;
+}
 
 }  // namespace dp
