@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "faults/faultsweep.h"
+#include "support/leaguefixture.h"
 #include "updates/applyupdates.h"
 #include "updates/backup.h"
-#include "updates/updatefixture.h"
 
 namespace dp {
 namespace {
@@ -36,7 +36,7 @@ enum class Start {
                   // complete pair whose player backup and source record still wait beside them
 };
 
-class ApplyUndoFaults : public test::UpdateFixture {
+class ApplyUndoFaults : public test::LeagueFixture {
   protected:
     void SetUp() override {
         load(test::standardleague(3, 4, 40));

@@ -8,8 +8,8 @@
 
 #include "faults/faultsweep.h"
 #include "league/leaguefile.h"
+#include "support/leaguefixture.h"
 #include "updates/makeupdatefile.h"
-#include "updates/updatefixture.h"
 
 namespace dp {
 namespace {
@@ -33,7 +33,7 @@ std::string fingerprint(const LeagueModel& model) {
     return text;
 }
 
-class OpenCreateFaults : public test::UpdateFixture {};
+class OpenCreateFaults : public test::LeagueFixture {};
 
 TEST_F(OpenCreateFaults, OpeningKeepsTheOpenLeagueAndNamesTheFile) {
     load(test::standardleague(1, 4, 30), "autumn");

@@ -11,8 +11,8 @@
 #include "faults/faultsweep.h"
 #include "program/privateprofile.h"
 #include "program/settings.h"
+#include "support/leaguefixture.h"
 #include "support/scratch.h"
-#include "updates/updatefixture.h"
 
 namespace dp {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "io/faults.h"
 #include "program/privateprofile.h"
+#include "support/reporters.h"
 #include "support/scratch.h"
 
 namespace dp {
@@ -17,30 +18,14 @@ namespace {
 
 using test::ScratchFolder;
 
-struct Box {
-    std::string title;
-    std::string text;
-    BoxIcon icon;
-};
-
-class RecordingReporter : public Reporter {
-  public:
-    void addline(const std::string& line) override { lines.push_back(line); }
-    void messagebox(const std::string& title, const std::string& text, BoxIcon icon) override {
-        boxes.push_back({title, text, icon});
-    }
-
-    std::vector<std::string> lines;
-    std::vector<Box> boxes;
-};
+using test::RecordingReporter;
 
 // Every box the settings show is the same warning.
 void expectonlysettingswarnings(const RecordingReporter& reporter) {
-    for (const Box& box : reporter.boxes) {
-        EXPECT_EQ(box.title, "DepthPost");
-        EXPECT_EQ(box.text, "An error has occurred while calling the API function");
-        EXPECT_EQ(box.icon, BoxIcon::warning);
+    for (const std::string& box : reporter.boxes) {
+        EXPECT_EQ(box, "DepthPost: An error has occurred while calling the API function");
     }
+    for (BoxIcon icon : reporter.icons) EXPECT_EQ(icon, BoxIcon::warning);
     EXPECT_TRUE(reporter.lines.empty());
 }
 
@@ -103,7 +88,7 @@ TEST_F(SettingsTest, ReadYieldsTrimmedValueOrSettingsPathOrWarnsOnEmpty) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        reporter.boxes.clear();
+        reporter.clear();
         EXPECT_EQ(settings.readinisetting(c.section, c.key), c.expected);
         EXPECT_EQ(reporter.boxes.size(), c.boxes);
     }
@@ -339,7 +324,7 @@ TEST(SettingsFailure, MissingFolderShowsOneBoxPerWriteAndKeepsState) {
     settings.checkvalid("Spring", "/in/", "/out/", 1);
     EXPECT_EQ(reporter.boxes.size(), 6u);
 
-    reporter.boxes.clear();
+    reporter.clear();
     ProgramState state = openleague("Spring", 4);
     Window window{settings, state, true, {}, {}, path};
     settings.restoreleaguesettings(state, window.selector());

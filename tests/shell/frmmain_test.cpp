@@ -32,6 +32,7 @@
 #include "shell/frmmain.h"
 #include "shell/frmviewupdate.h"
 #include "shell/newdirfrm.h"
+#include "support/reporters.h"
 #include "support/scratch.h"
 #include "updates/makeupdatefile.h"
 #include "updates/updatefile.h"
@@ -45,12 +46,6 @@ namespace {
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
-
-class NullReporter : public Reporter {
-  public:
-    void addline(const std::string&) override {}
-    void messagebox(const std::string&, const std::string&, BoxIcon) override {}
-};
 
 // One run of the window program over a scratch folder: the program folder, the data folder
 // (not there until something is saved) and the settings file in it.
@@ -132,7 +127,7 @@ std::string writeupdatefile(const std::string& leaguePath, int t, const std::str
         return {};
     }
     owner.outputFolder = folder;
-    NullReporter reporter;
+    test::SilentReporter reporter;
     const CreateResult made = makeupdatefile(owner, t, reporter);
     if (!made.status) return {};
     const std::uint8_t key = owner.league.team(t).keyByte;

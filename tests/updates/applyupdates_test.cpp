@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "league/leaguefile.h"
-#include "updatefixture.h"
+#include "support/leaguefixture.h"
 #include "updates/backup.h"
 
 namespace dp {
@@ -21,7 +21,7 @@ using test::readfile;
 using test::writefile;
 using Lines = std::vector<std::string>;
 
-class ApplyTest : public test::UpdateFixture {
+class ApplyTest : public test::LeagueFixture {
   protected:
     // A 10-team league (size code 1) whose team list holds 4 teams of 40 players.
     void SetUp() override {
@@ -296,11 +296,7 @@ TEST_F(ApplyTest, BytesWithoutAStoredFormAreNotWritten) {
             {p.id, static_cast<std::uint8_t>(p.position == 5 ? 4 : p.position), p.first, p.last});
     }
     writefile(playerpath(), players.bytes());
-    state = std::make_unique<ProgramState>();
-    ASSERT_EQ(readleaguefile(leaguefolder + "spring.lge", state->league, state->codes).outcome,
-              OpenOutcome::loaded);
-    state->inputFolder = scratch.file("in/");
-    setbackuppaths(*state, backupfolder);
+    reopen();
     ASSERT_FALSE(state->codes.encodeplayerbyte(5).has_value());
     ASSERT_FALSE(state->codes.encodeplayerbyte('y').has_value());
     const std::string before = playerbytes();
@@ -328,11 +324,7 @@ TEST_F(ApplyTest, RosterThatCannotBeWrittenIsReportedAndSkipped) {
     LeagueFileBuilder builder = three.leaguebuilder();
     builder.teamChunk(4, "Team 4");
     writefile(leaguefolder + "spring.lge", builder.bytes());
-    state = std::make_unique<ProgramState>();
-    ASSERT_EQ(readleaguefile(leaguefolder + "spring.lge", state->league, state->codes).outcome,
-              OpenOutcome::loaded);
-    state->inputFolder = scratch.file("in/");
-    setbackuppaths(*state, backupfolder);
+    reopen();
     state->verifyRosters = false;
     ASSERT_EQ(state->league.team(4).rosterPos, 0);
     writeupdate(1, contentsof(1));

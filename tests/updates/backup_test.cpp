@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "league/leaguefile.h"
-#include "updatefixture.h"
+#include "support/leaguefixture.h"
 #include "updates/applyupdates.h"
 
 namespace dp {
@@ -26,7 +26,7 @@ TEST(BackupPaths, AreTheLeagueNameInTheDataFolder) {
     }
 }
 
-class UndoTest : public test::UpdateFixture {
+class UndoTest : public test::LeagueFixture {
   protected:
     void SetUp() override {
         load(test::standardleague(3, 4, 40));
@@ -186,12 +186,9 @@ TEST_F(UndoTest, RefusesTheBackupsOfAnotherLeagueOfTheSameName) {
     test::TestLeague otherLeague = test::standardleague(2, 4, 30);
     otherLeague.title = "Elsewhere";
     ProgramState other;
-    ASSERT_EQ(readleaguefile(otherLeague.write(scratch.file("elsewhere/"), "spring"), other.league,
-                             other.codes)
-                  .outcome,
-              OpenOutcome::loaded);
+    ASSERT_TRUE(test::openedleague(otherLeague.write(scratch.file("elsewhere/"), "spring"), other,
+                                   backupfolder));
     other.inputFolder = scratch.file("in/");
-    setbackuppaths(other, backupfolder);
     ASSERT_EQ(state->leagueBackupPath, other.leagueBackupPath);
     ASSERT_TRUE(applyupdatefiles(other, reporter).status);
     EXPECT_EQ(readfile(backupsourcepath(other)), other.league.leagueFilePath + "\n");

@@ -9,7 +9,7 @@
 
 #include "league/leaguefile.h"
 
-#include "updatefixture.h"
+#include "support/leaguefixture.h"
 
 namespace dp {
 namespace {
@@ -18,7 +18,7 @@ using test::fileexists;
 using test::readfile;
 using test::writefile;
 
-class MakeUpdateFileTest : public test::UpdateFixture {};
+class MakeUpdateFileTest : public test::LeagueFixture {};
 
 TEST_F(MakeUpdateFileTest, CopiesTheRosterBlockFromDiskAndTheEntriesFromTheModel) {
     test::TestLeague league = test::standardleague(2, 4, 40);
@@ -98,10 +98,7 @@ TEST_F(MakeUpdateFileTest, TeamWithoutRosterChunkIsRefused) {
     LeagueFileBuilder builder = league.leaguebuilder();
     builder.teamChunk(4, "Team 4");  // a fourth team chunk, no roster chunk for it
     writefile(leaguepath(), builder.bytes());
-    state = std::make_unique<ProgramState>();
-    ASSERT_EQ(readleaguefile(leaguefolder + "spring.lge", state->league, state->codes).outcome,
-              OpenOutcome::loaded);
-    state->outputFolder = scratch.file("out/");
+    reopen();
     ASSERT_EQ(state->league.teamList.size(), 4u);
 
     CreateResult result = makeupdatefile(*state, 4, reporter);

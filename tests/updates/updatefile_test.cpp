@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "updatefixture.h"
+#include "support/leaguefixture.h"
 
 namespace dp {
 namespace {
@@ -58,7 +58,7 @@ TEST(Descrambling, EntriesArePlainAndFollowTheBlock) {
     EXPECT_EQ(contents.lastNames[2], "Smith        ");
 }
 
-class ScanTest : public test::UpdateFixture {};
+class ScanTest : public test::LeagueFixture {};
 
 TEST_F(ScanTest, MarksTeamsOneToThirtyOfThisLeagueAndClearsEarlierFlags) {
     load(test::standardleague(3, 4, 5));

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "updatefixture.h"
+#include "support/leaguefixture.h"
 
 namespace dp {
 namespace {
@@ -76,7 +76,7 @@ TEST(CutName, StopsAtTheFirstZeroByteAndDropsTheBlanksBeforeIt) {
     for (const auto& [raw, shown] : cases) EXPECT_EQ(cutname(raw), shown);
 }
 
-class ListUpdateFileTest : public test::UpdateFixture {};
+class ListUpdateFileTest : public test::LeagueFixture {};
 
 TEST_F(ListUpdateFileTest, ListsSlotsWithAPlayerInTheFileOrTheLeague) {
     // Team 7 of twelve with 5 players: slots 1-5 filled in the league.

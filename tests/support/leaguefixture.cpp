@@ -1,34 +1,48 @@
-#include "updatefixture.h"
+#include "support/leaguefixture.h"
 
 #include <filesystem>
 
+#include "league/leaguefile.h"
 #include "program/openleague.h"
 
 namespace dp::test {
 
-UpdateFixture::UpdateFixture()
+LeagueFixture::LeagueFixture()
     : leaguefolder(scratch.file("league/")), backupfolder(scratch.file("backup/")) {
     std::filesystem::create_directories(leaguefolder);
     std::filesystem::create_directories(scratch.file("in"));
     std::filesystem::create_directories(scratch.file("out"));
 }
 
-void UpdateFixture::load(const TestLeague& league, const std::string& name) {
-    const std::string path = league.write(leaguefolder, name);
-    state = std::make_unique<ProgramState>();
+::testing::AssertionResult openedleague(const std::string& path, ProgramState& state,
+                                        const std::string& backupFolder) {
     RecordingReporter opening;
-    ASSERT_EQ(openleague(path, *state, backupfolder, opening), OpenOutcome::loaded)
-        << ::testing::PrintToString(opening.boxes);
+    if (openleague(path, state, backupFolder, opening) == OpenOutcome::loaded) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << path << " was not loaded: " << ::testing::PrintToString(opening.boxes);
+}
+
+void LeagueFixture::load(const TestLeague& league, const std::string& name) {
+    league.write(leaguefolder, name);
+    leaguename = name;
+    reopen();
+}
+
+void LeagueFixture::reopen() {
+    state = std::make_unique<ProgramState>();
+    ASSERT_TRUE(openedleague(leaguefolder + leaguename + ".lge", *state, backupfolder));
     state->inputFolder = scratch.file("in/");
     state->outputFolder = scratch.file("out/");
 }
 
-UpdateContents UpdateFixture::contentsof(int t) const {
+UpdateContents LeagueFixture::contentsof(int t) const {
     UpdateContents contents;
     const std::string league = leaguebytes();
     const auto at = static_cast<std::size_t>(state->league.team(t).rosterPos - 1);
-    const UpdateContents stored = decodeupdatefile(std::string_view(league).substr(at, 189), t,
-                                                   state->league.team(t).keyByte);
+    const UpdateContents stored = decodeupdatefile(
+        std::string_view(league).substr(at, kRosterBlockBytes), t, state->league.team(t).keyByte);
     for (int s = 1; s <= kSlots; ++s) {
         const auto i = static_cast<std::size_t>(s);
         const RosterSlot& slot = state->league.slot(t, s);
@@ -41,7 +55,7 @@ UpdateContents UpdateFixture::contentsof(int t) const {
     return contents;
 }
 
-std::string UpdateFixture::writeupdate(int t, const UpdateContents& contents,
+std::string LeagueFixture::writeupdate(int t, const UpdateContents& contents,
                                        std::string fileName) {
     if (fileName.empty()) fileName = updatefilename(state->league.leagueName, t);
     const std::string path = state->inputFolder + fileName;
@@ -49,7 +63,7 @@ std::string UpdateFixture::writeupdate(int t, const UpdateContents& contents,
     return path;
 }
 
-std::string UpdateFixture::writeupdate(int t, const UpdateContents& contents, std::uint8_t key) {
+std::string LeagueFixture::writeupdate(int t, const UpdateContents& contents, std::uint8_t key) {
     const std::string path = state->inputFolder + updatefilename(state->league.leagueName, t);
     writefile(path, encodeupdatefile(contents, t, key));
     return path;

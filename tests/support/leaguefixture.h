@@ -1,5 +1,5 @@
-// A commissioner's (or owner's) league in a scratch folder, loaded into a ProgramState the way
-// the window loads it, with folders for update files, output and backups, and a reporter that
+// A commissioner's (or owner's) league in a scratch folder, opened into a ProgramState the way
+// the programs open it, with folders for update files, output and backups, and a reporter that
 // records what the procedures tell the user.
 #pragma once
 
@@ -9,35 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "support/reporters.h"
 #include "support/scratch.h"
 #include "updates/programstate.h"
-#include "updates/reporter.h"
 #include "updates/updatefile.h"
 
 namespace dp::test {
 
-class RecordingReporter : public Reporter {
-  public:
-    void addline(const std::string& line) override { lines.push_back(line); }
-    void messagebox(const std::string& title, const std::string& text, BoxIcon) override {
-        boxes.push_back(title + ": " + text);
-    }
-    void clear() {
-        lines.clear();
-        boxes.clear();
-    }
+// Opens the league at path into state the way the programs do (openleague), with the backups
+// in backupFolder. Fails with the boxes it showed when the league is not loaded.
+::testing::AssertionResult openedleague(const std::string& path, ProgramState& state,
+                                        const std::string& backupFolder);
 
-    std::vector<std::string> lines;
-    std::vector<std::string> boxes;  // "TITLE: TEXT"
-};
-
-class UpdateFixture : public ::testing::Test {
+class LeagueFixture : public ::testing::Test {
   protected:
-    UpdateFixture();
+    LeagueFixture();
 
     // Writes league as scratch/league/NAME.lge and .pyr and opens it into state; the input
     // folder is scratch/in/, the output folder scratch/out/, the backups go to scratch/backup/.
     void load(const TestLeague& league, const std::string& name = "spring");
+    // Opens the league files of the last load again, as they are on disk now, into a new state
+    // with the same folders.
+    void reopen();
 
     const std::string& leaguepath() const { return state->league.leagueFilePath; }
     const std::string& playerpath() const { return state->league.playerFilePath; }
@@ -56,6 +49,7 @@ class UpdateFixture : public ::testing::Test {
     RecordingReporter reporter;
     std::string leaguefolder;
     std::string backupfolder;
+    std::string leaguename;  // of the last load
 };
 
 // The 1-based positions at which two equally long byte strings differ.
