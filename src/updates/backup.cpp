@@ -16,26 +16,34 @@ std::string absolutepath(const std::string& path) {
     return std::filesystem::path(full).lexically_normal().string();
 }
 
-// The backups and their source record, and beside each the name it has while a new pair is
-// being made (".new").
+// One of the backup files: its name, and beside it the name it has while a new pair is being
+// made (".new").
+struct BackupFile {
+    std::string placed;
+    std::string pending;
+};
+
+// The two backups and their source record. They are made and placed in the order league,
+// player, source: the source record, written last, marks a new pair complete.
 struct BackupFiles {
-    std::array<std::string, 3> placed;
-    std::array<std::string, 3> pending;
+    BackupFile league;
+    BackupFile player;
+    BackupFile source;
+
+    std::array<const BackupFile*, 3> inorder() const { return {&league, &player, &source}; }
 };
 
 BackupFiles backupfiles(const ProgramState& state) {
-    BackupFiles files{{state.leagueBackupPath, state.playerBackupPath, backupsourcepath(state)},
-                      {}};
-    for (std::size_t i = 0; i < files.placed.size(); ++i)
-        files.pending[i] = files.placed[i] + ".new";
-    return files;
+    const auto file = [](const std::string& path) { return BackupFile{path, path + ".new"}; };
+    return {file(state.leagueBackupPath), file(state.playerBackupPath),
+            file(backupsourcepath(state))};
 }
 
 // Renames the pending files that are still there over the placed ones, the source record last.
 Status placependingbackups(const BackupFiles& files) {
-    for (std::size_t i = 0; i < files.placed.size(); ++i) {
-        if (!io::isregularfile(files.pending[i])) continue;
-        if (Status renamed = io::renamefile(files.pending[i], files.placed[i]); !renamed) {
+    for (const BackupFile* file : files.inorder()) {
+        if (!io::isregularfile(file->pending)) continue;
+        if (Status renamed = io::renamefile(file->pending, file->placed); !renamed) {
             return renamed;
         }
     }
@@ -54,19 +62,19 @@ struct Settled {
 
 Settled settlebackups(const BackupFiles& files) {
     Settled settled;
-    if (!io::isfolder(io::folderofpath(files.placed[0]))) return settled;  // no backups at all
-    if (io::isregularfile(files.pending[2])) {
+    if (!io::isfolder(io::folderofpath(files.league.placed))) return settled;  // no backups at all
+    if (io::isregularfile(files.source.pending)) {
         settled.replaced = true;
         if (Status placed = placependingbackups(files); !placed) return {placed, true};
     } else {
-        for (const std::string& pending : {files.pending[0], files.pending[1]}) {
-            if (!io::isregularfile(pending)) continue;
-            if (Status removed = io::removefile(pending); !removed) return {removed, false};
+        for (const BackupFile* file : {&files.league, &files.player}) {
+            if (!io::isregularfile(file->pending)) continue;
+            if (Status removed = io::removefile(file->pending); !removed) return {removed, false};
         }
     }
-    for (const auto* names : {&files.placed, &files.pending}) {
-        for (const std::string& name : *names) {
-            if (Status removed = io::removestaletemporaries(name); !removed) {
+    for (const std::string BackupFile::*name : {&BackupFile::placed, &BackupFile::pending}) {
+        for (const BackupFile* file : files.inorder()) {
+            if (Status removed = io::removestaletemporaries(file->*name); !removed) {
                 return {removed, settled.replaced};
             }
         }
@@ -102,16 +110,16 @@ BackupResult backupleague(const ProgramState& state) {
 
     // The new pair goes beside the earlier one; the earlier one stays whole until the new
     // source record says that the new pair is complete.
-    Status made = io::copyfilesafely(state.league.leagueFilePath, files.pending[0]);
-    if (made) made = io::copyfilesafely(state.league.playerFilePath, files.pending[1]);
+    Status made = io::copyfilesafely(state.league.leagueFilePath, files.league.pending);
+    if (made) made = io::copyfilesafely(state.league.playerFilePath, files.player.pending);
     if (made) {
-        made =
-            io::writewholefile(files.pending[2], absolutepath(state.league.leagueFilePath) + "\n");
+        made = io::writewholefile(files.source.pending,
+                                  absolutepath(state.league.leagueFilePath) + "\n");
     }
     if (!made) {
         // Best effort: settlebackups removes what is left the next time.
-        for (const std::string& pending : files.pending) {
-            if (io::isregularfile(pending)) (void)io::removefile(pending);
+        for (const BackupFile* file : files.inorder()) {
+            if (io::isregularfile(file->pending)) (void)io::removefile(file->pending);
         }
         return {made, true};
     }
