@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(dp::io::writewholefile(path, bytes).isok(), "cannot write the update file");
 
     CountingReporter reporter;
-    const dp::ViewResult result = dp::listupdatefile(state, t, reporter);
+    const dp::ViewResult result = dp::viewerlines(state, t, reporter);
     check(reporter.lines == 0, "the viewer added a line to the message list");
     const bool listable = t >= 1 && t <= 30 && bytes.size() >= dp::kUpdateFileBytes;
     check(result.status.isok() == listable, "a file listed or refused wrongly");

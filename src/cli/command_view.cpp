@@ -14,7 +14,7 @@ int commandview(CommandContext& context) {
         return *stop;
     }
     CliReporter reporter(context.out, context.err);
-    const ViewResult view = listupdatefile(command.state, command.team, reporter);
+    const ViewResult view = viewerlines(command.state, command.team, reporter);
     if (!view.status) return kFileError;
     context.out << kViewerHeading << '\n';
     for (const std::string& line : view.lines) reporter.addline(line);

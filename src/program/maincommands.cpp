@@ -162,9 +162,9 @@ void MainCommands::undolastupdate() {
     changeundo(dp::undolastupdate(state_, reporter_).undo);
 }
 
-ViewResult MainCommands::listselectedupdatefile() {
+ViewResult MainCommands::viewselectedupdatefile() {
     if (!states_.view) return ViewResult{Status::error("no team is selected"), {}, {}};
-    return listupdatefile(state_, state_.selectedteam(), reporter_);
+    return viewerlines(state_, state_.selectedteam(), reporter_);
 }
 
 void MainCommands::changeundo(UndoChange change) {

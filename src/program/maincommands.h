@@ -93,7 +93,7 @@ class MainCommands {
     void undolastupdate();
     // Commissioner Functions > View DepthPost Data File: the viewer's lines for the selected
     // team's update file (a box and no lines when it cannot be read).
-    ViewResult listselectedupdatefile();
+    ViewResult viewselectedupdatefile();
 
     const CommandStates& states() const { return states_; }
     const ProgramState& state() const { return state_; }

@@ -243,7 +243,7 @@ void FrmMain::browseinputfolder() {
 }
 
 void FrmMain::viewupdatefile() {
-    const ViewResult listed = commands_.listselectedupdatefile();
+    const ViewResult listed = commands_.viewselectedupdatefile();
     if (!listed.status) return;  // the box has said why
     FrmViewUpdate viewer(listed.lines, this);
     dialogs_.exec(viewer);

@@ -18,7 +18,7 @@ class FrmViewUpdate : public QDialog {
     Q_OBJECT
 
   public:
-    // lines: listupdatefile's lines, bytes shown as Latin-1, in the order given.
+    // lines: viewerlines' lines, bytes shown as Latin-1, in the order given.
     explicit FrmViewUpdate(const std::vector<std::string>& lines, QWidget* parent = nullptr);
 };
 

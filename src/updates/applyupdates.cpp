@@ -135,7 +135,7 @@ ApplyResult UpdateRun::run() {
         return result_;
     }
     std::vector<std::string> names;
-    if (Status listed = listupdatefiles(state_.inputFolder, league_.leagueName, names); !listed) {
+    if (Status listed = findupdatefiles(state_.inputFolder, league_.leagueName, names); !listed) {
         fault(listed.message() + kStoppedUnchanged);
         closefiles();
         return result_;

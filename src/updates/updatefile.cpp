@@ -76,7 +76,7 @@ std::string encodeupdatefile(const UpdateContents& contents, int t, std::uint8_t
     return bytes;
 }
 
-Status listupdatefiles(const std::string& folder, const std::string& leagueName,
+Status findupdatefiles(const std::string& folder, const std::string& leagueName,
                        std::vector<std::string>& names) {
     return io::listfolder(folder, leagueName + ".D", 2, names);
 }
@@ -84,7 +84,7 @@ Status listupdatefiles(const std::string& folder, const std::string& leagueName,
 Status scanupdatefiles(LeagueModel& league, const std::string& inputFolder) {
     for (TeamRecord& team : league.teams) team.hasUpdate = false;
     std::vector<std::string> names;
-    Status listed = listupdatefiles(inputFolder, league.leagueName, names);
+    Status listed = findupdatefiles(inputFolder, league.leagueName, names);
     if (!listed) return listed;
     for (const std::string& name : names) {
         const int t = updatefileteam(name);

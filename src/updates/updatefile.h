@@ -28,10 +28,10 @@ std::string updatefilename(const std::string& leagueName, int t);
 // gives 0): "05" -> 5, "1A" -> 1, "AB" -> 0.
 int updatefileteam(std::string_view name);
 
-// Lists the league's update files in folder: leagueName + ".D" and two more characters, letter
-// case ignored, in ascending byte order. The league's name is taken literally, so a '?' in it
-// matches only itself.
-Status listupdatefiles(const std::string& folder, const std::string& leagueName,
+// Finds the league's update files in folder (their names, as a folder listing gives them):
+// leagueName + ".D" and two more characters, letter case ignored, in ascending byte order. The
+// league's name is taken literally, so a '?' in it matches only itself.
+Status findupdatefiles(const std::string& folder, const std::string& leagueName,
                        std::vector<std::string>& names);
 
 // The plain contents of an update file, decoded for team t with the loaded league's key byte.
@@ -53,7 +53,7 @@ UpdateContents decodeupdatefile(std::string_view bytes, int t, std::uint8_t keyB
 std::string encodeupdatefile(const UpdateContents& contents, int t, std::uint8_t keyByte);
 
 // Clears every team's hasUpdate flag, then sets it for each team 1..30 that has a file in
-// inputFolder that listupdatefiles lists. On a folder that cannot be
+// inputFolder that findupdatefiles lists. On a folder that cannot be
 // listed, the flags stay cleared and the error is returned.
 Status scanupdatefiles(LeagueModel& league, const std::string& inputFolder);
 

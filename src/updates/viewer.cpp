@@ -47,7 +47,7 @@ std::string viewerline(int s, std::uint16_t id, std::uint8_t jersey, std::uint8_
     return line;
 }
 
-ViewResult listupdatefile(const ProgramState& state, int t, Reporter& reporter) {
+ViewResult viewerlines(const ProgramState& state, int t, Reporter& reporter) {
     ViewResult result;
     auto fail = [&](const std::string& message) {
         reporter.messagebox(kProgramTitle, message, BoxIcon::warning);

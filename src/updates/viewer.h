@@ -38,11 +38,11 @@ struct ViewResult {
                                      // league slot has no line
 };
 
-// Lists team t's update file, inputFolder + updatefilename(leagueName, t), descrambled with the
-// loaded league's key byte for t. The file is only read, never created. A file longer than 1890
-// bytes is listed from its first 1890 bytes. A missing, unreadable or short file gives no lines
-// and a "DepthPost" box that names the file and the reason; so does t outside 1..30 (no team
-// selected). t is the selected team number: the drop-down's selected position + 1.
-ViewResult listupdatefile(const ProgramState& state, int t, Reporter& reporter);
+// The viewer's lines for team t's update file, inputFolder + updatefilename(leagueName, t),
+// descrambled with the loaded league's key byte for t. The file is only read, never created. A file
+// longer than 1890 bytes is listed from its first 1890 bytes. A missing, unreadable or short file
+// gives no lines and a "DepthPost" box that names the file and the reason; so does t outside 1..30
+// (no team selected). t is the selected team number: the drop-down's selected position + 1.
+ViewResult viewerlines(const ProgramState& state, int t, Reporter& reporter);
 
 }  // namespace dp

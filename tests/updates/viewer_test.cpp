@@ -93,7 +93,7 @@ TEST_F(ListUpdateFileTest, ListsSlotsWithAPlayerInTheFileOrTheLeague) {
     const std::string path = writeupdate(7, update);
     EXPECT_EQ(path, state->inputFolder + "spring.D07");
 
-    ViewResult view = listupdatefile(*state, 7, reporter);
+    ViewResult view = viewerlines(*state, 7, reporter);
     ASSERT_TRUE(view.status) << view.status.message();
     EXPECT_EQ(view.path, path);
     ASSERT_EQ(view.lines.size(), 6u);
@@ -124,7 +124,7 @@ TEST_F(ListUpdateFileTest, FileThatCannotBeListedGivesABoxAndNoLines) {
         std::filesystem::remove(path);
         if (c.length > 0) writefile(path, std::string(c.length, '\0'));
         reporter.clear();
-        ViewResult view = listupdatefile(*state, c.team, reporter);
+        ViewResult view = viewerlines(*state, c.team, reporter);
         EXPECT_FALSE(view.status);
         EXPECT_TRUE(view.lines.empty());
         ASSERT_EQ(reporter.boxes.size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(ListUpdateFileTest, LongerFileIsListedFromItsFirst1890Bytes) {
     load(test::standardleague(3, 4, 3));
     const std::string path = writeupdate(1, contentsof(1));
     writefile(path, test::readfile(path) + std::string(500, '\x7F'));
-    ViewResult view = listupdatefile(*state, 1, reporter);
+    ViewResult view = viewerlines(*state, 1, reporter);
     EXPECT_TRUE(view.status);
     EXPECT_EQ(view.lines.size(), 3u);
 }
