@@ -121,7 +121,7 @@ void BM_PlainWorkOfApply(benchmark::State& state) {
         ok = ok && league.open(program.league.leagueFilePath) &&
              players.open(program.league.playerFilePath);
         for (int t = 1; ok && t <= 30; ++t) {
-            ok = league.write(program.league.team(t).rosterPos, block).isok();
+            ok = static_cast<bool>(league.write(program.league.team(t).rosterPos, block));
             for (int slot = 5; ok && slot <= dp::kSlots; slot += 5) {
                 const dp::RosterSlot& player = program.league.slot(t, slot);
                 const char position = 1;

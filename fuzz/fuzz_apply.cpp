@@ -194,15 +194,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const Entry& e : entries) {
         const std::string path = state.inputFolder + e.name;
-        const bool made = e.folder ? dp::io::makefolders(path).isok()
-                                   : dp::io::writewholefile(path, e.bytes).isok();
+        const bool made = static_cast<bool>(e.folder ? dp::io::makefolders(path)
+                                                     : dp::io::writewholefile(path, e.bytes));
         check(made, "cannot write the input folder");
     }
 
     CheckingReporter reporter(state.league);
     const dp::ApplyResult result =
         dp::applyupdatefiles(state, reporter, dry ? dp::ApplyMode::dryRun : dp::ApplyMode::write);
-    check(result.status.isok(), "the run failed without a file fault");
+    check(static_cast<bool>(result.status), "the run failed without a file fault");
 
     const std::string& leaguePath = state.league.leagueFilePath;
     const std::string& playerPath = state.league.playerFilePath;
@@ -233,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (undo) {
             dp::UndoResult undone = dp::undolastupdate(state, reporter);
-            check(undone.status.isok() && undone.restored, "undo failed");
+            check(undone.status && undone.restored, "undo failed");
             check(readorempty(leaguePath) == f.original.league &&
                       readorempty(playerPath) == f.original.player,
                   "undo did not restore both files byte for byte");
@@ -250,6 +250,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::error_code error;
     std::filesystem::remove_all(f.folder + "in", error);
     std::filesystem::remove_all(f.folder + "backup", error);
-    check(dp::io::makefolders(f.folder + "in").isok(), "cannot make the input folder");
+    check(static_cast<bool>(dp::io::makefolders(f.folder + "in")), "cannot make the input folder");
     return 0;
 }

@@ -77,14 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path =
         state.inputFolder + dp::updatefilename(state.league.leagueName, t >= 1 && t <= 30 ? t : 1);
     const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
-    check(dp::io::writewholefile(path, bytes).isok(), "cannot write the update file");
+    check(static_cast<bool>(dp::io::writewholefile(path, bytes)), "cannot write the update file");
 
     CountingReporter reporter;
     const dp::ViewResult result = dp::viewerlines(state, t, reporter);
     check(reporter.lines == 0, "the viewer added a line to the message list");
     const bool listable = t >= 1 && t <= 30 && bytes.size() >= dp::kUpdateFileBytes;
-    check(result.status.isok() == listable, "a file listed or refused wrongly");
-    if (!result.status.isok()) {
+    check(static_cast<bool>(result.status) == listable, "a file listed or refused wrongly");
+    if (!result.status) {
         check(reporter.boxes == 1 && result.lines.empty(), "a refusal without one box");
         return 0;
     }
@@ -98,6 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         last = g;
     }
     std::string reread;
-    check(dp::io::readwholefile(path, reread).isok() && reread == bytes, "the viewer wrote");
+    check(dp::io::readwholefile(path, reread) && reread == bytes, "the viewer wrote");
     return 0;
 }

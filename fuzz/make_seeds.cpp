@@ -33,7 +33,7 @@ dp::LeagueFileBuilder smallleague(int version, int teams) {
 bool write(const std::string& path, const std::string& bytes) {
     dp::Status status = dp::io::writewholefile(path, bytes);
     if (!status) std::fprintf(stderr, "%s\n", status.message().c_str());
-    return status.isok();
+    return static_cast<bool>(status);
 }
 
 class QuietReporter : public dp::Reporter {
@@ -122,10 +122,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = dp::io::withslash(argv[1]);
-    bool ok = dp::io::makefolders(out + "league").isok() &&
-              dp::io::makefolders(out + "privateprofile").isok() &&
-              dp::io::makefolders(out + "apply").isok() &&
-              dp::io::makefolders(out + "viewer").isok();
+    bool ok = dp::io::makefolders(out + "league") && dp::io::makefolders(out + "privateprofile") &&
+              dp::io::makefolders(out + "apply") && dp::io::makefolders(out + "viewer");
     for (int version = 1; version <= 3; ++version) {
         // Even first byte: the fuzzer supplies a well-formed player file.
         ok &= write(out + "league/v" + std::to_string(version),

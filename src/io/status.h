@@ -14,8 +14,7 @@ class Status {
     static Status ok() { return Status(); }
     static Status error(std::string message) { return Status(std::move(message)); }
 
-    bool isok() const { return !failed_; }
-    explicit operator bool() const { return !failed_; }
+    explicit operator bool() const { return !failed_; }  // true when ok
     const std::string& message() const { return message_; }
 
   private:

@@ -230,14 +230,14 @@ bool writeprivateprofilestring(const std::string& section, const std::string& ke
     // so that a passing read failure never wipes the other leagues' settings.
     std::string text;
     const bool exists = io::isregularfile(path);
-    if (exists && !io::readwholefile(path, text).isok()) return false;
+    if (exists && !io::readwholefile(path, text)) return false;
 
     const std::string updated = withentry(text, trimleadingblanks(section), trimleadingblanks(key),
                                           trimleadingblanks(value));
     // A file that already holds the entry as it would be written is left as it is: saving the
     // same settings again costs no write and no flush.
     if (exists && updated == text) return true;
-    return io::writewholefile(path, updated).isok();
+    return static_cast<bool>(io::writewholefile(path, updated));
 }
 
 }  // namespace dp
