@@ -107,7 +107,6 @@ class InPlaceFile {
     // Opens the existing regular file at path. REQUIRES: this object holds no open file.
     Status open(const std::string& path);
 
-    bool isopen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
     // The file's length in bytes when it was opened.
     std::int64_t size() const { return size_; }

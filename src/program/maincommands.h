@@ -95,8 +95,6 @@ class MainCommands {
     // team's update file (a box and no lines when it cannot be read).
     ViewResult viewselectedupdatefile();
 
-    const CommandStates& states() const { return states_; }
-    const ProgramState& state() const { return state_; }
     // The current folders of the drives, which the folder chooser starts from.
     const DriveFolders& drivefolders() const { return driveFolders_; }
 

@@ -43,7 +43,6 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
     ~FrmMain() override;
 
     const ProgramState& state() const { return state_; }
-    const CommandStates& commandstates() const { return commands_.states(); }
 
   private:
     void buildcontrols();
