@@ -167,6 +167,31 @@ Status readwholefile(const std::string& path, std::string& bytes, std::int64_t m
     return Status::ok();
 }
 
+Status readkernelfile(const std::string& path, std::string& bytes, std::int64_t maxbytes) {
+    bytes.clear();
+    if (faults::injectfailure()) return injected(path, "cannot open");
+    FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return failure(path, "cannot open", errno);
+    std::string buffer;
+    char block[16384];
+    for (;;) {
+        if (faults::injectfailure()) return injected(path, "cannot read");
+        ssize_t got = ::read(fd.get(), block, sizeof block);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return failure(path, "cannot read", errno);
+        }
+        if (got == 0) break;
+        if (static_cast<std::int64_t>(buffer.size()) + got > maxbytes) {
+            return Status::error(path + ": cannot read: the file is too large (more than " +
+                                 std::to_string(maxbytes) + " bytes)");
+        }
+        buffer.append(block, static_cast<std::size_t>(got));
+    }
+    bytes = std::move(buffer);
+    return Status::ok();
+}
+
 Status writewholefile(const std::string& path, std::string_view bytes) {
     return replacefile(path, modeforexisting(path, 0644), [&](int fd, const std::string&) {
         return writeall(fd, bytes.data(), bytes.size(), 0, path);
@@ -267,22 +292,32 @@ bool matchesfilepattern(std::string_view name, std::string_view pattern) {
 
 namespace {
 
-// Lists the regular files of folder whose names satisfy matches, in ascending byte order.
+enum class EntryKind { regularFile, folder };
+
+// Lists the entries of folder of the given kind whose names satisfy matches, in ascending byte
+// order. On error names is left empty.
 template <typename Matches>
-Status listmatching(const std::string& folder, Matches matches, std::vector<std::string>& names) {
+Status listmatching(const std::string& folder, EntryKind kind, Matches matches,
+                    std::vector<std::string>& names) {
     names.clear();
     if (faults::injectfailure()) return injected(folder, "cannot list the folder");
+    const auto failed = [&](const std::error_code& error) {
+        names.clear();
+        return Status::error(folder + ": cannot list the folder: " + error.message());
+    };
     std::error_code error;
     fs::directory_iterator it(folder.empty() ? "." : folder, error);
-    if (error) return Status::error(folder + ": cannot list the folder: " + error.message());
+    if (error) return failed(error);
     for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) return Status::error(folder + ": cannot list the folder: " + error.message());
+        if (error) return failed(error);
         std::error_code typeerror;
-        if (!it->is_regular_file(typeerror)) continue;
+        const bool wanted = kind == EntryKind::folder ? it->is_directory(typeerror)
+                                                      : it->is_regular_file(typeerror);
+        if (!wanted) continue;
         std::string name = it->path().filename().string();
         if (matches(name)) names.push_back(std::move(name));
     }
-    if (error) return Status::error(folder + ": cannot list the folder: " + error.message());
+    if (error) return failed(error);
     std::sort(names.begin(), names.end());
     return Status::ok();
 }
@@ -292,13 +327,19 @@ Status listmatching(const std::string& folder, Matches matches, std::vector<std:
 Status listfolder(const std::string& folder, const std::string& pattern,
                   std::vector<std::string>& names) {
     return listmatching(
-        folder, [&](const std::string& name) { return matchesfilepattern(name, pattern); }, names);
+        folder, EntryKind::regularFile,
+        [&](const std::string& name) { return matchesfilepattern(name, pattern); }, names);
+}
+
+Status listsubfolders(const std::string& folder, std::vector<std::string>& names) {
+    return listmatching(
+        folder, EntryKind::folder, [](const std::string&) { return true; }, names);
 }
 
 Status listfolder(const std::string& folder, std::string_view name, std::size_t anycharacters,
                   std::vector<std::string>& names) {
     return listmatching(
-        folder,
+        folder, EntryKind::regularFile,
         [&](const std::string& candidate) {
             return candidate.size() == name.size() + anycharacters &&
                    sameignoringcase(std::string_view(candidate).substr(0, name.size()), name);

@@ -23,6 +23,11 @@ namespace dp::io {
 Status readwholefile(const std::string& path, std::string& bytes,
                      std::int64_t maxbytes = std::int64_t{1} << 30);
 
+// Reads a file of the kernel's (such as /proc/self/mounts), whose size reads as 0, in blocks
+// until its end. More than maxbytes is an error. On error, bytes is left empty.
+Status readkernelfile(const std::string& path, std::string& bytes,
+                      std::int64_t maxbytes = std::int64_t{1} << 20);
+
 // Creates or replaces the file at path so that it holds exactly bytes: written to a temporary
 // file in the same folder, flushed, then renamed over path. On error the old file (if any) is
 // untouched and no temporary file is left behind.
@@ -55,6 +60,10 @@ bool isfolder(const std::string& path);
 // back in ascending byte order. A folder that cannot be read is an error.
 Status listfolder(const std::string& folder, const std::string& pattern,
                   std::vector<std::string>& names);
+
+// Lists the names of the subfolders of folder (a link to a folder counts as one), in ascending
+// byte order. A folder that cannot be read is an error, and leaves names empty.
+Status listsubfolders(const std::string& folder, std::vector<std::string>& names);
 
 // Lists the names of the regular files in folder that are name (letter case ignored, every
 // character taken as itself, '?' too) followed by exactly anycharacters characters of any kind,

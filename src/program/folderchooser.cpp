@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "io/files.h"
 
 namespace dp {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Kernel and service file systems that hold no user folders.
 constexpr std::array<std::string_view, 22> kPseudoTypes = {
@@ -105,12 +101,9 @@ std::vector<std::string> drivesofmounts(const std::vector<MountEntry>& mounts) {
 }
 
 std::vector<std::string> mounteddrives() {
-    // A file of the kernel's: its size reads as 0, so it is read as a stream.
-    std::ifstream file("/proc/self/mounts");
-    if (!file) return {"/"};
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::vector<std::string> drives = drivesofmounts(parsemounts(text.str()));
+    std::string text;
+    if (!io::readkernelfile("/proc/self/mounts", text)) return {"/"};
+    std::vector<std::string> drives = drivesofmounts(parsemounts(text));
     drives.erase(std::remove_if(drives.begin() + 1, drives.end(),
                                 [](const std::string& drive) { return !io::isfolder(drive); }),
                  drives.end());
@@ -146,23 +139,11 @@ std::vector<std::string> folderchain(const std::string& drive, const std::string
     return chain;
 }
 
-Status listsubfolders(const std::string& folder, std::vector<std::string>& names) {
-    names.clear();
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
-    if (error) return Status::error(folder + ": cannot list the folder: " + error.message());
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) break;
-        std::error_code typeerror;
-        if (!it->is_directory(typeerror)) continue;
-        std::string name = it->path().filename().string();
-        if (!name.empty() && name.front() != '.') names.push_back(std::move(name));
-    }
-    if (error) {
-        names.clear();
-        return Status::error(folder + ": cannot list the folder: " + error.message());
-    }
-    std::sort(names.begin(), names.end());
+Status visiblesubfolders(const std::string& folder, std::vector<std::string>& names) {
+    if (Status listed = io::listsubfolders(folder, names); !listed) return listed;
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) { return name.front() == '.'; }),
+                names.end());
     return Status::ok();
 }
 

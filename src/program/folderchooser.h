@@ -66,7 +66,7 @@ std::vector<std::string> folderchain(const std::string& drive, const std::string
 // The names of folder's subfolders (symbolic links to folders included), in byte order,
 // without the hidden ones whose names begin with '.'. A folder that cannot be read is an
 // error naming it and the reason; names is then empty.
-Status listsubfolders(const std::string& folder, std::vector<std::string>& names);
+Status visiblesubfolders(const std::string& folder, std::vector<std::string>& names);
 
 // The current folder of each drive for the run of the program. The process's current folder
 // is the current folder of its drive; another drive keeps the folder that was current on it

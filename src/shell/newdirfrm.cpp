@@ -110,7 +110,7 @@ void NewDirFrm::choosedrive(int index) {
 
 bool NewDirFrm::showfolder(const std::string& drive, const std::string& folder, bool report) {
     std::vector<std::string> names;
-    const Status listed = listsubfolders(folder, names);
+    const Status listed = visiblesubfolders(folder, names);
     if (!listed) {
         if (report) {
             showmessagebox(dialogs_, this, QString::fromLatin1(kProgramTitle),

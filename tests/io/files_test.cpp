@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "io/faults.h"
 #include "support/scratch.h"
@@ -146,6 +147,50 @@ TEST(FaultHook, FailsExactlyTheArmedOperation) {
     EXPECT_FALSE(failed);
     EXPECT_NE(failed.message().find("injected"), std::string::npos);
     EXPECT_FALSE(test::fileexists(folder.file("dst")));
+}
+
+// The folder chooser's reads go through io too, so the fault hook reaches them.
+TEST(FaultHook, ReachesSubfolderListingsAndKernelFiles) {
+    ScratchFolder folder;
+    ::mkdir(folder.file("sub").c_str(), 0755);
+    std::vector<std::string> names;
+    std::string mounts;
+    ASSERT_TRUE(listsubfolders(folder.path(), names));
+    ASSERT_TRUE(readkernelfile("/proc/self/mounts", mounts));
+    EXPECT_FALSE(mounts.empty()) << "its size reads as 0, its contents do not";
+
+    faults::arm(1);
+    const Status listed = listsubfolders(folder.path(), names);
+    faults::arm(2);  // open, then the first read
+    const Status read = readkernelfile("/proc/self/mounts", mounts);
+    faults::disarm();
+    EXPECT_NE(listed.message().find("injected"), std::string::npos);
+    EXPECT_TRUE(names.empty());
+    EXPECT_NE(read.message().find("injected"), std::string::npos);
+    EXPECT_TRUE(mounts.empty());
+}
+
+TEST(ListSubfolders, ListsFoldersAndLinksToThemInByteOrder) {
+    ScratchFolder folder;
+    for (const char* name : {"b", "a", ".hidden", "B"}) ::mkdir(folder.file(name).c_str(), 0755);
+    writefile(folder.file("file"), "x");
+    ASSERT_EQ(::symlink(folder.file("a").c_str(), folder.file("link").c_str()), 0);
+    std::vector<std::string> names;
+    ASSERT_TRUE(listsubfolders(folder.path(), names));
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden", "B", "a", "b", "link"}));
+    EXPECT_FALSE(listsubfolders(folder.file("file"), names));
+    EXPECT_TRUE(names.empty());
+}
+
+TEST(ReadKernelFile, RefusesMoreThanItsLimit) {
+    ScratchFolder folder;
+    writefile(folder.file("f"), std::string(40000, 'x'));
+    std::string bytes;
+    EXPECT_TRUE(readkernelfile(folder.file("f"), bytes, 40000));
+    EXPECT_EQ(bytes.size(), 40000u);
+    EXPECT_FALSE(readkernelfile(folder.file("f"), bytes, 39999));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(readkernelfile(folder.file("missing"), bytes));
 }
 
 TEST(DataFolder, UsesXdgDataHomeWhenAbsolute) {

@@ -87,10 +87,10 @@ TEST(FolderChooserTest, SubfoldersAreListedWithoutHiddenOnesOrFiles) {
     std::filesystem::create_directory_symlink(scratch.file("b"), scratch.file("link"));
 
     Strings names;
-    ASSERT_TRUE(listsubfolders(scratch.path(), names));
+    ASSERT_TRUE(visiblesubfolders(scratch.path(), names));
     EXPECT_EQ(names, (Strings{"a", "b", "link"}));
 
-    const Status missing = listsubfolders(scratch.file("gone"), names);
+    const Status missing = visiblesubfolders(scratch.file("gone"), names);
     EXPECT_FALSE(missing);
     EXPECT_NE(missing.message().find(scratch.file("gone")), std::string::npos);
     EXPECT_TRUE(names.empty());
