@@ -92,13 +92,10 @@ int commandinfo(CommandContext& context) {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print one JSON object.")});
     LeagueCommand command;
-    if (auto stop = parseleaguecommand(parser, context, usage, kInFolder, command)) {
+    if (auto stop = parseleaguecommand(parser, context, usage, kInFolder | kScanInput, command)) {
         return *stop;
     }
     ProgramState& state = command.state;
-    if (Status scan = scanupdatefiles(state.league, state.inputFolder); !scan) {
-        return filefault(context, scan);
-    }
     if (parser.isSet(QStringLiteral("json"))) {
         const QByteArray json = QJsonDocument(leaguejson(state)).toJson(QJsonDocument::Indented);
         context.out.write(json.constData(), json.size());

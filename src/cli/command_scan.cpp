@@ -9,13 +9,10 @@ int commandscan(CommandContext& context) {
     static constexpr const char* usage = "depthpost-cli scan LEAGUE [--in DIR]";
     QCommandLineParser parser;
     LeagueCommand command;
-    if (auto stop = parseleaguecommand(parser, context, usage, kInFolder, command)) {
+    if (auto stop = parseleaguecommand(parser, context, usage, kInFolder | kScanInput, command)) {
         return *stop;
     }
     ProgramState& state = command.state;
-    if (Status scan = scanupdatefiles(state.league, state.inputFolder); !scan) {
-        return filefault(context, scan);
-    }
     for (int t = 1; t <= kMaxTeams; ++t) {
         if (state.league.team(t).hasUpdate) context.out << t << '\n';
     }

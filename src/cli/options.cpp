@@ -4,6 +4,7 @@
 #include "cli/clireporter.h"
 #include "io/files.h"
 #include "program/openleague.h"
+#include "updates/updatefile.h"
 
 namespace dp::cli {
 
@@ -145,6 +146,11 @@ std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext
     if (auto stop = openleague(localbytes(parser.positionalArguments().front()), state,
                                backupFolder, context)) {
         return stop;
+    }
+    if (options & kScanInput) {
+        if (Status scan = scanupdatefiles(state.league, state.inputFolder); !scan) {
+            return filefault(context, scan);
+        }
     }
     if (options & kTeam) {
         const auto team = teamoption(parser, state, context.err);

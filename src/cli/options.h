@@ -37,6 +37,7 @@ enum LeagueOptions : unsigned {
     kOutFolder = 2,     // --out DIR: state.outputFolder (default: the current folder)
     kTeam = 4,          // --team N (required): a team of the league's team list
     kBackupFolder = 8,  // --backup-dir DIR: the backup paths (default: the data folder)
+    kScanInput = 16,    // with kInFolder: the input folder's update files marked (hasUpdate)
 };
 
 // What a league command has once its arguments are parsed and its league is open.
@@ -48,8 +49,9 @@ struct LeagueCommand {
 // Adds LEAGUE and the chosen shared options to parser (which may hold the command's own
 // options already), parses context.arguments, sets the folders, opens the league through the
 // window's procedure with the backups in --backup-dir (or the data folder), its boxes on err as
-// "TITLE: TEXT", then checks the team as chosen. Returns the exit code to stop with (help
-// printed, bad usage, a rejected league: 2; a league that could not be read: 1), or nothing.
+// "TITLE: TEXT", then scans the input folder and checks the team as chosen. Returns the exit
+// code to stop with (help printed, bad usage, a rejected league: 2; a league that could not be
+// read, an input folder that cannot be listed: 1), or nothing.
 std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext& context,
                                       const char* usage, unsigned options, LeagueCommand& command);
 
