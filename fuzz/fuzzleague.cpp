@@ -56,11 +56,12 @@ std::array<std::uint8_t, 256> substitution(int variant) {
     return table;
 }
 
-// The fixed leagues are well formed: any box while loading one means they are broken.
-class AbortingReporter : public Reporter {
+// The fixed leagues hold ids the player file lacks on purpose, so opening one shows the box of
+// skipped parts; only the outcome tells whether the league loaded.
+class QuietReporter : public Reporter {
   public:
     void addline(const std::string&) override {}
-    void messagebox(const std::string&, const std::string&, BoxIcon) override { std::abort(); }
+    void messagebox(const std::string&, const std::string&, BoxIcon) override {}
 };
 
 const char* const kFirstNames[] = {"Ray", "Tony", "Kyle", "Jay", "Zed", "Max", "Al"};
@@ -142,7 +143,7 @@ void loadleague(const LeagueFiles& files, const std::string& folder, ProgramStat
         !io::writewholefile(base + ".pyr", files.player)) {
         std::abort();
     }
-    AbortingReporter reporter;
+    QuietReporter reporter;
     if (openleague(base + ".lge", state, folder + "backup/", reporter) != OpenOutcome::loaded) {
         std::abort();
     }

@@ -32,8 +32,7 @@ const std::string& scratchfolder();
 
 // Writes files into folder + kLeagueName + ".lge" / ".pyr" and opens them into state the way
 // the programs do, with the input folder folder + "in/" (created) and the backups in
-// folder + "backup/". Aborts when the league cannot be read or shows a box: the fuzzers' fixed
-// input is broken.
+// folder + "backup/". Aborts when the league is not loaded: the fuzzers' fixed input is broken.
 void loadleague(const LeagueFiles& files, const std::string& folder, ProgramState& state);
 
 }  // namespace dp::fuzz
