@@ -68,16 +68,6 @@ QMenu* menu(QMenuBar* bar, const char* name, const QString& caption) {
 
 }  // namespace
 
-ProgramPlaces ProgramPlaces::installed() {
-    // The working folders start in the program's folder when the user can write there (a copy
-    // of his own); an installed program's folder is not his, so they start in his data folder
-    // instead, which is made now so that an owner's first F1 has a folder to write into.
-    const std::string data = io::datafolder();
-    std::string start = io::programfolder();
-    if (!io::folderwritable(start) && io::makefolders(data)) start = data;
-    return ProgramPlaces{start, settingsfilepath(), data};
-}
-
 FrmMain::FrmMain(Dialogs& dialogs, const ProgramPlaces& places, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(dialogs),

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "program/maincommands.h"
+#include "program/programplaces.h"
 #include "program/settings.h"
 #include "updates/programstate.h"
 #include "updates/reporter.h"
@@ -21,17 +22,6 @@ class QListWidget;
 namespace dp {
 
 class Dialogs;
-
-// Where the window program finds and keeps its files.
-struct ProgramPlaces {
-    std::string programFolder;  // both working folders start here
-    std::string settingsPath;   // the settings file
-    std::string dataFolder;     // the backups
-
-    // The installed program's places: io::programfolder(), settingsfilepath(),
-    // io::datafolder().
-    static ProgramPlaces installed();
-};
 
 class FrmMain : public QMainWindow, private MainView, private Reporter {
     Q_OBJECT
