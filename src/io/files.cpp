@@ -1,6 +1,7 @@
 #include "io/files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,7 +141,8 @@ mode_t modeforexisting(const std::string& path, mode_t fallback) {
 Status readwholefile(const std::string& path, std::string& bytes, std::int64_t maxbytes) {
     bytes.clear();
     if (faults::injectfailure()) return injected(path, "cannot open");
-    FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a named pipe must be refused below, not waited on for a writer.
+    FdGuard fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return failure(path, "cannot open", errno);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return failure(path, "cannot read", errno);
@@ -200,7 +202,7 @@ Status writewholefile(const std::string& path, std::string_view bytes) {
 
 Status copyfilesafely(const std::string& from, const std::string& to) {
     if (faults::injectfailure()) return injected(from, "cannot open");
-    FdGuard source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    FdGuard source(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (source.get() < 0) return failure(from, "cannot open", errno);
     struct stat info {};
     if (::fstat(source.get(), &info) != 0) return failure(from, "cannot read", errno);
@@ -243,6 +245,48 @@ Status copyfilesafely(const std::string& from, const std::string& to) {
     });
 }
 
+Status overwritefile(const std::string& path, std::string_view bytes) {
+    if (faults::injectfailure()) return injected(path, "cannot open for writing");
+    FdGuard fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));  // never O_CREAT
+    if (fd.get() < 0) return failure(path, "cannot open for writing", errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return failure(path, "cannot read", errno);
+    if (!S_ISREG(info.st_mode)) return Status::error(path + ": cannot write: not a regular file");
+    if (Status written = writeall(fd.get(), bytes.data(), bytes.size(), 0, path); !written) {
+        return written;
+    }
+    if (faults::injectfailure()) return injected(path, "cannot set the length");
+    if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) {
+        return failure(path, "cannot set the length", errno);
+    }
+    if (Status synced = syncfile(fd.get(), path); !synced) return synced;
+    const int raw = fd.release();
+    if (faults::injectfailure()) {
+        ::close(raw);
+        return injected(path, "cannot close");
+    }
+    if (::close(raw) != 0) return failure(path, "cannot close", errno);
+    return Status::ok();
+}
+
+ContentsPrint contentsprint(std::string_view bytes) {
+    // 64-bit FNV-1a over the bytes; the length is kept beside it.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return ContentsPrint{static_cast<std::int64_t>(bytes.size()), hash};
+}
+
+Status contentsprintoffile(const std::string& path, ContentsPrint& print) {
+    print = ContentsPrint{};
+    std::string bytes;
+    if (Status read = readwholefile(path, bytes); !read) return read;
+    print = contentsprint(bytes);
+    return Status::ok();
+}
+
 Status removefile(const std::string& path) {
     if (faults::injectfailure()) return injected(path, "cannot delete");
     if (::unlink(path.c_str()) != 0) return failure(path, "cannot delete", errno);
@@ -274,6 +318,11 @@ Status removestaletemporaries(const std::string& path) {
 bool isregularfile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool pathexists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
 }
 
 bool isfolder(const std::string& path) {
@@ -370,8 +419,14 @@ std::string userdatafolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && xdg[0] == '/') return withslash(std::string(xdg)) + "DepthPost/";
     const char* home = std::getenv("HOME");
-    std::string base =
-        (home != nullptr && home[0] == '/') ? std::string(home) : std::string("/tmp");
+    std::string base = home != nullptr && home[0] == '/' ? std::string(home) : std::string();
+    if (base.empty()) {
+        if (const passwd* user = ::getpwuid(::getuid());
+            user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
+            base = user->pw_dir;
+        }
+    }
+    if (base.empty()) return std::string();
     return withslash(base) + ".local/share/DepthPost/";
 }
 
@@ -401,8 +456,9 @@ std::string withslash(const std::string& folder) {
 }
 
 InPlaceFile::InPlaceFile(InPlaceFile&& other) noexcept
-    : fd_(other.fd_), size_(other.size_), path_(std::move(other.path_)) {
+    : fd_(other.fd_), size_(other.size_), path_(std::move(other.path_)), mirror_(other.mirror_) {
     other.fd_ = -1;
+    other.mirror_ = nullptr;
 }
 
 InPlaceFile& InPlaceFile::operator=(InPlaceFile&& other) noexcept {
@@ -411,7 +467,9 @@ InPlaceFile& InPlaceFile::operator=(InPlaceFile&& other) noexcept {
         fd_ = other.fd_;
         size_ = other.size_;
         path_ = std::move(other.path_);
+        mirror_ = other.mirror_;
         other.fd_ = -1;
+        other.mirror_ = nullptr;
     }
     return *this;
 }
@@ -423,7 +481,7 @@ InPlaceFile::~InPlaceFile() {
 Status InPlaceFile::open(const std::string& path) {
     path_ = path;
     if (faults::injectfailure()) return injected(path, "cannot open for writing");
-    FdGuard fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));  // never O_CREAT
+    FdGuard fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));  // never O_CREAT
     if (fd.get() < 0) return failure(path, "cannot open for writing", errno);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return failure(path, "cannot read", errno);
@@ -441,7 +499,12 @@ Status InPlaceFile::write(std::int64_t position, std::string_view bytes) {
                              " bytes at position " + std::to_string(position) +
                              ": outside the file (" + std::to_string(size_) + " bytes)");
     }
-    return writeall(fd_, bytes.data(), bytes.size(), position - 1, path_);
+    Status written = writeall(fd_, bytes.data(), bytes.size(), position - 1, path_);
+    if (written && mirror_ != nullptr &&
+        static_cast<std::size_t>(position - 1) + bytes.size() <= mirror_->size()) {
+        mirror_->replace(static_cast<std::size_t>(position - 1), bytes.size(), bytes);
+    }
+    return written;
 }
 
 Status InPlaceFile::close() {

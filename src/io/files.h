@@ -18,8 +18,9 @@
 
 namespace dp::io {
 
-// Reads the whole regular file at path into bytes. A missing file, a folder or a file larger
-// than maxbytes is an error. On error, bytes is left empty.
+// Reads the whole regular file at path into bytes. A missing file, a folder, a named pipe or
+// device (refused at once, never waited on) or a file larger than maxbytes is an error. On
+// error, bytes is left empty.
 Status readwholefile(const std::string& path, std::string& bytes,
                      std::int64_t maxbytes = std::int64_t{1} << 30);
 
@@ -37,6 +38,26 @@ Status writewholefile(const std::string& path, std::string_view bytes);
 // writewholefile, using the kernel's copy. On error `to` is untouched.
 Status copyfilesafely(const std::string& from, const std::string& to);
 
+// Makes the existing regular file at path hold exactly bytes, written in place from its start
+// and cut to their length, then flushed: the file stays the same file (a symbolic link still
+// leads to it, every hard-linked name sees the new bytes, its mode, owner and group stay) and
+// nothing is created beside it, so the folder needs no write permission. Never creates a file.
+// A failure part of the way may leave the file partly written: callers keep what they need to
+// finish the job.
+Status overwritefile(const std::string& path, std::string_view bytes);
+
+// What a file held: its length and a 64-bit hash of its bytes, so that a later look can tell
+// whether someone has rewritten it since. size -1: not known.
+struct ContentsPrint {
+    std::int64_t size = -1;
+    std::uint64_t hash = 0;
+    bool known() const { return size >= 0; }
+    bool operator==(const ContentsPrint&) const = default;
+};
+ContentsPrint contentsprint(std::string_view bytes);
+// Reads the regular file at path and gives its print (unknown on error).
+Status contentsprintoffile(const std::string& path, ContentsPrint& print);
+
 // Deletes the file at path. A file that is already gone is an error.
 Status removefile(const std::string& path);
 
@@ -51,6 +72,9 @@ Status removestaletemporaries(const std::string& path);
 
 // True when path names an existing regular file (no fault hook: a plain query).
 bool isregularfile(const std::string& path);
+
+// True when something (a file of any kind, a folder) is at path (no fault hook: a plain query).
+bool pathexists(const std::string& path);
 
 // True when path names an existing folder (no fault hook: a plain query).
 bool isfolder(const std::string& path);
@@ -84,12 +108,15 @@ bool folderwritable(const std::string& folder);
 std::string programfolder();
 
 // The per-user data folder of DepthPost: $XDG_DATA_HOME/DepthPost/, or
-// ~/.local/share/DepthPost/ when XDG_DATA_HOME is unset or not absolute. With a trailing '/'.
-// It is not created here.
+// HOME/.local/share/DepthPost/ when XDG_DATA_HOME is unset or not absolute, HOME being $HOME or,
+// when that is unset or not absolute, the home folder the password database gives the user.
+// With a trailing '/'. Empty when the user has no home folder at all: never a shared folder
+// such as /tmp, where other users could read the backups or plant files. Not created here.
 std::string userdatafolder();
 
 // Where DepthPost keeps its settings file and backups: the program folder when this process
-// can write there (a portable copy), else userdatafolder(). With a trailing '/'. Not created.
+// can write there (a portable copy), else userdatafolder() (which may be empty). With a
+// trailing '/'. Not created.
 std::string datafolder();
 
 // folder followed by '/', unless it already ends in '/'.
@@ -113,7 +140,8 @@ class InPlaceFile {
     InPlaceFile& operator=(InPlaceFile&& other) noexcept;
     ~InPlaceFile();
 
-    // Opens the existing regular file at path. REQUIRES: this object holds no open file.
+    // Opens the existing regular file at path; anything else (a named pipe, a device, a folder)
+    // is refused at once. REQUIRES: this object holds no open file.
     Status open(const std::string& path);
 
     const std::string& path() const { return path_; }
@@ -124,6 +152,10 @@ class InPlaceFile {
     // the end of the file writes nothing and is an error; so is a failed or short write.
     Status write(std::int64_t position, std::string_view bytes);
 
+    // From now on every successful write is also made in *bytes, which must hold the file's
+    // bytes (so the caller knows what the file holds without reading it again). nullptr: none.
+    void mirror(std::string* bytes) { mirror_ = bytes; }
+
     // Flushes the file to disk and closes it. Closing a file that is not open is ok.
     Status close();
 
@@ -131,6 +163,7 @@ class InPlaceFile {
     int fd_ = -1;
     std::int64_t size_ = 0;
     std::string path_;
+    std::string* mirror_ = nullptr;
 };
 
 }  // namespace dp::io

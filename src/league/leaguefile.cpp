@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "io/filelock.h"
 #include "io/files.h"
 #include "io/text.h"
 #include "league/playerfile.h"
@@ -95,6 +96,16 @@ std::string playerfilepath(const std::string& leagueBase, const std::string& lea
 }
 
 }  // namespace
+
+Status lockgamefile(io::FileLocks& locks, const std::string& path, io::LockKind kind) {
+    const io::LockResult locked = locks.lockfile(path, kind);
+    if (locked.busy) {
+        return Status::error(path +
+                             ": another update of this league is running; try again when "
+                             "it has finished");
+    }
+    return locked.status;
+}
 
 std::string decodetext(std::string_view field) {
     std::string text;
@@ -229,6 +240,11 @@ void decodechunks(std::string_view bytes, std::int32_t headerLength, std::string
                 if (t < 1 || t > kMaxTeams) {
                     skip(pos, std::string("a ") + kind + " for team number " + std::to_string(t) +
                                   ", outside 1 to 30; skipped");
+                } else if (team && model.teamList.size() >= kMaxTeams) {
+                    // The drop-down offers team numbers 1..30 only: a longer list would lead to
+                    // teams no table holds.
+                    skip(pos, "a team chunk beyond the first " + std::to_string(kMaxTeams) +
+                                  "; skipped");
                 } else if (roster) {
                     organizerosterinfo(std::move(chunk), static_cast<std::int32_t>(data + 3), model,
                                        codes, playerBytes, skipped);
@@ -259,6 +275,8 @@ OpenResult fillmodel(const std::string& leagueBase, const std::string& leagueFil
     model.leagueTitle = header.title;
     model.profile = header.profile;
     model.teamCount = header.teamCount;
+    model.leagueFilePrint = io::contentsprint(bytes);
+    model.playerFilePrint = io::contentsprint(playerBytes);
     OpenResult result = accepted();
     decodechunks(bytes, header.headerLength, playerBytes, codes, model, result.skipped);
     return result;
@@ -291,10 +309,18 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
     if (chosenPath == model.leagueFilePath) return OpenResult{OpenOutcome::alreadyOpen, {}, {}};
 
     const std::string base = basename(chosenPath);
-    std::string leagueFile = base + ".lge";
-    // On a file system that tells letter case apart, "x.LGE" is not "x.lge": read the chosen file.
-    if (!io::isregularfile(leagueFile) && io::isregularfile(chosenPath)) leagueFile = chosenPath;
+    // The chosen league file is the one read: on a file system that tells letter case apart,
+    // "x.LGE" and "x.lge" may both be there and be different leagues. Only when the chosen
+    // name is not there at all is the ".lge" name read in its place.
+    std::string leagueFile = chosenPath;
+    if (!io::pathexists(chosenPath)) leagueFile = base + ".lge";
 
+    // A shared lock while reading: an update run of another DepthPost holds an exclusive one
+    // while it writes, so that no half-written roster is read.
+    io::FileLocks locks;
+    if (Status locked = lockgamefile(locks, leagueFile, io::LockKind::shared); !locked) {
+        return OpenResult{OpenOutcome::failed, locked.message(), {}};
+    }
     std::string leagueBytes;
     if (Status read = io::readwholefile(leagueFile, leagueBytes); !read) {
         return OpenResult{OpenOutcome::failed, read.message(), {}};
@@ -306,10 +332,14 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
         return checked;
     }
     const std::string playerFile = playerfilepath(base, io::nameofpath(base));
+    if (Status locked = lockgamefile(locks, playerFile, io::LockKind::shared); !locked) {
+        return OpenResult{OpenOutcome::failed, locked.message(), {}};
+    }
     std::string playerBytes;
     if (Status read = io::readwholefile(playerFile, playerBytes); !read) {
         return OpenResult{OpenOutcome::failed, read.message(), {}};
     }
+    locks.release();
     PlayerCodeTable table;
     if (Status built = buildcodetable(playerBytes, header.profile.recordSize, table, playerFile);
         !built) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/filelock.h"
 #include "league/leaguemodel.h"
 #include "league/playercodes.h"
 
@@ -26,10 +27,20 @@ struct OpenResult {
     std::vector<std::string> skipped;  // for loaded: parts of the files that were not used
 };
 
-// Opens the league whose league file the user chose. On loaded, model and codes hold the new
-// league (tables cleared first); on every other outcome both are exactly as they were.
+// Opens the league whose league file the user chose: the chosen file itself, or, when there is
+// nothing of that name, the name with its last four characters replaced by ".lge". Holds shared
+// locks on both files while it reads them (a run of another DepthPost that writes them makes it
+// wait a little, then fail). On loaded, model and codes hold the new league (tables cleared first)
+// with the prints of both files; on every other outcome both are exactly as they were. A league
+// file with more than 30 team chunks gives a team list of the first 30; the rest are named among
+// the skipped parts.
 OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
                           PlayerCodeTable& codes);
+
+// Locks the game file at path (see io/filelock.h): readleaguefile takes shared locks while it
+// reads, the update run and undo exclusive ones. When another DepthPost run holds the file past
+// the wait, the message names the file and says that another update of the league is running.
+Status lockgamefile(io::FileLocks& locks, const std::string& path, io::LockKind kind);
 
 // The decoding part of readleaguefile, over bytes already in memory: fills model (which must be
 // empty) and codes from the two files' bytes. leagueFilePath and playerFilePath name the files

@@ -29,6 +29,8 @@ void LeagueModel::reset() {
     profile = LeagueProfile{};
     teamCount = 0;
     teamList.clear();
+    leagueFilePrint = io::ContentsPrint{};
+    playerFilePrint = io::ContentsPrint{};
     for (TeamRecord& team : teams) team.reset();
     for (auto& slots : roster) {
         for (RosterSlot& slot : slots) slot.reset();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "io/files.h"
+
 namespace dp {
 
 inline constexpr int kMaxTeams = 30;  // team numbers run 1..30
@@ -58,14 +60,19 @@ struct LeagueModel {
     LeagueProfile profile;
     int teamCount = 0;                  // from the header's size code: 8, 10, 12, 18, 28 or 30
     std::vector<std::string> teamList;  // decoded names, file order, each at most 18 characters
+    // What the two files held when the program last read or wrote them: when they were read,
+    // and after each update run and undo of its own. A command that writes checks first that
+    // the files still hold this, so that nothing is decoded with another season's keys.
+    io::ContentsPrint leagueFilePrint;
+    io::ContentsPrint playerFilePrint;
 
     // Indexed by team number 1..30 and slot number 1..63; index 0 is unused.
     std::array<TeamRecord, kMaxTeams + 1> teams{};
     std::array<std::array<RosterSlot, kSlots + 1>, kMaxTeams + 1> roster{};
 
     bool isloaded() const { return !leagueFilePath.empty(); }
-    // Back to the empty model, in place: paths, title, profile, team list, every team record
-    // and every slot.
+    // Back to the empty model, in place: paths, title, profile, team list, prints, every team
+    // record and every slot.
     void reset();
 
     // REQUIRES: 1 <= t <= 30 (and 1 <= s <= 63).

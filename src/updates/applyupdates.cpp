@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "io/filelock.h"
 #include "io/files.h"
 #include "league/leaguefile.h"
 #include "league/playerfile.h"
@@ -75,7 +76,7 @@ std::string shownposition(std::uint8_t code) {
 
 class UpdateRun {
   public:
-    UpdateRun(const ProgramState& state, Reporter& reporter, ApplyMode mode)
+    UpdateRun(ProgramState& state, Reporter& reporter, ApplyMode mode)
         : state_(state),
           league_(state.league),
           reporter_(reporter),
@@ -88,11 +89,14 @@ class UpdateRun {
     enum class Next { goOn, stop };
 
     Status openfiles();
+    Status unchanged() const;
     Next handle(const std::string& name);
     Next write(int t, const std::string& teamName, const std::string& bytes,
                const UpdateContents& update);
     void describe(int t, const UpdateContents& update);
     void closefiles();
+    // Closes the files after a run that may have written, and records what it left in them.
+    void finish();
     void fault(const std::string& message) {
         reporter_.messagebox(kProgramTitle, message, BoxIcon::warning);
         if (result_.status) result_.status = Status::error(message);
@@ -102,7 +106,7 @@ class UpdateRun {
         reporter_.addline(teamName + " was not updated!");
     }
 
-    const ProgramState& state_;
+    ProgramState& state_;
     const LeagueModel& league_;
     Reporter& reporter_;
     const bool dry_;
@@ -110,12 +114,41 @@ class UpdateRun {
     io::InPlaceFile leagueFile_;
     io::InPlaceFile playerFile_;
     std::int64_t leagueSize_ = 0;
-    std::string leagueBytes_;  // dry run only: the league file as it is now
+    // The game files as they are now; a run that writes makes every write in them as well, so
+    // that it knows what it left in the files.
+    std::string leagueBytes_;
+    std::string playerBytes_;
 };
 
 ApplyResult UpdateRun::run() {
     if (!league_.isloaded()) {
         fault("No league is open.");
+        return result_;
+    }
+    // One run at a time: the locks are held until the run has returned.
+    io::FileLocks locks;
+    Status locked = Status::ok();
+    if (dry_) {
+        for (const std::string* game : {&league_.leagueFilePath, &league_.playerFilePath}) {
+            if (locked) locked = lockgamefile(locks, *game, io::LockKind::shared);
+        }
+    } else {
+        locked = lockforupdate(locks, state_, true);
+    }
+    if (!locked) {
+        fault(locked.message() + kStoppedUnchanged);
+        return result_;
+    }
+    // Both files can be written (and so restored), and they hold what the model was read from:
+    // checked before anything is written, the backups included.
+    if (Status opened = openfiles(); !opened) {
+        fault(opened.message() + kStoppedUnchanged);
+        closefiles();
+        return result_;
+    }
+    if (Status same = unchanged(); !same) {
+        fault(same.message() + kStoppedUnchanged);
+        closefiles();
         return result_;
     }
     if (!dry_) {
@@ -125,37 +158,58 @@ ApplyResult UpdateRun::run() {
             if (!backup.earlierKept) text += " The earlier update can no longer be undone.";
             fault(text);
             result_.undo = backup.earlierKept ? UndoChange::keep : UndoChange::disable;
+            closefiles();
             return result_;
         }
         result_.undo = UndoChange::enable;
     }
-    if (Status opened = openfiles(); !opened) {
-        fault(opened.message() + kStoppedUnchanged);
-        closefiles();
-        return result_;
-    }
     std::vector<std::string> names;
     if (Status listed = findupdatefiles(state_.inputFolder, league_.leagueName, names); !listed) {
         fault(listed.message() + kStoppedUnchanged);
-        closefiles();
+        finish();
         return result_;
     }
     for (const std::string& name : names) {
         if (handle(name) == Next::stop) break;
     }
-    closefiles();
+    finish();
     return result_;
 }
 
 Status UpdateRun::openfiles() {
-    if (dry_) {
-        Status read = io::readwholefile(league_.leagueFilePath, leagueBytes_);
-        leagueSize_ = static_cast<std::int64_t>(leagueBytes_.size());
-        return read;
+    if (!dry_) {
+        if (Status opened = leagueFile_.open(league_.leagueFilePath); !opened) return opened;
+        if (Status opened = playerFile_.open(league_.playerFilePath); !opened) return opened;
     }
-    if (Status opened = leagueFile_.open(league_.leagueFilePath); !opened) return opened;
-    leagueSize_ = leagueFile_.size();
-    return playerFile_.open(league_.playerFilePath);
+    if (Status read = io::readwholefile(league_.leagueFilePath, leagueBytes_); !read) return read;
+    if (Status read = io::readwholefile(league_.playerFilePath, playerBytes_); !read) return read;
+    leagueSize_ = static_cast<std::int64_t>(leagueBytes_.size());
+    leagueFile_.mirror(&leagueBytes_);
+    playerFile_.mirror(&playerBytes_);
+    return Status::ok();
+}
+
+Status UpdateRun::unchanged() const {
+    if (!league_.leagueFilePrint.known() || !league_.playerFilePrint.known()) return Status::ok();
+    if (io::contentsprint(leagueBytes_) == league_.leagueFilePrint &&
+        io::contentsprint(playerBytes_) == league_.playerFilePrint) {
+        return Status::ok();
+    }
+    return Status::error(league_.leagueFilePath + ": " + kFilesChangedText);
+}
+
+void UpdateRun::finish() {
+    const bool faultless = static_cast<bool>(result_.status);
+    closefiles();
+    if (dry_) return;
+    // What this run left in the files, for the next command's check and for undo's.
+    state_.league.leagueFilePrint = io::contentsprint(leagueBytes_);
+    state_.league.playerFilePrint = io::contentsprint(playerBytes_);
+    if (!faultless || !result_.status) return;  // undo then restores without asking
+    if (Status recorded = recordfilesafterrun(state_); !recorded) {
+        fault(recorded.message() +
+              ". The update run is complete; undo puts back the league as it was before it.");
+    }
 }
 
 void UpdateRun::closefiles() {
@@ -273,7 +327,7 @@ void UpdateRun::describe(int t, const UpdateContents& update) {
 
 }  // namespace
 
-ApplyResult applyupdatefiles(const ProgramState& state, Reporter& reporter, ApplyMode mode) {
+ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter, ApplyMode mode) {
     return UpdateRun(state, reporter, mode).run();
 }
 

@@ -21,7 +21,11 @@ struct ApplyResult {
     int applied = 0;                     // files whose roster was (or would be) written
 };
 
-// Backs up both game files (backupleague), then handles every file of state.inputFolder that
+// Under exclusive locks on both game files and the backup folder (lockforupdate; a dry run takes
+// shared locks on the game files), checks that both game files can be opened for writing and
+// still hold what state.league was read from (checkfilesunchanged), else stops before anything
+// is written. Then backs up both game files (backupleague), then handles every file of
+// state.inputFolder that
 // matches leagueName + ".D??" (letter case ignored), in ascending byte order of the names:
 // - a team number outside 1..teamCount: passed over without a word;
 // - a file that cannot be read: a "DepthPost" box, a reason line and " was not updated!";
@@ -38,10 +42,12 @@ struct ApplyResult {
 // Lines start with the team's name without its trailing blanks. A failed backup stops the run
 // before any game file is opened for writing (undo keep, or disable when the new, complete
 // backups had replaced the earlier ones). A failed write stops the run; undo is enabled so the
-// run can be rolled back. The model is only read.
+// run can be rolled back. The model is only read, but for its prints: after a run that wrote,
+// they are what the run left in the files, and a run without a fault records them in the
+// backups' record for undo (recordfilesafterrun).
 // In ApplyMode::dryRun no backup is made and no game file is opened for writing; under each
 // team that would be applied come lines "  slot S: ..." telling what would change.
-ApplyResult applyupdatefiles(const ProgramState& state, Reporter& reporter,
+ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter,
                              ApplyMode mode = ApplyMode::write);
 
 }  // namespace dp

@@ -1,14 +1,22 @@
 // Backup and undo of the two game files. Before every update run both files are copied to
 // leagueName + ".tbf1" (the league file) and ".tbf2" (the player file) in the data folder;
-// "Undo Last Update" copies them back and removes them. One level of undo.
+// "Undo Last Update" writes them back and removes them. One level of undo.
 //
-// Every copy is complete before it replaces anything: it is written under a temporary name,
-// flushed and renamed into place, so a failure never leaves a half-written backup or game file;
-// and a new pair of backups replaces the earlier pair only once both are complete.
+// Every backup is complete before it replaces anything: it is written under a temporary name,
+// flushed and renamed into place, so a failure never leaves a half-written backup; and a new
+// pair of backups replaces the earlier pair only once both are complete. The game files
+// themselves are only ever written in place, restores too: a symbolic link still leads to the
+// league, a hard-linked name sees the restore, mode, owner and group stay, and nothing is made
+// in the league's folder.
+//
+// Both hold an exclusive lock on both game files and on the backup folder for their whole run
+// (see io/filelock.h), so two runs (two windows, a window and depthpost-cli, two scripts) never
+// interleave: the second waits a little, then refuses and changes nothing.
 #pragma once
 
 #include <string>
 
+#include "io/filelock.h"
 #include "io/status.h"
 #include "updates/programstate.h"
 #include "updates/reporter.h"
@@ -27,8 +35,36 @@ void setbackuppaths(ProgramState& state);
 
 // Beside the backups, leagueBackupPath + ".source" records the league file (its absolute path)
 // they were made from: backups carry only the league's name, and undo must not put another
-// league of the same name over this one.
+// league of the same name over this one. Its first line is that path; the lines after it say
+// what the game files held when the update run ended ("after ...") and that a restore has begun
+// ("restoring").
 std::string backupsourcepath(const ProgramState& state);
+
+// Where a confirmed undo over newer files keeps those files: leagueBackupPath + ".replaced" and
+// playerBackupPath + ".replaced".
+std::string replacedleaguepath(const ProgramState& state);
+std::string replacedplayerpath(const ProgramState& state);
+
+// Takes the locks of an update run or undo: exclusive locks on the league file, the player file
+// and the backup folder (made first when makefolder and it is missing). When another run holds
+// one, the message names the league and says that another update is running.
+Status lockforupdate(io::FileLocks& locks, const ProgramState& state, bool makefolder);
+
+// Why a command that would write refuses when the game files are not what the model was read
+// from; the file's path and ": " come first.
+inline constexpr const char* kFilesChangedText =
+    "the league files have changed since they were opened (the game or another copy of "
+    "DepthPost has written them); open the league again";
+
+// Ok when both game files still hold what state.league's prints say they held (when the league
+// was read, or after this program's own last update run or undo); else an error saying that the
+// league files have changed since they were opened and must be opened again. A model without
+// prints (not read from files) is not checked.
+Status checkfilesunchanged(const ProgramState& state);
+
+// After an update run: records in the backups' record what the game files hold now, so that
+// undo can tell when the game has rewritten them since.
+Status recordfilesafterrun(const ProgramState& state);
 
 struct BackupResult {
     Status status;  // ok when both backups hold the game files as they are now
@@ -38,14 +74,14 @@ struct BackupResult {
 };
 
 // Makes the backups of both game files, creating their folder when it is missing. Opens no
-// game file for writing. A killed process must never leave a pair that does not belong
-// together, so the new pair is made beside the earlier one: the league file is copied to
-// leagueBackupPath + ".new", the player file to playerBackupPath + ".new", then the source
-// record to backupsourcepath + ".new"; that record, written last, marks the new pair complete.
-// Only then are the three renamed over the earlier files, the source record last. A failure
-// before that leaves the earlier pair as it was (earlierKept).
-// Before it starts, it settles what an earlier, interrupted call left behind: a complete
-// new pair (its record is there) is put in place, an incomplete one is removed, and so are
+// game file for writing. REQUIRES: the caller holds lockforupdate's locks (or none are needed). A
+// killed process must never leave a pair that does not belong together, so the new pair is made
+// beside the earlier one: the league file is copied to leagueBackupPath + ".new", the player file
+// to playerBackupPath + ".new", then the source record to backupsourcepath + ".new"; that record,
+// written last, marks the new pair complete. Only then are the three renamed over the earlier
+// files, the source record last. A failure before that leaves the earlier pair as it was
+// (earlierKept). Before it starts, it settles what an earlier, interrupted call left behind: a
+// complete new pair (its record is there) is put in place, an incomplete one is removed, and so are
 // the temporary files of killed copies beside the backups. Reports nothing: the caller does.
 BackupResult backupleague(const ProgramState& state);
 
@@ -53,16 +89,34 @@ struct UndoResult {
     Status status;          // ok when both files were restored and both backups removed
     bool restored = false;  // both game files hold their backups' bytes
     UndoChange undo = UndoChange::keep;
+    // The game files no longer hold what the update run left in them (the game has played on):
+    // nothing was done and nothing was shown; status.message() tells what would be lost.
+    bool newerFiles = false;
 };
 
-// "Undo Last Update": first settles what an interrupted backupleague left (as backupleague
-// does), then copies leagueBackupPath over the league file and playerBackupPath over
-// the player file, then deletes both backups and their source record. Deletes nothing unless
-// both restores succeeded. A missing backup, or a source record that names another league
-// file, restores nothing. Every failure shows a "DepthPost" box that names the file
-// and the reason; while a backup may still be needed (nothing or only one file restored) both
-// backups are kept and undo stays available (undo keep). After both restores, undo is
-// disabled even when a backup could not be deleted. Adds no line.
-UndoResult undolastupdate(const ProgramState& state, Reporter& reporter);
+// What undo does when the game files changed after the update run.
+enum class OverNewer {
+    refuse,  // restore nothing; report newerFiles for the caller to ask or refuse
+    restore  // the user agreed: keep the current files as the ".replaced" files, then restore
+};
+
+// "Undo Last Update": under lockforupdate's locks, first settles what an interrupted
+// backupleague left (as backupleague does), then
+// - refuses (newerFiles, no box) when the record says that the game files held something else
+//   when the run ended, unless overNewer is restore: then copies them to the ".replaced" files
+//   first;
+// - checks that both game files can be written, records that the restore begins, writes
+//   leagueBackupPath's bytes into the league file and playerBackupPath's into the player file
+//   in place, flushed, then deletes both backups and, last, their record. Deletes nothing
+//   unless both restores succeeded; an undo that was cut off after the restore began is
+//   finished by the next one without asking.
+// No backups at all: a box says that there is nothing to undo (undo disable). A missing backup,
+// or a source record that names another league file, restores nothing. Every failure shows a
+// "DepthPost" box that names the file and the reason; while a backup may still be needed both
+// backups are kept and undo stays available (undo keep). After both restores, undo is disabled
+// even when a backup could not be deleted, and state.league's prints are those of the restored
+// files. Adds no line.
+UndoResult undolastupdate(ProgramState& state, Reporter& reporter,
+                          OverNewer overNewer = OverNewer::refuse);
 
 }  // namespace dp

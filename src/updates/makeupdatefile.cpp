@@ -1,8 +1,10 @@
 #include "updates/makeupdatefile.h"
 
+#include "io/filelock.h"
 #include "io/files.h"
 #include "io/text.h"
 #include "league/leaguefile.h"
+#include "updates/backup.h"
 #include "updates/updatefile.h"
 
 namespace dp {
@@ -33,9 +35,28 @@ CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter
                       league.leagueFilePath + ": team " + std::to_string(t) +
                           " has no roster in this league file" + notcreated);
     }
+    // Shared locks while reading: an update run of another DepthPost is never read half-done.
+    io::FileLocks locks;
+    for (const std::string* game : {&league.leagueFilePath, &league.playerFilePath}) {
+        if (Status locked = lockgamefile(locks, *game, io::LockKind::shared); !locked) {
+            return failed(reporter, path, locked.message() + notcreated);
+        }
+    }
     std::string leagueBytes;
     if (Status read = io::readwholefile(league.leagueFilePath, leagueBytes); !read) {
         return failed(reporter, path, read.message() + notcreated);
+    }
+    // The names come from the model: the files must still be those it was read from.
+    if (league.leagueFilePrint.known() && league.playerFilePrint.known()) {
+        io::ContentsPrint player;
+        if (Status read = io::contentsprintoffile(league.playerFilePath, player); !read) {
+            return failed(reporter, path, read.message() + notcreated);
+        }
+        if (io::contentsprint(leagueBytes) != league.leagueFilePrint ||
+            player != league.playerFilePrint) {
+            return failed(reporter, path,
+                          league.leagueFilePath + ": " + kFilesChangedText + notcreated);
+        }
     }
     const std::int64_t offset = std::int64_t{team.rosterPos} - 1;
     if (offset + kRosterBlockBytes > static_cast<std::int64_t>(leagueBytes.size())) {

@@ -19,8 +19,11 @@ struct CreateResult {
 // (position code, first name, last name, as loaded). A file of that name is replaced whole.
 // On success shows the "Finished" box with the upper-cased path and adds the line
 // "DepthPost file created for " + the team's 17-character name.
+// Holds shared locks on both game files while it reads them; refuses when they no longer hold
+// what the model was read from (the names would be another season's).
 // On failure (no league, t not a team of the team list, a team without a roster in the league
-// file, the league file unreadable or too short, the file not writable) shows a "DepthPost"
+// file, another update running, the game files changed since the league was opened, the league
+// file unreadable or too short, the file not writable) shows a "DepthPost"
 // box that names the file and the reason, adds no line, and leaves any older file untouched.
 // t is the selected team number: the drop-down's selected position + 1.
 CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter);

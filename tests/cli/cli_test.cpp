@@ -173,9 +173,9 @@ TEST_F(CliTest, FileFaultsExitWithOneAndNameTheFile) {
     const CliRun noBackups = run({"undo", commish, "--backup-dir", backups});
     EXPECT_EQ(noBackups.code, 1);
     EXPECT_EQ(noBackups.out, "");
-    EXPECT_EQ(noBackups.err, "DepthPost: " + backups +
-                                 "spring.tbf1: cannot restore: the backup file is missing. Nothing "
-                                 "was restored. Both backups are kept.\n");
+    EXPECT_EQ(noBackups.err,
+              "DepthPost: There is nothing to undo: " + backups.substr(0, backups.size() - 1) +
+                  " holds no backups of " + commish + ".\n");
 
     const CliRun noFile = run({"view", commish, "--team", "3", "--in", mail});
     EXPECT_EQ(noFile.code, 1);

@@ -69,6 +69,7 @@ class ApplyUndoFaults : public test::LeagueFixture {
     void setgame(const Pair& pair) {
         writefile(leaguepath(), pair.league);
         writefile(playerpath(), pair.player);
+        takefilesasread();
     }
     std::vector<std::string> backupfiles() const {
         std::vector<std::string> names;
@@ -156,8 +157,12 @@ TEST_F(ApplyUndoFaults, EveryFailurePointLosesNothing) {
                     } else if (c.start != Start::unplaced) {
                         EXPECT_TRUE(backups() == original) << "the earlier pair must stay whole";
                         EXPECT_EQ(readfile(backupsourcepath(*state)), earlierSource);
-                    } else {
+                    } else if (!fileexists(backupsourcepath(*state) + ".new")) {
                         EXPECT_TRUE(backups() == afterFirst) << "the settled pair must stay whole";
+                    } else {
+                        // Stopped before it settled anything: the complete new pair still
+                        // waits beside the backups, to be put in place by the next run.
+                        EXPECT_EQ(readfile(state->playerBackupPath + ".new"), afterFirst.player);
                     }
                     break;
                 case UndoChange::disable:
@@ -168,7 +173,9 @@ TEST_F(ApplyUndoFaults, EveryFailurePointLosesNothing) {
                     EXPECT_TRUE(current() == before);
                     break;
                 case UndoChange::enable:
-                    if (!(current() == before)) {
+                    // A game file differs, or an undo that had begun was stopped (it may have
+                    // written everything but the file's length): the next undo finishes it.
+                    if (!(current() == before) || undone.undo == UndoChange::keep) {
                         ASSERT_TRUE(backups() == before)
                             << "a game file differs and its backup is lost";
                         EXPECT_EQ(undone.undo, UndoChange::keep) << "undo must stay available";
@@ -178,7 +185,8 @@ TEST_F(ApplyUndoFaults, EveryFailurePointLosesNothing) {
                     break;
             }
             // Whatever the failed run left, the next run goes through and its undo is whole.
-            ASSERT_TRUE(applyupdatefiles(*state, reporter).status);
+            ASSERT_TRUE(applyupdatefiles(*state, reporter).status)
+                << ::testing::PrintToString(reporter.boxes);
             ASSERT_TRUE(undolastupdate(*state, reporter).status);
             EXPECT_TRUE(current() == before);
             EXPECT_TRUE(backupfiles().empty());

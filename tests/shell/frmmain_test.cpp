@@ -214,7 +214,7 @@ class FrmMainTest : public QObject {
     void refusedFileKeepsTheOpenLeague_data();
     void refusedFileKeepsTheOpenLeague();
     void unusedPartsOfALeagueAreListedInOneBox();
-    void entriesPastTheThirtiethAreNoTeam();
+    void teamChunksPastTheThirtiethAreSkipped();
     void functionKeysCreateAndApply();
     void optionsSteerTheUpdateRun_data();
     void optionsSteerTheUpdateRun();
@@ -592,24 +592,27 @@ void FrmMainTest::unusedPartsOfALeagueAreListedInOneBox() {
              qPrintable(s.boxtexts()));
 }
 
-// A league file may hold more than 30 team chunks; the drop-down shows every entry, but only
-// the first 30 are teams a command can act on.
-void FrmMainTest::entriesPastTheThirtiethAreNoTeam() {
+// A league file may hold more than 30 team chunks: the drop-down lists the first 30, a box says
+// the rest were skipped, and every entry is a team a command can act on.
+void FrmMainTest::teamChunksPastTheThirtiethAreSkipped() {
     Session s;
     test::TestLeague league = test::standardleague(3, 30, 2);
-    test::TestTeam again = league.teams[0];
-    again.name = "Again";
-    league.teams.push_back(again);
+    for (int i = 0; i < 5; ++i) {
+        test::TestTeam again = league.teams[static_cast<std::size_t>(i)];
+        again.name = "Again";
+        league.teams.push_back(again);
+    }
     s.open(league.write(s.scratch.path(), "spring"));
-    QCOMPARE(s.teams().size(), 31);
+    QCOMPARE(s.teams().size(), 30);
+    QVERIFY(!s.teams().contains(QStringLiteral("Again")));
+    QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
+    QCOMPARE(s.dialogs.boxes[0].text.count(QStringLiteral("a team chunk beyond the first 30")), 5);
 
-    s.selectteam(30);
-    QCOMPARE(s.combo()->currentIndex(), 30);
-    QVERIFY(!s.enabled("mnu_depthpost"));
-    QVERIFY(!s.enabled("mnu_compare"));
     s.selectteam(29);
+    QCOMPARE(s.combo()->currentIndex(), 29);
     QVERIFY(s.enabled("mnu_depthpost"));
-    QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
+    s.trigger("mnu_depthpost");
+    QCOMPARE(test::readfile(s.program + "/spring.D30").size(), std::size_t{1890});
 }
 
 void FrmMainTest::functionKeysCreateAndApply() {

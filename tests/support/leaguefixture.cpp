@@ -37,6 +37,11 @@ void LeagueFixture::reopen() {
     state->outputFolder = scratch.file("out/");
 }
 
+void LeagueFixture::takefilesasread() {
+    state->league.leagueFilePrint = io::contentsprint(leaguebytes());
+    state->league.playerFilePrint = io::contentsprint(playerbytes());
+}
+
 UpdateContents LeagueFixture::contentsof(int t) const {
     UpdateContents contents;
     const std::string league = leaguebytes();

@@ -37,6 +37,11 @@ class LeagueFixture : public ::testing::Test {
     std::string leaguebytes() const { return readfile(leaguepath()); }
     std::string playerbytes() const { return readfile(playerpath()); }
 
+    // Takes the game files as they are now as what the program last read, as though the league
+    // had been opened again with the model kept: for tests that change the files by hand to
+    // reach a case (a program refuses to write into files changed behind its back).
+    void takefilesasread();
+
     // Team t's roster as the model holds it (jerseys from the league file), ready to change.
     UpdateContents contentsof(int t) const;
     // Writes contents as team t's update file under fileName (default: updatefilename) in the

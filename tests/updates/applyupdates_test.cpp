@@ -128,6 +128,7 @@ TEST_F(ApplyTest, VerificationComparesTheSortedIds) {
         SCOPED_TRACE(c.what);
         writefile(leaguepath(), leagueBefore);
         writefile(playerpath(), playerBefore);
+        takefilesasread();
         state->verifyRosters = c.verify;
         UpdateContents update = contentsof(2);
         std::uint8_t key = state->league.team(2).keyByte;
@@ -245,6 +246,7 @@ TEST_F(ApplyTest, NamesAndPositionsOfChangedPlayersOnly) {
         SCOPED_TRACE(c.what);
         writefile(leaguepath(), leagueBefore);
         writefile(playerpath(), playerBefore);
+        takefilesasread();
         state->allowNameChanges = c.names;
         state->allowPositionChanges = c.positions;
         UpdateContents update = contentsof(1);
@@ -268,6 +270,7 @@ TEST_F(ApplyTest, BothNamesAreWrittenWhenOneChanged) {
     std::string scribbled = playerBefore;
     for (std::size_t i = 0; i < 13; ++i) scribbled[first + i] = '\x01';
     writefile(playerpath(), scribbled);
+    takefilesasread();
     UpdateContents update = contentsof(1);
     update.lastNames[3] = std::string("Renamed\0\0\0\0\0\0", 13);
     writeupdate(1, update);
@@ -333,6 +336,7 @@ TEST_F(ApplyTest, RosterThatCannotBeWrittenIsReportedAndSkipped) {
     const std::int64_t cut = state->league.team(3).rosterPos + 100;
     const std::string shortened = leaguebytes().substr(0, static_cast<std::size_t>(cut));
     writefile(leaguepath(), shortened);
+    takefilesasread();
     const std::string before = playerbytes();
 
     ApplyResult result = apply();
@@ -390,6 +394,7 @@ TEST_F(ApplyTest, TwoRunsInARowBackUpTheStateAfterTheFirst) {
     // Someone puts the old name back by hand: the second run compares with the model as
     // loaded and so writes the name again.
     writefile(playerpath(), playerBefore);
+    takefilesasread();
     apply();
     EXPECT_EQ(reporter.lines, Lines{"Team 2 succesfully updated!"});
     EXPECT_TRUE(readfile(state->leagueBackupPath) == leagueAfterFirst);

@@ -93,6 +93,7 @@ TEST_F(UndoTest, MissingBackupRestoresNothingAndKeepsTheOther) {
         SCOPED_TRACE(leagueMissing ? "league backup missing" : "player backup missing");
         writefile(leaguepath(), leagueBefore);
         writefile(playerpath(), playerBefore);
+        takefilesasread();
         apply();
         const std::string leagueAfter = leaguebytes();
         const std::string& gone = leagueMissing ? state->leagueBackupPath : state->playerBackupPath;
@@ -112,24 +113,27 @@ TEST_F(UndoTest, MissingBackupRestoresNothingAndKeepsTheOther) {
     }
 }
 
-TEST_F(UndoTest, FailedRestoreKeepsBothBackupsForAnotherTry) {
+TEST_F(UndoTest, AGameFileThatCannotBeWrittenRestoresNothingAndKeepsBothBackups) {
     apply();
-    // The player file's place is taken by a folder: its restore cannot replace it.
+    const std::string leagueAfter = leaguebytes();
+    const std::string playerAfter = playerbytes();
+    // The player file's place is taken by a folder: it cannot be written, so neither file is.
     std::filesystem::remove(playerpath());
     std::filesystem::create_directories(playerpath() + "/blocker");
     UndoResult undo = undolastupdate(*state, reporter);
     EXPECT_FALSE(undo.status);
     EXPECT_FALSE(undo.restored);
     EXPECT_EQ(undo.undo, UndoChange::keep);
-    EXPECT_TRUE(leaguebytes() == leagueBefore) << "the league file was restored first";
+    EXPECT_TRUE(leaguebytes() == leagueAfter) << "nothing is restored unless both can be";
     EXPECT_TRUE(readfile(state->leagueBackupPath) == leagueBefore);
     EXPECT_TRUE(readfile(state->playerBackupPath) == playerBefore);
-    ASSERT_EQ(reporter.boxes.size(), 1u);
-    EXPECT_NE(reporter.boxes[0].find("The league file was restored, the player file was not."),
-              std::string::npos)
-        << reporter.boxes[0];
+    EXPECT_EQ(reporter.boxes,
+              (std::vector<std::string>{"DepthPost: " + playerpath() +
+                                        ": cannot read: it is a folder. Nothing was restored. "
+                                        "Both backups are kept."}));
 
     std::filesystem::remove_all(playerpath());
+    writefile(playerpath(), playerAfter);
     reporter.clear();
     EXPECT_TRUE(undolastupdate(*state, reporter).status) << "the kept backups still undo";
     EXPECT_TRUE(unchanged());
@@ -191,7 +195,7 @@ TEST_F(UndoTest, RefusesTheBackupsOfAnotherLeagueOfTheSameName) {
     other.inputFolder = scratch.file("in/");
     ASSERT_EQ(state->leagueBackupPath, other.leagueBackupPath);
     ASSERT_TRUE(applyupdatefiles(other, reporter).status);
-    EXPECT_EQ(readfile(backupsourcepath(other)), other.league.leagueFilePath + "\n");
+    EXPECT_EQ(readfile(backupsourcepath(other)).rfind(other.league.leagueFilePath + "\n", 0), 0u);
 
     reporter.clear();
     UndoResult undo = undolastupdate(*state, reporter);

@@ -30,6 +30,7 @@ TEST_F(MakeUpdateFileTest, CopiesTheRosterBlockFromDiskAndTheEntriesFromTheModel
     std::string onDisk = leaguebytes();
     onDisk[static_cast<std::size_t>(team.rosterPos - 1)] ^= 0x55;
     writefile(leaguepath(), onDisk);
+    takefilesasread();
     writefile(state->outputFolder + "spring.D03", std::string(4000, 'x'));  // an older file
 
     CreateResult result = makeupdatefile(*state, t, reporter);
@@ -75,8 +76,16 @@ TEST_F(MakeUpdateFileTest, FailuresShowABoxAndCreateNothing) {
          "nothere/spring.D02: cannot create"},
         {"league file gone", [&] { std::filesystem::remove(leaguepath()); }, 2,
          "spring.lge: cannot open"},
-        {"league file cut short", [&] { writefile(leaguepath(), leaguebytes().substr(0, 400)); }, 2,
-         "the roster of team 2 lies outside the file (400 bytes)"},
+        {"league file cut short",
+         [&] {
+             writefile(leaguepath(), leaguebytes().substr(0, 400));
+             takefilesasread();
+         },
+         2, "the roster of team 2 lies outside the file (400 bytes)"},
+        // The names would come from the model of another season.
+        {"player file rewritten since the league was opened",
+         [&] { writefile(playerpath(), playerbytes() + "x"); }, 2,
+         "spring.lge: the league files have changed since they were opened"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,64 @@
+// Advisory locks between DepthPost's own runs: the update run and undo hold an exclusive lock on
+// both game files and on the backup folder for their whole run; opening a league and creating
+// an update file hold a shared one while they read. A lock is a flock() on a file descriptor
+// of the file itself, so it needs no lock file, follows symbolic links to the file they name,
+// is the same for every hard-linked name, and is released by the kernel when the process ends,
+// however it ends.
+//
+// Within one process a lock on a file that the process already holds (by any name) is granted
+// at once and counted, so that a command may lock a league before opening it and the procedures
+// it calls may lock it again. DepthPost has one thread; this is not thread-safe.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "io/status.h"
+
+namespace dp::io {
+
+enum class LockKind { shared, exclusive };
+
+// How long a lock waits for another process to release the file before giving up: long enough
+// for a whole update run of a large league, short enough that a second run never hangs.
+std::chrono::milliseconds lockwait();
+// For tests that hold a lock themselves: sets the wait (and restores it with the default).
+void setlockwait(std::chrono::milliseconds wait);
+inline constexpr std::chrono::milliseconds kDefaultLockWait{5000};
+
+struct LockResult {
+    Status status;
+    // True when the file is locked by another process and lockwait() passed: another run is
+    // going on. False for every other failure (a missing file, not a regular file, ...).
+    bool busy = false;
+    explicit operator bool() const { return static_cast<bool>(status); }
+};
+
+// The locks one run holds; they are released when the object goes (or by release()).
+class FileLocks {
+  public:
+    FileLocks() = default;
+    FileLocks(const FileLocks&) = delete;
+    FileLocks& operator=(const FileLocks&) = delete;
+    ~FileLocks();
+
+    // Locks the existing regular file at path. Opens it for reading without blocking (a named
+    // pipe or a device is refused at once), then waits up to lockwait() for the lock. Creates
+    // nothing and changes nothing in the file. Counts as one file operation of the fault hook.
+    LockResult lockfile(const std::string& path, LockKind kind);
+    // The same for an existing folder.
+    LockResult lockfolder(const std::string& path, LockKind kind);
+
+    // Releases every lock this object holds.
+    void release();
+
+  private:
+    LockResult lock(const std::string& path, LockKind kind, bool folder);
+
+    // The device and inode number of each file this object locked.
+    std::vector<std::pair<unsigned long long, unsigned long long>> held_;
+};
+
+}  // namespace dp::io
