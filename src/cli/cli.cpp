@@ -40,6 +40,14 @@ void printusage(std::ostream& stream) {
 
 }  // namespace
 
+QString argumenttext(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string argumentbytes(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
 int runcli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     if (arguments.size() < 2) {
         printusage(err);
@@ -57,9 +65,9 @@ int runcli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     for (const Command& command : kCommands) {
         if (name != command.name) continue;
         CommandContext context{{}, out, err};
-        context.arguments << localtext(arguments[0]);
+        context.arguments << argumenttext(arguments[0]);
         for (std::size_t i = 2; i < arguments.size(); ++i) {
-            context.arguments << localtext(arguments[i]);
+            context.arguments << argumenttext(arguments[i]);
         }
         return command.run(context);
     }

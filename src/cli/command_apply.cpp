@@ -21,8 +21,8 @@ int commandapply(CommandContext& context) {
     parser.addOption({QStringLiteral("dry-run"),
                       QStringLiteral("Check and tell what would change; write nothing.")});
     LeagueCommand command;
-    if (auto stop =
-            parseleaguecommand(parser, context, usage, kInFolder | kBackupFolder, command)) {
+    if (auto stop = parseleaguecommand(parser, context, usage,
+                                       kInFolder | kBackupFolder | kHoldLeague, command)) {
         return *stop;
     }
     ProgramState& state = command.state;

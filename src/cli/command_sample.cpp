@@ -37,12 +37,12 @@ int commandsample(CommandContext& context) {
         context.err << "depthpost-cli: --format must be 1, 2 or 3\n";
         return kUsage;
     }
-    const std::string name = localbytes(parser.value(QStringLiteral("name")));
+    const std::string name = argumentbytes(parser.value(QStringLiteral("name")));
     if (name.empty() || name.find('/') != std::string::npos) {
         context.err << "depthpost-cli: --name must be a plain file name\n";
         return kUsage;
     }
-    const std::string folder = localbytes(parser.positionalArguments().front());
+    const std::string folder = argumentbytes(parser.positionalArguments().front());
     if (Status made = io::makefolders(folder); !made) {
         return filefault(context, made);
     }

@@ -9,6 +9,12 @@
 
 namespace dp::cli {
 
+// Arguments are bytes: a file name on Linux need not be valid in any encoding. Each byte
+// becomes the character of the same value for QCommandLineParser, and back, so that every name
+// reaches the file system exactly as it was given.
+QString argumenttext(const std::string& bytes);
+std::string argumentbytes(const QString& text);
+
 struct CommandContext {
     QStringList arguments;  // program name, then everything after the command's name
     std::ostream& out;

@@ -3,6 +3,7 @@
 #include "cli/cli.h"
 #include "cli/clireporter.h"
 #include "io/files.h"
+#include "league/leaguefile.h"
 #include "program/openleague.h"
 #include "updates/updatefile.h"
 
@@ -15,8 +16,8 @@ std::optional<int> parsearguments(QCommandLineParser& parser, CommandContext& co
                                   QStringLiteral("Show this help."));
     parser.addOption(help);
     if (!parser.parse(context.arguments)) {
-        context.err << "depthpost-cli: " << localbytes(parser.errorText()) << "\nUsage: " << usage
-                    << '\n';
+        context.err << "depthpost-cli: " << argumentbytes(parser.errorText())
+                    << "\nUsage: " << usage << '\n';
         return kUsage;
     }
     if (parser.isSet(help)) {
@@ -38,7 +39,7 @@ std::optional<int> integeroption(const QCommandLineParser& parser, const QString
     const int value = parser.value(name).toInt(&ok);
     if (!ok) {
         err << "depthpost-cli: --" << localbytes(name) << " needs a whole number, not '"
-            << localbytes(parser.value(name)) << "'\n";
+            << argumentbytes(parser.value(name)) << "'\n";
         return std::nullopt;
     }
     return value;
@@ -100,7 +101,7 @@ int filefault(CommandContext& context, const Status& status) {
 
 std::string folderoption(const QCommandLineParser& parser, const QString& name) {
     if (!parser.isSet(name)) return io::currentfolder();
-    return io::withslash(localbytes(parser.value(name)));
+    return io::withslash(argumentbytes(parser.value(name)));
 }
 
 std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext& context,
@@ -143,8 +144,16 @@ std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext
     const std::string backupFolder = (options & kBackupFolder) && parser.isSet(backups)
                                          ? folderoption(parser, backups)
                                          : io::datafolder();
-    if (auto stop = openleague(localbytes(parser.positionalArguments().front()), state,
-                               backupFolder, context)) {
+    const std::string leaguePath = argumentbytes(parser.positionalArguments().front());
+    // A name that is not there is opened under its ".lge" name (see readleaguefile), which the
+    // command's procedure locks itself.
+    if ((options & kHoldLeague) && io::pathexists(leaguePath)) {
+        if (Status locked = lockgamefile(command.locks, leaguePath, io::LockKind::exclusive);
+            !locked) {
+            return filefault(context, locked);
+        }
+    }
+    if (auto stop = openleague(leaguePath, state, backupFolder, context)) {
         return stop;
     }
     if (options & kScanInput) {

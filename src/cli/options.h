@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "frontend/qttext.h"
+#include "io/filelock.h"
 #include "io/status.h"
 #include "updates/programstate.h"
 
@@ -38,20 +39,26 @@ enum LeagueOptions : unsigned {
     kTeam = 4,          // --team N (required): a team of the league's team list
     kBackupFolder = 8,  // --backup-dir DIR: the backup paths (default: the data folder)
     kScanInput = 16,    // with kInFolder: the input folder's update files marked (hasUpdate)
+    // An exclusive lock on the league file from before it is opened until the command ends, so
+    // that no other run writes the league between the reading and the command's own writes.
+    kHoldLeague = 32,
 };
 
 // What a league command has once its arguments are parsed and its league is open.
 struct LeagueCommand {
     ProgramState state;
-    int team = 0;  // with kTeam
+    int team = 0;         // with kTeam
+    io::FileLocks locks;  // with kHoldLeague
 };
 
 // Adds LEAGUE and the chosen shared options to parser (which may hold the command's own
 // options already), parses context.arguments, sets the folders, opens the league through the
 // window's procedure with the backups in --backup-dir (or the data folder), its boxes on err as
-// "TITLE: TEXT", then scans the input folder and checks the team as chosen. Returns the exit
-// code to stop with (help printed, bad usage, a rejected league: 2; a league that could not be
-// read, an input folder that cannot be listed: 1), or nothing.
+// "TITLE: TEXT" (with kHoldLeague, under an exclusive lock on it: another run that holds the
+// league makes it wait a little, then fail with exit 1), then scans the input folder and checks
+// the team as chosen. Returns the exit code to stop with (help printed, bad usage, a rejected
+// league: 2; a league that could not be read, an input folder that cannot be listed: 1), or
+// nothing.
 std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext& context,
                                       const char* usage, unsigned options, LeagueCommand& command);
 

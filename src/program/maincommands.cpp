@@ -159,7 +159,15 @@ void MainCommands::updaterosters() {
 
 void MainCommands::undolastupdate() {
     if (!states_.undo) return;
-    changeundo(dp::undolastupdate(state_, reporter_).undo);
+    UndoResult undone = dp::undolastupdate(state_, reporter_);
+    if (undone.newerFiles) {
+        if (!view_.askyesno(kProgramTitle,
+                            undone.status.message() + "\n\nUndo the update anyway?")) {
+            return;
+        }
+        undone = dp::undolastupdate(state_, reporter_, OverNewer::restore);
+    }
+    changeundo(undone.undo);
 }
 
 ViewResult MainCommands::viewselectedupdatefile() {

@@ -51,6 +51,8 @@ class MainView {
     virtual void showcommands(const CommandStates& states) = 0;
     // The check marks of Verify Rosters, Allow Name Changes and Allow Position Changes.
     virtual void showoptions(bool verify, bool nameChanges, bool positionChanges) = 0;
+    // Asks question in a box with Yes and No buttons (No the default); true for Yes.
+    virtual bool askyesno(const std::string& title, const std::string& question) = 0;
 };
 
 enum class Option { verifyRosters, allowNameChanges, allowPositionChanges };
@@ -89,7 +91,9 @@ class MainCommands {
     // Commissioner Functions > Update League Rosters (F12): backs up and applies the input
     // folder's update files; Undo Last Update becomes available once the backups are made.
     void updaterosters();
-    // Commissioner Functions > Undo Last Update.
+    // Commissioner Functions > Undo Last Update. When the game has rewritten the league since the
+    // update, asks first (Yes/No) whether to undo anyway; Yes keeps the newer files beside the
+    // backups and undoes, No changes nothing.
     void undolastupdate();
     // Commissioner Functions > View DepthPost Data File: the viewer's lines for the selected
     // team's update file (a box and no lines when it cannot be read).

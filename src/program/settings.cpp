@@ -117,7 +117,8 @@ void Settings::restoreleaguesettings(ProgramState& state, const TeamSelector& se
     };
 
     const auto [flag, value] = readflagandvalue(section, "validlastteam", "lastteam");
-    const long teams = static_cast<long>(state.league.teamList.size());
+    // Only a team the drop-down offers counts; any other number counts as not set.
+    const long teams = selectableteamcount(state.league);
     const long stored = leadingnumber(value);
     if (flag == kFlagSet && stored <= teams) {
         select(static_cast<int>(stored) - 1);

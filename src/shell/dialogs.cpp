@@ -16,4 +16,11 @@ void showmessagebox(Dialogs& dialogs, QWidget* parent, const QString& title, con
     dialogs.exec(box);
 }
 
+bool askyesno(Dialogs& dialogs, QWidget* parent, const QString& title, const QString& question) {
+    QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::No);
+    return dialogs.exec(box) == QMessageBox::Yes;
+}
+
 }  // namespace dp

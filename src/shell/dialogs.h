@@ -31,4 +31,8 @@ class ModalDialogs final : public Dialogs {
 void showmessagebox(Dialogs& dialogs, QWidget* parent, const QString& title, const QString& text,
                     BoxIcon icon);
 
+// A question box with Yes and No buttons (No the default), shown through dialogs. True when it
+// was answered Yes.
+bool askyesno(Dialogs& dialogs, QWidget* parent, const QString& title, const QString& question);
+
 }  // namespace dp

@@ -283,6 +283,10 @@ void FrmMain::showoptions(bool verify, bool nameChanges, bool positionChanges) {
     positionChangeAction_->setChecked(positionChanges);
 }
 
+bool FrmMain::askyesno(const std::string& title, const std::string& question) {
+    return dp::askyesno(dialogs_, this, messagetext(title), messagetext(question));
+}
+
 void FrmMain::addline(const std::string& line) {
     list1_->addItem(messagetext(line));
     list1_->scrollToBottom();

@@ -57,6 +57,7 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
     void showfolders(const std::string& inputFolder, const std::string& outputFolder) override;
     void showcommands(const CommandStates& states) override;
     void showoptions(bool verify, bool nameChanges, bool positionChanges) override;
+    bool askyesno(const std::string& title, const std::string& question) override;
 
     // Reporter: List1 and message boxes.
     void addline(const std::string& line) override;

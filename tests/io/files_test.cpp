@@ -1,10 +1,20 @@
 #include "io/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include <filesystem>
+#include <functional>
+
 #include "io/faults.h"
+#include "io/filelock.h"
 #include "support/scratch.h"
 
 namespace dp::io {
@@ -200,6 +210,155 @@ TEST(DataFolder, UsesXdgDataHomeWhenAbsolute) {
     ::setenv("HOME", "/home/u", 1);
     EXPECT_EQ(userdatafolder(), "/home/u/.local/share/DepthPost/");
     ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(DataFolder, WithoutHomeIsTheUsersHomeFromThePasswordDatabaseNeverTmp) {
+    const char* saved = std::getenv("HOME");
+    const std::string home = saved != nullptr ? saved : "";
+    ::unsetenv("XDG_DATA_HOME");
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    for (const char* value : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+        SCOPED_TRACE(value == nullptr ? "HOME unset" : value);
+        if (value == nullptr) {
+            ::unsetenv("HOME");
+        } else {
+            ::setenv("HOME", value, 1);
+        }
+        EXPECT_EQ(userdatafolder(), withslash(user->pw_dir) + ".local/share/DepthPost/");
+    }
+    if (saved != nullptr) ::setenv("HOME", home.c_str(), 1);
+}
+
+// The game files are written in place by overwritefile: whatever name leads to the file, the
+// file itself gets the bytes and keeps its mode; nothing is made beside it.
+TEST(OverwriteFile, WritesThroughLinksKeepsTheModeAndCreatesNothing) {
+    ScratchFolder folder;
+    const std::string real = folder.file("real.lge");
+    writefile(real, std::string(5000, 'o'));
+    ::chmod(real.c_str(), 0664);
+    std::filesystem::create_symlink(real, folder.file("link.lge"));
+    std::filesystem::create_hard_link(real, folder.file("other.lge"));
+
+    ASSERT_TRUE(overwritefile(folder.file("link.lge"), "shorter"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link.lge")));
+    for (const char* name : {"real.lge", "link.lge", "other.lge"}) {
+        EXPECT_EQ(readfile(folder.file(name)), "shorter") << name;
+    }
+    ASSERT_TRUE(overwritefile(folder.file("other.lge"), std::string(6000, 'l')));
+    EXPECT_EQ(readfile(real), std::string(6000, 'l'));
+    struct stat info {};
+    ASSERT_EQ(::stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_EQ(info.st_nlink, 2u);
+
+    EXPECT_FALSE(overwritefile(folder.file("absent"), "x"));
+    EXPECT_FALSE(test::fileexists(folder.file("absent"))) << "never creates";
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "real.lge" || name == "link.lge" || name == "other.lge") << name;
+    }
+}
+
+// Every way of opening a file refuses a named pipe, a device and a folder at once instead of
+// waiting for a writer. Each call runs under a watchdog: should one block, the pipe is opened
+// from here to release it and the case fails.
+TEST(NonRegularFiles, AreRefusedAtOnce) {
+    ScratchFolder folder;
+    const std::string pipe = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    ::mkdir(folder.file("dir").c_str(), 0755);
+    writefile(folder.file("plain"), "plain");
+    std::string bytes;
+    const std::vector<std::pair<const char*, std::function<Status(const std::string&)>>> calls = {
+        {"readwholefile", [&](const std::string& p) { return readwholefile(p, bytes); }},
+        {"copyfilesafely",
+         [&](const std::string& p) { return copyfilesafely(p, folder.file("c")); }},
+        {"overwritefile", [&](const std::string& p) { return overwritefile(p, "x"); }},
+        {"InPlaceFile::open",
+         [&](const std::string& p) {
+             InPlaceFile file;
+             return file.open(p);
+         }},
+        {"FileLocks::lockfile",
+         [&](const std::string& p) {
+             FileLocks locks;
+             return locks.lockfile(p, LockKind::shared).status;
+         }},
+    };
+    for (const std::string& path : {pipe, std::string("/dev/null"), folder.file("dir")}) {
+        for (const auto& [name, call] : calls) {
+            SCOPED_TRACE(std::string(name) + " of " + path);
+            // The watchdog says on fired[1] that it had to release the call, before it does.
+            int fired[2];
+            ASSERT_EQ(::pipe2(fired, O_NONBLOCK), 0);
+            const pid_t watchdog = ::fork();
+            ASSERT_GE(watchdog, 0);
+            if (watchdog == 0) {
+                ::sleep(5);
+                (void)!::write(fired[1], "!", 1);
+                const int fd = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+                ::_exit(0);
+            }
+            const Status status = call(path);
+            ::kill(watchdog, SIGKILL);
+            int ignored = 0;
+            ::waitpid(watchdog, &ignored, 0);
+            char byte = 0;
+            EXPECT_NE(::read(fired[0], &byte, 1), 1) << "did not return within 5 s";
+            ::close(fired[0]);
+            ::close(fired[1]);
+            EXPECT_FALSE(status) << "accepted";
+            EXPECT_NE(status.message().find(path), std::string::npos) << status.message();
+            EXPECT_EQ(status.message().find("injected"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(readfile("/dev/null"), "");
+    EXPECT_FALSE(test::fileexists(folder.file("c")));
+}
+
+// Locks between processes: another open file description of the file (as another process
+// has) holds it; this process's own locks nest.
+TEST(FileLocks, ExclusiveWaitsThenRefusesSharedShareAndOwnLocksNest) {
+    ScratchFolder folder;
+    const std::string path = folder.file("league.lge");
+    writefile(path, "league");
+    std::filesystem::create_symlink(path, folder.file("link.lge"));
+    setlockwait(std::chrono::milliseconds(50));
+    const int descriptors = test::openfiledescriptors();
+    {
+        const int other = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_SH), 0);
+        FileLocks writer;
+        const LockResult refused = writer.lockfile(folder.file("link.lge"), LockKind::exclusive);
+        EXPECT_FALSE(refused) << "a link leads to the same lock";
+        EXPECT_TRUE(refused.busy);
+        EXPECT_NE(refused.status.message().find(folder.file("link.lge")), std::string::npos);
+        FileLocks locks;
+        EXPECT_TRUE(locks.lockfile(path, LockKind::shared)) << "readers share";
+        ::close(other);
+        const LockResult upgrade = writer.lockfile(path, LockKind::exclusive);
+        EXPECT_FALSE(upgrade) << "this process holds it for reading: no upgrade";
+        EXPECT_FALSE(upgrade.busy);
+    }
+    {
+        FileLocks outer;
+        ASSERT_TRUE(outer.lockfile(path, LockKind::exclusive));
+        ASSERT_TRUE(outer.lockfolder(folder.path(), LockKind::exclusive));
+        FileLocks inner;
+        EXPECT_TRUE(inner.lockfile(folder.file("link.lge"), LockKind::shared)) << "nests";
+        EXPECT_TRUE(inner.lockfile(path, LockKind::exclusive));
+        inner.release();
+        const int other = ::open(path.c_str(), O_RDONLY);
+        EXPECT_NE(::flock(other, LOCK_SH | LOCK_NB), 0) << "the outer lock is still held";
+        outer.release();
+        EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "released with the last holder";
+        ::close(other);
+    }
+    EXPECT_EQ(test::openfiledescriptors(), descriptors) << "no lock outlives its holder";
+    setlockwait(kDefaultLockWait);
 }
 
 }  // namespace

@@ -30,12 +30,21 @@ class ScriptedDialogs : public Dialogs {
     using Handler = std::function<int(QDialog&)>;
 
     void then(Handler handler) { handlers_.push_back(std::move(handler)); }
-    bool allanswered() const { return handlers_.empty(); }
+    // The answer to the next question box (one with a Yes button).
+    void answer(QMessageBox::StandardButton button) { answers_.push_back(button); }
+    bool allanswered() const { return handlers_.empty() && answers_.empty(); }
 
     int exec(QDialog& dialog) override {
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
             boxes.push_back({box->windowTitle(), box->text(), box->icon()});
-            return QMessageBox::Ok;
+            if (box->button(QMessageBox::Yes) == nullptr) return QMessageBox::Ok;
+            if (answers_.empty()) {
+                unexpected << QStringLiteral("question: ") + box->text();
+                return QMessageBox::No;
+            }
+            const QMessageBox::StandardButton button = answers_.front();
+            answers_.pop_front();
+            return button;
         }
         if (handlers_.empty()) {
             unexpected << dialog.objectName() + QStringLiteral(": ") + dialog.windowTitle();
@@ -51,6 +60,7 @@ class ScriptedDialogs : public Dialogs {
 
   private:
     std::deque<Handler> handlers_;
+    std::deque<QMessageBox::StandardButton> answers_;
 };
 
 // Answers the open dialog with path, as if the user had chosen that file.
