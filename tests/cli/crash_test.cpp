@@ -10,7 +10,6 @@
 // DEPTHPOST_CRASH_SEED (default 1) chooses the moments.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,13 +25,12 @@
 #include <thread>
 #include <vector>
 
+#include "cli/processes.h"
 #include "league/leaguefile.h"
 #include "league/sampleleague.h"
 #include "support/scratch.h"
 #include "updates/programstate.h"
 #include "updates/updatefile.h"
-
-extern char** environ;
 
 namespace dp {
 namespace {
@@ -47,35 +45,9 @@ long environmentnumber(const char* name, long fallback) {
     return std::strtol(text, nullptr, 10);
 }
 
-// Starts program with arguments, its output thrown away. Returns the process id.
-pid_t start(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : -1;
-}
-
-// Waits for pid; its exit code, or -1 when a signal ended it.
-int finish(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -2;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int run(const std::vector<std::string>& arguments) {
-    const pid_t pid = start(arguments);
-    return pid < 0 ? -2 : finish(pid);
-}
+using test::finish;
+using test::run;
+using test::start;
 
 struct GameFiles {
     std::string league;
@@ -262,6 +234,81 @@ TEST_F(CrashTest, EveryKillOfApplyIsUndoneOrLeftTheOldBackupsWhole) {
     ASSERT_EQ(run(command("undo")), 0);
     EXPECT_TRUE(game() == before);
     EXPECT_TRUE(backupfolder().empty());
+}
+
+// The real depthpost-cli undo, killed at random moments while it writes the backups back into a
+// league of 65,000 player records. However far it got, the next undo finishes the job byte for
+// byte without asking (the files are neither the update's nor the game's any more), nothing is
+// ever left in the league's folder, and no backup is left once an undo has finished.
+// DEPTHPOST_UNDO_KILLS (default 60) and DEPTHPOST_CRASH_SEED choose the kills.
+TEST_F(CrashTest, EveryKillOfUndoIsFinishedByTheNextUndo) {
+    const long kills = environmentnumber("DEPTHPOST_UNDO_KILLS", 60);
+    const long seed = environmentnumber("DEPTHPOST_CRASH_SEED", 1);
+    const GameFiles before = game();
+    ASSERT_EQ(run(command("apply")), 0);
+    const GameFiles after = game();
+    ASSERT_FALSE(after == before);
+    const std::vector<std::string> kept{"crash.tbf1", "crash.tbf1.source", "crash.tbf2"};
+    ASSERT_EQ(backupfolder(), kept);
+    std::map<std::string, std::string> backups;
+    for (const std::string& name : kept) backups[name] = readfile(scratch.file("backups/") + name);
+    const auto reset = [&] {
+        setgame(after);
+        for (const auto& [name, bytes] : backups) writefile(scratch.file("backups/") + name, bytes);
+    };
+    const auto leaguefolder = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.file("league"))) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> gamefiles{"crash.lge", "crash.pyr"};
+
+    std::vector<long> durations;
+    for (int i = 0; i < 5; ++i) {
+        reset();
+        const auto started = Clock::now();
+        ASSERT_EQ(run(command("undo")), 0);
+        durations.push_back(static_cast<long>(
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count()));
+        ASSERT_TRUE(game() == before);
+    }
+    std::sort(durations.begin(), durations.end());
+    const long duration = durations[durations.size() / 2];
+
+    std::mt19937_64 random(static_cast<std::uint64_t>(seed));
+    std::uniform_int_distribution<long> delays(0, duration);
+    long finishedBeforeKill = 0;
+    long recovered = 0;
+    long done = 0;
+    for (; done < kills; ++done) {
+        reset();
+        const long delay = delays(random);
+        SCOPED_TRACE("kill " + std::to_string(done + 1) + " after " + std::to_string(delay) +
+                     " us (seed " + std::to_string(seed) + ")");
+        const pid_t pid = start(command("undo"));
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        ::kill(pid, SIGKILL);
+        finish(pid);
+        ASSERT_EQ(leaguefolder(), gamefiles) << "something was left in the league's folder";
+        if (backupfolder().empty()) {
+            ASSERT_TRUE(game() == before) << "the backups went before both files were restored";
+            ++finishedBeforeKill;
+            continue;
+        }
+        ASSERT_EQ(run(command("undo")), 0);
+        ASSERT_TRUE(game() == before) << "the next undo did not finish byte for byte";
+        ASSERT_TRUE(backupfolder().empty());
+        ASSERT_EQ(leaguefolder(), gamefiles);
+        ++recovered;
+    }
+    std::printf("  %-40s %4ld (a whole undo takes %ld us)\n", "kills during undo", done, duration);
+    std::printf("  %-40s %4ld\n", "finished by the next undo, exactly", recovered);
+    std::printf("  %-40s %4ld\n", "done before the kill came", finishedBeforeKill);
+    EXPECT_EQ(recovered + finishedBeforeKill, kills);
 }
 
 }  // namespace
