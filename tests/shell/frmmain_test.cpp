@@ -219,6 +219,8 @@ class FrmMainTest : public QObject {
     void optionsSteerTheUpdateRun_data();
     void optionsSteerTheUpdateRun();
     void undoPutsBothFilesBack();
+    void filesOfAnotherSeasonAreNotWrittenInto();
+    void undoOverANewerSeasonAsksFirst();
     void viewerListsTheSelectedTeamsFile();
     void browseButtonsSetTheFolders_data();
     void browseButtonsSetTheFolders();
@@ -736,6 +738,90 @@ void FrmMainTest::undoPutsBothFilesBack() {
     QVERIFY(!s.enabled("mnu_undo"));
     QCOMPARE(static_cast<int>(s.lines().size()), linesBefore);
     QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
+}
+
+// The game's next season, written over the league's files while the window keeps the model it
+// read: other rosters, other player-file keys.
+void writenextseason(const std::string& folder, const std::string& name) {
+    test::TestLeague next = test::standardleague(3, 4, 40);
+    next.title = "Next Season";
+    next.substitutionSeed = 99;
+    std::swap(next.teams[1].ids[0], next.teams[1].ids[5]);
+    next.write(folder, name);
+}
+
+void FrmMainTest::filesOfAnotherSeasonAreNotWrittenInto() {
+    Session s;
+    const std::string league = writeleague(s.scratch.path(), "spring");
+    writeupdatefile(league, 2, s.program + "/", [](UpdateContents& c) {
+        std::swap(c.ids[1], c.ids[2]);
+        c.firstNames[1] = "Renamed";
+    });
+    s.open(league);
+    s.selectteam(1);
+    writenextseason(s.scratch.path(), "spring");
+    const std::string leagueBytes = test::readfile(league);
+    const std::string playerBytes = test::readfile(s.scratch.file("spring.pyr"));
+    const std::string updateBytes = test::readfile(s.program + "/spring.D02");
+    s.dialogs.boxes.clear();
+
+    for (const char* command : {"mnu_depthpost", "mnu_update"}) {
+        s.trigger(command);
+        QVERIFY2(s.dialogs.boxes.size() == 1, command);
+        QVERIFY2(
+            s.dialogs.boxes[0].text.contains(QStringLiteral("have changed since they were opened")),
+            qPrintable(s.boxtexts()));
+        s.dialogs.boxes.clear();
+    }
+    QCOMPARE(test::readfile(league), leagueBytes);
+    QCOMPARE(test::readfile(s.scratch.file("spring.pyr")), playerBytes);
+    QCOMPARE(test::readfile(s.program + "/spring.D02"), updateBytes);
+    QVERIFY(!test::fileexists(s.data + "spring.tbf1"));
+    QVERIFY(!s.enabled("mnu_undo"));
+    QCOMPARE(s.lines().last(), QStringLiteral("SPRING league file loaded"));
+}
+
+void FrmMainTest::undoOverANewerSeasonAsksFirst() {
+    Session s;
+    const std::string league = writeleague(s.scratch.path(), "spring");
+    const std::string player = s.scratch.file("spring.pyr");
+    writeupdatefile(league, 2, s.program + "/",
+                    [](UpdateContents& c) { std::swap(c.ids[1], c.ids[2]); });
+    const std::string leagueBefore = test::readfile(league);
+    const std::string playerBefore = test::readfile(player);
+    s.open(league);
+    s.trigger("mnu_update");
+    QCOMPARE(s.lines().last(), QStringLiteral("Team 2 succesfully updated!"));
+    writenextseason(s.scratch.path(), "spring");
+    const std::string leagueNewer = test::readfile(league);
+    const std::string playerNewer = test::readfile(player);
+    s.dialogs.boxes.clear();
+
+    s.dialogs.answer(QMessageBox::No);
+    s.trigger("mnu_undo");
+    QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
+    QCOMPARE(s.dialogs.boxes[0].icon, QMessageBox::Question);
+    QVERIFY2(
+        s.dialogs.boxes[0].text.contains(QStringLiteral("The league has changed since the update")),
+        qPrintable(s.boxtexts()));
+    QVERIFY(s.dialogs.boxes[0].text.contains(qs(s.data + "spring.tbf1.replaced")));
+    QCOMPARE(test::readfile(league), leagueNewer);
+    QCOMPARE(test::readfile(player), playerNewer);
+    QVERIFY(test::fileexists(s.data + "spring.tbf1"));
+    QVERIFY(!test::fileexists(s.data + "spring.tbf1.replaced"));
+    QVERIFY(s.enabled("mnu_undo"));
+
+    s.dialogs.answer(QMessageBox::Yes);
+    s.trigger("mnu_undo");
+    QVERIFY(s.dialogs.allanswered());
+    QCOMPARE(test::readfile(league), leagueBefore);
+    QCOMPARE(test::readfile(player), playerBefore);
+    QCOMPARE(test::readfile(s.data + "spring.tbf1.replaced"), leagueNewer);
+    QCOMPARE(test::readfile(s.data + "spring.tbf2.replaced"), playerNewer);
+    QVERIFY(!test::fileexists(s.data + "spring.tbf1"));
+    QVERIFY(!s.enabled("mnu_undo"));
+    QCOMPARE(s.dialogs.boxes.size(), std::size_t{2});
+    QVERIFY(s.dialogs.unexpected.isEmpty());
 }
 
 void FrmMainTest::viewerListsTheSelectedTeamsFile() {
