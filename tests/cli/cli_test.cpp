@@ -247,3 +247,76 @@ TEST_F(CliTest, BadUsageExitsWithTwo) {
 
 }  // namespace
 }  // namespace dp
+
+namespace dp {
+namespace {
+
+// The game played on after the update: both files rewritten with the next season.
+void playnextseason(const std::string& folder) {
+    test::TestLeague next = test::standardleague(3, 4, 40);
+    next.title = "Next Season";
+    next.substitutionSeed = 99;
+    next.write(folder, "spring");
+}
+
+TEST_F(CliTest, UndoOverANewerSeasonRefusesUnlessForcedAndThenKeepsTheNewerFiles) {
+    ASSERT_EQ(run({"create", owner, "--team", "2", "--out", mail}).code, 0);
+    ASSERT_EQ(run({"apply", commish, "--in", mail, "--backup-dir", backups}).code, 0);
+    playnextseason(scratch.file("commish/"));
+    const std::string leagueNewer = readfile(commish);
+    const std::string playerNewer = readfile(playerfile(commish));
+
+    const CliRun refused = run({"undo", commish, "--backup-dir", backups});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("The league has changed since the update"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("give --force to undo the update anyway"), std::string::npos);
+    EXPECT_EQ(readfile(commish), leagueNewer);
+    EXPECT_EQ(readfile(playerfile(commish)), playerNewer);
+    EXPECT_TRUE(fileexists(backups + "spring.tbf1"));
+    EXPECT_FALSE(fileexists(backups + "spring.tbf1.replaced"));
+
+    const CliRun forced = run({"undo", commish, "--backup-dir", backups, "--force"});
+    EXPECT_EQ(forced.code, 0) << forced.err;
+    EXPECT_EQ(readfile(commish), commishLeague);
+    EXPECT_EQ(readfile(playerfile(commish)), commishPlayers);
+    EXPECT_EQ(readfile(backups + "spring.tbf1.replaced"), leagueNewer);
+    EXPECT_EQ(readfile(backups + "spring.tbf2.replaced"), playerNewer);
+    EXPECT_FALSE(fileexists(backups + "spring.tbf1"));
+}
+
+// File names are bytes: a league folder and a backup folder whose names are not UTF-8 are
+// used exactly as given.
+TEST_F(CliTest, NamesThatAreNotUtf8AreTakenByteForByte) {
+    const std::string folder = scratch.file("lg\xe9/");
+    std::filesystem::create_directories(folder);
+    const std::string league = test::standardleague(3, 4, 40).write(folder, "sp\xfcing");
+    const std::string bk = scratch.file("bk\xe9");
+    const CliRun applied = run({"apply", league, "--in", mail, "--backup-dir", bk});
+    EXPECT_EQ(applied.code, 0) << applied.err;
+    EXPECT_TRUE(fileexists(bk + "/sp\xfcing.tbf1"));
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("bk\xef\xbf\xbd")));
+    EXPECT_EQ(run({"undo", league, "--backup-dir", bk}).code, 0);
+}
+
+// With both LG.LGE and LG.lge there (another league each), the chosen one is read and written.
+TEST_F(CliTest, TheChosenLeagueFileIsTheFileRead) {
+    const std::string folder = scratch.file("cases/");
+    std::filesystem::create_directories(folder);
+    test::TestLeague lower = test::standardleague(3, 4, 40);
+    lower.title = "Lower";
+    lower.write(folder, "LG");
+    std::filesystem::rename(folder + "LG.lge", folder + "LG.lge.keep");
+    test::TestLeague upper = test::standardleague(3, 8, 40);
+    upper.title = "Upper";
+    upper.write(folder, "LG");
+    std::filesystem::rename(folder + "LG.lge", folder + "LG.LGE");
+    std::filesystem::rename(folder + "LG.lge.keep", folder + "LG.lge");
+    const CliRun info = run({"info", folder + "LG.LGE"});
+    EXPECT_EQ(info.code, 0) << info.err;
+    EXPECT_NE(info.out.find("League file: " + folder + "LG.LGE\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Title:       Upper"), std::string::npos) << info.out;
+}
+
+}  // namespace
+}  // namespace dp

@@ -1,0 +1,85 @@
+// The main window's commands over a view that records what it is told: what a league file that
+// holds more team chunks than the drop-down can offer becomes.
+#include "program/maincommands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/reporters.h"
+#include "support/scratch.h"
+
+namespace dp {
+namespace {
+
+class RecordingView : public MainView {
+  public:
+    void showcaption(const std::string&) override {}
+    void showstatus(const std::string&) override {}
+    void showteamlist(const std::vector<std::string>& names) override { teams = names; }
+    void showselection(int position) override { selection = position; }
+    void showfolders(const std::string&, const std::string&) override {}
+    void showcommands(const CommandStates& states) override { commands = states; }
+    void showoptions(bool, bool, bool) override {}
+    bool askyesno(const std::string&, const std::string& question) override {
+        questions.push_back(question);
+        return false;
+    }
+
+    std::vector<std::string> teams;
+    int selection = -1;
+    CommandStates commands;
+    std::vector<std::string> questions;
+};
+
+// 35 team chunks: the drop-down offers the first 30, a box names the five skipped, and no
+// selection (the user's, or a stored last team of 33) reaches a team past them.
+TEST(MainCommandsTeams, ALeagueWithThirtyFiveTeamChunksOffersTheFirstThirty) {
+    test::ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.file("out"));
+    test::TestLeague league = test::standardleague(3, 30, 2);
+    for (int i = 0; i < 5; ++i) {
+        test::TestTeam again = league.teams[static_cast<std::size_t>(i)];
+        again.name = "Extra";
+        league.teams.push_back(again);
+    }
+    const std::string path = league.write(scratch.path(), "spring");
+    const std::string settingsPath = scratch.file("depthpost.ini");
+    test::writefile(settingsPath, "[league:spring]\r\nvalidinpath=yes\r\ninpath=" + scratch.path() +
+                                      "\r\nvalidoutpath=yes\r\noutpath=" + scratch.file("out/") +
+                                      "\r\nvalidlastteam=yes\r\nlastteam=33\r\n");
+    ProgramState state;
+    test::RecordingReporter reporter;
+    Settings settings(settingsPath, reporter);
+    RecordingView view;
+    MainCommands commands(state, settings, reporter, view, scratch.file("data/"));
+    commands.startup(scratch.path());
+    ASSERT_EQ(commands.openleague(path), OpenOutcome::loaded);
+
+    EXPECT_EQ(view.teams.size(), 30u);
+    EXPECT_EQ(std::count(view.teams.begin(), view.teams.end(), "Extra"), 0);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    std::size_t skipped = 0;
+    for (std::size_t at = 0;
+         (at = reporter.boxes[0].find("a team chunk beyond the first 30", at)) != std::string::npos;
+         ++at) {
+        ++skipped;
+    }
+    EXPECT_EQ(skipped, 5u) << reporter.boxes[0];
+    EXPECT_EQ(view.selection, 0) << "a stored team outside the list counts as not set";
+    EXPECT_NE(test::readfile(settingsPath).find("lastteam=1\r\n"), std::string::npos);
+
+    commands.selectteam(33);
+    commands.selectteam(30);
+    EXPECT_EQ(state.selectedPosition, 0) << "no entry past the list can be selected";
+    commands.selectteam(29);
+    EXPECT_TRUE(view.commands.create);
+    reporter.clear();
+    commands.createupdatefile();
+    EXPECT_EQ(test::readfile(scratch.file("out/spring.D30")).size(), 1890u)
+        << ::testing::PrintToString(reporter.boxes);
+}
+
+}  // namespace
+}  // namespace dp
