@@ -199,3 +199,62 @@ TEST_F(ApplyUndoFaults, EveryFailurePointLosesNothing) {
 
 }  // namespace
 }  // namespace dp
+
+namespace dp {
+namespace {
+
+// An undo the user confirmed over newer files (the game played on after the update), with each
+// file operation failing in turn: the newer files are never lost (they are still the game files,
+// or whole in the ".replaced" copies), the backups stay until both files are restored, and undo
+// again finishes the job.
+TEST_F(ApplyUndoFaults, ConfirmedUndoOverNewerFilesLosesNeitherSeason) {
+    setgame(original);
+    std::filesystem::remove_all(backupfolder);
+    ASSERT_TRUE(applyupdatefiles(*state, reporter).status);
+    std::vector<std::pair<std::string, std::string>> made;
+    for (const std::string& name : backupfiles())
+        made.emplace_back(name, readfile(backupfolder + name));
+    Pair newer = current();
+    newer.league[100] ^= 0x5a;  // the game's next week
+    newer.player += std::string(64, 'n');
+    const auto replaced = [&] {
+        return Pair{readfile(replacedleaguepath(*state)), readfile(replacedplayerpath(*state))};
+    };
+    UndoResult undone;
+    test::FaultRoad road;
+    road.folders = {leaguefolder, backupfolder};
+    road.prepare = [&] {
+        std::filesystem::remove_all(backupfolder);
+        std::filesystem::create_directories(backupfolder);
+        for (const auto& [name, bytes] : made) writefile(backupfolder + name, bytes);
+        writefile(leaguepath(), newer.league);
+        writefile(playerpath(), newer.player);
+        reporter.clear();
+    };
+    road.run = [&] { undone = undolastupdate(*state, reporter, OverNewer::restore); };
+    road.check = [&](bool failed) {
+        if (!failed) {
+            EXPECT_TRUE(undone.status) << undone.status.message();
+            EXPECT_EQ(backupfiles().size(), 2u) << "only the two .replaced files stay";
+        } else if (undone.restored) {
+            // Both files restored; only deleting a backup failed.
+            EXPECT_FALSE(undone.status) << "a failure reported as success";
+            EXPECT_EQ(undone.undo, UndoChange::disable);
+        } else {
+            EXPECT_FALSE(undone.status) << "a failure reported as success";
+            EXPECT_TRUE(current() == newer || replaced() == newer) << "the newer files are lost";
+            EXPECT_TRUE(backups() == original) << "a backup went before both files were restored";
+            EXPECT_EQ(undone.undo, UndoChange::keep);
+            ASSERT_TRUE(undolastupdate(*state, reporter, OverNewer::restore).status);
+            EXPECT_EQ(backupfiles().size(), 2u) << "only the two .replaced files stay";
+        }
+        EXPECT_TRUE(current() == original);
+        EXPECT_TRUE(replaced() == newer);
+    };
+    const int points = test::sweep(road);
+    std::printf("  confirmed undo over newer files: %d failure points\n", points);
+    EXPECT_GT(points, 15);
+}
+
+}  // namespace
+}  // namespace dp
