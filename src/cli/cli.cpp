@@ -33,8 +33,9 @@ void printusage(std::ostream& stream) {
                << command.summary << '\n';
     }
     stream << "\nLines of the message list go to stdout, message boxes to stderr as TITLE: TEXT.\n"
-              "Exit codes: 0 done, 1 a file could not be opened, read or written, 2 bad usage or\n"
-              "a rejected league file.\n"
+              "Exit codes: 0 done, 1 a file could not be opened, read or written (or another\n"
+              "update of the league is running, or undo was refused), 2 bad usage or a rejected\n"
+              "league file.\n"
               "\nRun depthpost-cli COMMAND --help for a command's options; see depthpost-cli(1).\n";
 }
 
