@@ -227,9 +227,12 @@ bool writeprivateprofilestring(const std::string& section, const std::string& ke
     if (startslikeheader(key)) return false;
 
     // A missing file starts out empty; an existing one that cannot be read is not replaced,
-    // so that a passing read failure never wipes the other leagues' settings.
+    // so that a passing read failure never wipes the other leagues' settings. Something that
+    // is not a file (a named pipe, a folder) is not replaced either, and no path is no file.
+    if (path.empty()) return false;
     std::string text;
     const bool exists = io::isregularfile(path);
+    if (!exists && io::pathexists(path)) return false;
     if (exists && !io::readwholefile(path, text)) return false;
 
     const std::string updated = withentry(text, trimleadingblanks(section), trimleadingblanks(key),

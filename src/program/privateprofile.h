@@ -25,7 +25,8 @@
 //   the value after the '=' is replaced. Every other line stays byte for byte as it was.
 // - A missing key is added as a new line after the last non-blank line of its section.
 // - A missing section is added at the end of the file, after a line ending is supplied for a
-//   last line that had none. A missing file is created.
+//   last line that had none. A missing file is created; something at path that is not a
+//   regular file (a named pipe, a folder) is left alone and the write fails.
 // - New lines end with "\r\n".
 #pragma once
 

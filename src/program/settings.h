@@ -26,7 +26,8 @@ inline constexpr const char* kSettingsErrorTitle = "DepthPost";
 // The buffer the settings are read with: values longer than 254 bytes are cut.
 inline constexpr int kSettingsBufferSize = 255;
 
-// The settings path of the program: io::datafolder() + "depthpost.ini".
+// The settings path of the program: io::datafolder() + "depthpost.ini"; empty when there is no
+// data folder (see io::userdatafolder), so that no settings are kept and writes warn.
 std::string settingsfilepath();
 
 // "league:" + leagueName with ASCII letters in lower case.

@@ -3,7 +3,9 @@
 #include "program/privateprofile.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <filesystem>
 
 #include <ostream>
 #include <string>
@@ -237,6 +239,18 @@ TEST(PrivateProfile, PathThatIsAFolderReadsDefaultAndRefusesWrites) {
     EXPECT_EQ(getprivateprofilestring("a", "k", "dflt", 255, scratch.path()), "dflt");
     EXPECT_FALSE(writeprivateprofilestring("a", "k", "v", scratch.path()));
     EXPECT_TRUE(io::isfolder(scratch.path()));
+}
+
+// No settings path (a user without a home folder) is no file: nothing is written anywhere,
+// the current folder included.
+TEST(PrivateProfile, NoPathReadsDefaultAndRefusesWrites) {
+    ScratchFolder scratch;
+    const std::string here = io::currentfolder();
+    ASSERT_TRUE(io::setcurrentfolder(scratch.path()));
+    EXPECT_EQ(getprivateprofilestring("a", "k", "dflt", 255, ""), "dflt");
+    EXPECT_FALSE(writeprivateprofilestring("a", "k", "v", ""));
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+    ASSERT_TRUE(io::setcurrentfolder(here));
 }
 
 TEST(PrivateProfile, BufferSizeBounds) {

@@ -1,7 +1,11 @@
 // The main window driven through its menus, keys and controls, over builder-made leagues in a
 // scratch folder; the open dialog, the folder chooser, the viewer and every box are answered
 // through the dialog seam.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +26,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <csignal>
 #include <memory>
 #include <string>
 
@@ -211,6 +216,7 @@ class FrmMainTest : public QObject {
     void storedTeamPicksTheSelection_data();
     void storedTeamPicksTheSelection();
     void unwritableSettingsWarnAndTheOpenGoesOn();
+    void settingsFileThatIsANamedPipeWarnsAtOnce();
     void refusedFileKeepsTheOpenLeague_data();
     void refusedFileKeepsTheOpenLeague();
     void unusedPartsOfALeagueAreListedInOneBox();
@@ -529,6 +535,41 @@ void FrmMainTest::unwritableSettingsWarnAndTheOpenGoesOn() {
     }
     QCOMPARE(s.lines(), QStringList{QStringLiteral("SPRING league file loaded")});
     QCOMPARE(s.combo()->currentIndex(), 0);
+    QVERIFY(s.enabled("mnu_update"));
+}
+
+// A named pipe as the settings file: the open neither waits for a writer nor replaces the pipe;
+// the settings' writes warn and the open goes on. Under a watchdog: should the open block, the
+// pipe is opened from outside after 5 s to release it, and the test fails.
+void FrmMainTest::settingsFileThatIsANamedPipeWarnsAtOnce() {
+    Session s;
+    QVERIFY(io::makefolders(s.data));
+    QCOMPARE(::mkfifo(s.settings.c_str(), 0644), 0);
+    int fired[2];
+    QCOMPARE(::pipe2(fired, O_NONBLOCK), 0);
+    const pid_t watchdog = ::fork();
+    QVERIFY(watchdog >= 0);
+    if (watchdog == 0) {
+        ::sleep(5);
+        (void)!::write(fired[1], "!", 1);
+        const int fd = ::open(s.settings.c_str(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        ::_exit(0);
+    }
+    s.open(writeleague(s.scratch.path(), "spring"));
+    ::kill(watchdog, SIGKILL);
+    ::waitpid(watchdog, nullptr, 0);
+    char byte = 0;
+    const bool hung = ::read(fired[0], &byte, 1) == 1;
+    ::close(fired[0]);
+    ::close(fired[1]);
+    QVERIFY2(!hung, "the open did not return within 5 s");
+    struct stat info {};
+    QCOMPARE(::lstat(s.settings.c_str(), &info), 0);
+    QVERIFY2(S_ISFIFO(info.st_mode), "the pipe was replaced");
+    QVERIFY(!s.dialogs.boxes.empty());
+    for (const test::RecordedBox& box : s.dialogs.boxes) QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(s.lines(), QStringList{QStringLiteral("SPRING league file loaded")});
     QVERIFY(s.enabled("mnu_update"));
 }
 
