@@ -89,6 +89,9 @@ void restoreleague(const ApplySetup& setup) {
         !dp::io::writewholefile(league.playerPath, setup.playerCopy)) {
         std::abort();
     }
+    // The files are the loaded league's again: the next run may write into them.
+    setup.state->league.leagueFilePrint = dp::io::contentsprint(setup.leagueCopy);
+    setup.state->league.playerFilePrint = dp::io::contentsprint(setup.playerCopy);
 }
 
 void BM_ApplyThirtyFiles(benchmark::State& state) {

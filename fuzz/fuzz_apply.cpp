@@ -245,6 +245,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (void)dp::io::writewholefile(leaguePath, f.original.league);
             if (player != f.original.player)
                 (void)dp::io::writewholefile(playerPath, f.original.player);
+            // The files are the loaded league's again: the next run may write into them.
+            state.league.leagueFilePrint = dp::io::contentsprint(f.original.league);
+            state.league.playerFilePrint = dp::io::contentsprint(f.original.player);
         }
     }
     std::error_code error;
