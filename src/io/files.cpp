@@ -270,12 +270,23 @@ Status overwritefile(const std::string& path, std::string_view bytes) {
 }
 
 ContentsPrint contentsprint(std::string_view bytes) {
-    // 64-bit FNV-1a over the bytes; the length is kept beside it.
+    // FNV-1a's step over 8 bytes at a time (then the last few one by one), with a final mix so
+    // that every input bit reaches every bit of the hash; the length is kept beside it.
     std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
+    constexpr std::uint64_t prime = 1099511628211ull;
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, 8);
+        hash = (hash ^ word) * prime;
+        hash ^= hash >> 29;
     }
+    for (; at < bytes.size(); ++at) {
+        hash = (hash ^ static_cast<unsigned char>(bytes[at])) * prime;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
     return ContentsPrint{static_cast<std::int64_t>(bytes.size()), hash};
 }
 
