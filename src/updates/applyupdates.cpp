@@ -118,6 +118,7 @@ class UpdateRun {
     // that it knows what it left in the files.
     std::string leagueBytes_;
     std::string playerBytes_;
+    bool uncertain_ = false;  // a write or flush of a game file failed
 };
 
 ApplyResult UpdateRun::run() {
@@ -199,13 +200,14 @@ Status UpdateRun::unchanged() const {
 }
 
 void UpdateRun::finish() {
-    const bool faultless = static_cast<bool>(result_.status);
     closefiles();
     if (dry_) return;
     // What this run left in the files, for the next command's check and for undo's.
     state_.league.leagueFilePrint = io::contentsprint(leagueBytes_);
     state_.league.playerFilePrint = io::contentsprint(playerBytes_);
-    if (!faultless || !result_.status) return;  // undo then restores without asking
+    // After a failed write or flush the files may hold something else: undo then restores
+    // without asking.
+    if (uncertain_) return;
     if (Status recorded = recordfilesafterrun(state_); !recorded) {
         fault(recorded.message() +
               ". The update run is complete; undo puts back the league as it was before it.");
@@ -216,6 +218,7 @@ void UpdateRun::closefiles() {
     // close() flushes: a file whose changes may not have reached the disk is a fault.
     for (io::InPlaceFile* file : {&playerFile_, &leagueFile_}) {
         if (Status closed = file->close(); !closed) {
+            uncertain_ = true;
             fault(closed.message() + ". Undo puts back the league as it was before the run.");
         }
     }
@@ -267,6 +270,7 @@ UpdateRun::Next UpdateRun::write(int t, const std::string& teamName, const std::
     const std::string_view block = std::string_view(bytes).substr(0, kRosterBlockBytes);
     if (Status written = leagueFile_.write(league_.team(t).rosterPos, block); !written) {
         reporter_.addline(teamName + " was not updated!");
+        uncertain_ = true;
         fault(written.message() + kStoppedUndo);
         return Next::stop;
     }
@@ -284,6 +288,7 @@ UpdateRun::Next UpdateRun::write(int t, const std::string& teamName, const std::
                                      update.firstNames[e], update.lastNames[e]);
         }
         if (!written) {
+            uncertain_ = true;
             fault(written.message() + kStoppedUndo);
             return Next::stop;
         }

@@ -81,6 +81,40 @@ TEST_F(UndoTest, AfterTwoRunsBringsBackTheFilesAsAfterTheFirst) {
     EXPECT_TRUE(playerbytes() == playerAfterFirst);
 }
 
+// The game played on after the update (both files rewritten): undo tells instead of restoring,
+// also after a run in which an update file could not be read; confirmed, it keeps the newer
+// files as the ".replaced" files, then restores.
+TEST_F(UndoTest, OverNewerFilesTellsFirstAndKeepsThemWhenConfirmed) {
+    writefile(state->inputFolder + "spring.D03", std::string((1 << 20) + 1, 'x'));  // unreadable
+    ApplyResult run = applyupdatefiles(*state, reporter);
+    ASSERT_FALSE(run.status) << "the unreadable file is a fault";
+    ASSERT_EQ(run.undo, UndoChange::enable);
+    std::string leagueNewer = leaguebytes();
+    leagueNewer[40] ^= 1;
+    const std::string playerNewer = playerbytes() + "week 2";
+    writefile(leaguepath(), leagueNewer);
+    writefile(playerpath(), playerNewer);
+    reporter.clear();
+
+    UndoResult refused = undolastupdate(*state, reporter);
+    EXPECT_TRUE(refused.newerFiles);
+    EXPECT_FALSE(refused.status);
+    EXPECT_EQ(refused.undo, UndoChange::keep);
+    EXPECT_TRUE(reporter.boxes.empty()) << "the caller asks or refuses";
+    EXPECT_EQ(refused.status.message().rfind("The league has changed since the update: ", 0), 0u);
+    EXPECT_EQ(leaguebytes(), leagueNewer);
+    EXPECT_EQ(playerbytes(), playerNewer);
+    EXPECT_TRUE(fileexists(state->leagueBackupPath));
+
+    UndoResult confirmed = undolastupdate(*state, reporter, OverNewer::restore);
+    ASSERT_TRUE(confirmed.status) << confirmed.status.message();
+    EXPECT_TRUE(unchanged());
+    EXPECT_EQ(readfile(replacedleaguepath(*state)), leagueNewer);
+    EXPECT_EQ(readfile(replacedplayerpath(*state)), playerNewer);
+    EXPECT_FALSE(fileexists(state->leagueBackupPath));
+    EXPECT_FALSE(fileexists(backupsourcepath(*state)));
+}
+
 TEST_F(UndoTest, BackupFolderIsCreatedOnDemand) {
     setbackuppaths(*state, scratch.file("data/DepthPost/"));
     apply();
