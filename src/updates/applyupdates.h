@@ -23,7 +23,7 @@ struct ApplyResult {
 
 // Under exclusive locks on both game files and the backup folder (lockforupdate; a dry run takes
 // shared locks on the game files), checks that both game files can be opened for writing and
-// still hold what state.league was read from (checkfilesunchanged), else stops before anything
+// still hold what state.league's prints say (see kFilesChangedText), else stops before anything
 // is written. Then backs up both game files (backupleague), then handles every file of
 // state.inputFolder that
 // matches leagueName + ".D??" (letter case ignored), in ascending byte order of the names:

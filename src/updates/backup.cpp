@@ -232,19 +232,6 @@ Status lockforupdate(io::FileLocks& locks, const ProgramState& state, bool makef
     return locked.status;
 }
 
-Status checkfilesunchanged(const ProgramState& state) {
-    const LeagueModel& league = state.league;
-    if (!league.leagueFilePrint.known() || !league.playerFilePrint.known()) return Status::ok();
-    io::ContentsPrint leagueNow;
-    io::ContentsPrint playerNow;
-    if (Status read = io::contentsprintoffile(league.leagueFilePath, leagueNow); !read) return read;
-    if (Status read = io::contentsprintoffile(league.playerFilePath, playerNow); !read) return read;
-    if (leagueNow == league.leagueFilePrint && playerNow == league.playerFilePrint) {
-        return Status::ok();
-    }
-    return Status::error(league.leagueFilePath + ": " + kFilesChangedText);
-}
-
 Status recordfilesafterrun(const ProgramState& state) {
     BackupRecord record;
     record.source = absolutepath(state.league.leagueFilePath);

@@ -50,17 +50,12 @@ std::string replacedplayerpath(const ProgramState& state);
 // one, the message names the league and says that another update is running.
 Status lockforupdate(io::FileLocks& locks, const ProgramState& state, bool makefolder);
 
-// Why a command that would write refuses when the game files are not what the model was read
-// from; the file's path and ": " come first.
+// Why a command that would write (an update run, creating an update file) refuses when the game
+// files no longer hold what state.league's prints say they held: what the model was read from,
+// or what this program's own last update run or undo left. The file's path and ": " come first.
 inline constexpr const char* kFilesChangedText =
     "the league files have changed since they were opened (the game or another copy of "
     "DepthPost has written them); open the league again";
-
-// Ok when both game files still hold what state.league's prints say they held (when the league
-// was read, or after this program's own last update run or undo); else an error saying that the
-// league files have changed since they were opened and must be opened again. A model without
-// prints (not read from files) is not checked.
-Status checkfilesunchanged(const ProgramState& state);
 
 // After an update run: records in the backups' record what the game files hold now, so that
 // undo can tell when the game has rewritten them since.
