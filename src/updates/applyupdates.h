@@ -25,8 +25,8 @@ struct ApplyResult {
 // shared locks on the game files), checks that both game files can be opened for writing and
 // still hold what state.league's prints say (see kFilesChangedText), else stops before anything
 // is written. Then backs up both game files (backupleague), then handles every file of
-// state.inputFolder that
-// matches leagueName + ".D??" (letter case ignored), in ascending byte order of the names:
+// state.inputFolder that matches leagueName + ".D??" (letter case ignored), in ascending byte
+// order of the names:
 // - a team number outside 1..teamCount: passed over without a word;
 // - a file that cannot be read: a "DepthPost" box, a reason line and " was not updated!";
 //   the run goes on;
