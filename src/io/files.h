@@ -2,10 +2,14 @@
 // be exercised (see faults.h) and every file is handled the same safe way:
 // - game files are read once, whole, into memory;
 // - writes into game files happen in place, at 1-based positions, inside the file's bounds,
-//   and never create a file;
-// - files DepthPost writes itself (update files, backups, restores, settings) are written
-//   under a temporary name, flushed to disk and renamed over the old file, so that a crash
-//   never leaves a half-written file in place of a good one.
+//   and never create a file; a restore of a game file also writes in place (overwritefile),
+//   so that links, mode, owner and the folder stay the user's;
+// - files DepthPost writes itself (update files, backups, settings) are written under a
+//   temporary name, flushed to disk and renamed over the old file, so that a crash never
+//   leaves a half-written file in place of a good one;
+// - nothing waits on a file that is not a regular file (a named pipe, a device): such a file
+//   is refused at once.
+// Locks between DepthPost's runs are in filelock.h.
 // No call throws; each returns a Status whose message names the file and the reason.
 #pragma once
 
