@@ -2,12 +2,16 @@
 // end to end on builder-made leagues, byte for byte, and the usage errors.
 #include "cli/cli.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
 #include <sstream>
 
+#include "io/filelock.h"
 #include "io/files.h"
 #include "support/scratch.h"
 #include "updates/viewer.h"
@@ -316,6 +320,39 @@ TEST_F(CliTest, TheChosenLeagueFileIsTheFileRead) {
     EXPECT_EQ(info.code, 0) << info.err;
     EXPECT_NE(info.out.find("League file: " + folder + "LG.LGE\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Title:       Upper"), std::string::npos) << info.out;
+}
+
+}  // namespace
+}  // namespace dp
+
+namespace dp {
+namespace {
+
+// Another run (here: another open file description holding the lock, as another process would)
+// has the league: apply and undo wait a little, then refuse, name the league and write nothing.
+TEST_F(CliTest, AnotherRunHoldingTheLeagueIsWaitedForThenRefused) {
+    ASSERT_EQ(run({"create", owner, "--team", "2", "--out", mail}).code, 0);
+    io::setlockwait(std::chrono::milliseconds(50));
+    const int other = ::open(commish.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"apply", commish, "--in", mail, "--backup-dir", backups},
+          std::vector<std::string>{"undo", commish, "--backup-dir", backups}}) {
+        SCOPED_TRACE(command.front());
+        const CliRun refused = run(command);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_EQ(refused.err, "DepthPost: " + commish +
+                                   ": another update of this league is running; try again when "
+                                   "it has finished\n");
+        EXPECT_EQ(readfile(commish), commishLeague);
+        EXPECT_EQ(readfile(playerfile(commish)), commishPlayers);
+        EXPECT_FALSE(std::filesystem::exists(backups));
+    }
+    ::close(other);
+    io::setlockwait(io::kDefaultLockWait);
+    EXPECT_EQ(run({"apply", commish, "--in", mail, "--backup-dir", backups}).code, 0)
+        << "the lock went with its holder";
 }
 
 }  // namespace

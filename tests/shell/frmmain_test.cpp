@@ -2,6 +2,7 @@
 // scratch folder; the open dialog, the folder chooser, the viewer and every box are answered
 // through the dialog seam.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include <memory>
 #include <string>
 
+#include "io/filelock.h"
 #include "io/files.h"
 #include "league/leaguefile.h"
 #include "program/privateprofile.h"
@@ -226,6 +228,7 @@ class FrmMainTest : public QObject {
     void optionsSteerTheUpdateRun();
     void undoPutsBothFilesBack();
     void filesOfAnotherSeasonAreNotWrittenInto();
+    void anotherRunHoldingTheLeagueIsRefused();
     void undoOverANewerSeasonAsksFirst();
     void viewerListsTheSelectedTeamsFile();
     void browseButtonsSetTheFolders_data();
@@ -820,6 +823,35 @@ void FrmMainTest::filesOfAnotherSeasonAreNotWrittenInto() {
     QVERIFY(!test::fileexists(s.data + "spring.tbf1"));
     QVERIFY(!s.enabled("mnu_undo"));
     QCOMPARE(s.lines().last(), QStringLiteral("SPRING league file loaded"));
+}
+
+// Another program (here: another open file description, as another process has) holds the
+// league: F12 waits a little, then a box says that another update is running; nothing written.
+void FrmMainTest::anotherRunHoldingTheLeagueIsRefused() {
+    Session s;
+    const std::string league = writeleague(s.scratch.path(), "spring");
+    writeupdatefile(league, 2, s.program + "/",
+                    [](UpdateContents& c) { std::swap(c.ids[1], c.ids[2]); });
+    s.open(league);
+    const std::string leagueBytes = test::readfile(league);
+    s.dialogs.boxes.clear();
+    io::setlockwait(std::chrono::milliseconds(50));
+    const int other = ::open(league.c_str(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    QCOMPARE(::flock(other, LOCK_SH), 0);
+    s.trigger("mnu_update");
+    ::close(other);
+    io::setlockwait(io::kDefaultLockWait);
+    QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
+    QVERIFY2(s.dialogs.boxes[0].text.startsWith(
+                 qs(league + ": another update of this league is running")),
+             qPrintable(s.boxtexts()));
+    QCOMPARE(test::readfile(league), leagueBytes);
+    QVERIFY(!test::fileexists(s.data + "spring.tbf1"));
+    QVERIFY(!s.enabled("mnu_undo"));
+
+    s.trigger("mnu_update");
+    QCOMPARE(s.lines().last(), QStringLiteral("Team 2 succesfully updated!"));
 }
 
 void FrmMainTest::undoOverANewerSeasonAsksFirst() {
