@@ -22,11 +22,9 @@ Status buildcodetable(std::string_view playerBytes, std::uint8_t recordSize, Pla
 bool getplayerstuff(LeagueModel& model, const PlayerCodeTable& table, std::string_view playerBytes,
                     int team, int slot) {
     RosterSlot& entry = model.slot(team, slot);
-    const std::int64_t p = entry.playerId;
-    if (p == 0) return true;
-    if (p < 100) return false;
-    const std::uint8_t recordSize = model.profile.recordSize;
-    const std::int64_t namePos = (p - 100) * recordlength(recordSize) + recordSize;
+    if (entry.playerId == 0) return true;
+    const std::int64_t namePos = playernamepos(entry.playerId, model.profile.recordSize);
+    if (namePos == 0) return false;
     const std::int64_t offset = namePos - 1;
     if (offset + kNameBlock > static_cast<std::int64_t>(playerBytes.size())) return false;
 

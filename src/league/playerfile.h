@@ -27,6 +27,13 @@ inline std::int64_t minimumplayerfilesize(std::uint8_t recordSize) {
     return 256 * static_cast<std::int64_t>(recordlength(recordSize)) + 1;
 }
 
+// The 1-based position of player id's name block in a player file of records of recordSize: 0
+// for ids below 100, which have no record.
+inline std::int64_t playernamepos(std::uint16_t id, std::uint8_t recordSize) {
+    if (id < 100) return 0;
+    return (std::int64_t{id} - 100) * recordlength(recordSize) + recordSize;
+}
+
 // Rebuilds table from the first bytes of the records of players 100..355: probe h reads the
 // byte at offset (h + 1) * S and assigns it the plain value (100 + h) mod 256; a later probe
 // wins over an earlier one. The table is cleared first, so entries no probe assigns are 0.

@@ -1,0 +1,213 @@
+#include "updates/refusal.h"
+
+#include <algorithm>
+#include <array>
+
+#include "io/files.h"
+#include "league/playerfile.h"
+#include "updates/updatefile.h"
+#include "updates/viewer.h"
+
+namespace dp {
+namespace {
+
+using Ids = std::array<std::uint16_t, kSlots>;
+
+// The running key of the roster block starts at (t * 105 + keyByte) mod 256; only that sum
+// matters, so the 256 starts cover every key byte of every team.
+int keystart(int t, std::uint8_t keyByte) {
+    return (t * 105 + keyByte) % 256;
+}
+
+std::uint8_t keyofstart(int t, int start) {
+    return static_cast<std::uint8_t>(((start - t * 105) % 256 + 256) % 256);
+}
+
+// The 63 ids of the file's first 126 bytes read with the running key from start, sorted.
+Ids sortedids(std::string_view bytes, int start) {
+    auto byteat = [&](std::size_t k) -> std::uint8_t {
+        const auto stored = k < bytes.size() ? static_cast<std::uint8_t>(bytes[k]) : 0;
+        return static_cast<std::uint8_t>(stored ^ ((static_cast<std::size_t>(start) + k) % 256));
+    };
+    Ids ids{};
+    for (std::size_t s = 0; s < ids.size(); ++s) {
+        ids[s] = static_cast<std::uint16_t>(byteat(2 * s) | (byteat(2 * s + 1) << 8));
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+Ids sortedroster(const LeagueModel& league, int t) {
+    Ids ids{};
+    for (int s = 1; s <= kSlots; ++s)
+        ids[static_cast<std::size_t>(s - 1)] = league.slot(t, s).playerId;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The non-zero values of sorted a that sorted b lacks, once per occurrence beyond b's.
+std::vector<std::uint16_t> difference(const Ids& a, const Ids& b) {
+    std::vector<std::uint16_t> out;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    out.erase(std::remove(out.begin(), out.end(), std::uint16_t{0}), out.end());
+    return out;
+}
+
+int players(const Ids& ids) {
+    return static_cast<int>(std::count_if(ids.begin(), ids.end(), [](auto id) { return id != 0; }));
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string shownname(std::string_view first, std::string_view last) {
+    return trimmed(cutname(last)) + ", " + trimmed(cutname(first));
+}
+
+}  // namespace
+
+Refusal explainrefusal(const LeagueModel& league, int t, std::string_view fileBytes) {
+    Refusal refusal;
+    const int teams = std::min(league.teamCount, kMaxTeams);
+    std::array<Ids, kMaxTeams + 1> rosters{};
+    for (int u = 1; u <= teams; ++u) rosters[static_cast<std::size_t>(u)] = sortedroster(league, u);
+    const Ids& roster = rosters[static_cast<std::size_t>(t)];
+
+    const int ownStart = keystart(t, league.team(t).keyByte);
+    std::vector<Ids> read(256);
+    for (int start = 0; start < 256; ++start) {
+        read[static_cast<std::size_t>(start)] = sortedids(fileBytes, start);
+    }
+    const Ids& asread = read[static_cast<std::size_t>(ownStart)];
+    refusal.unexpected = difference(asread, roster);
+    refusal.missing = difference(roster, asread);
+
+    // The first start under which the file holds exactly team u's players, or -1.
+    auto matching = [&](int u) {
+        const Ids& players = rosters[static_cast<std::size_t>(u)];
+        for (int start = 0; start < 256; ++start) {
+            if (read[static_cast<std::size_t>(start)] == players) return start;
+        }
+        return -1;
+    };
+    auto found = [&](int u, int start) {
+        const std::uint8_t key = keyofstart(u, start);
+        if (u != t) refusal.belongsToTeam = u;
+        if (key != league.team(u).keyByte) refusal.madeWithKey = key;
+    };
+
+    if (const int start = matching(t); start >= 0) {
+        found(t, start);
+        return refusal;
+    }
+    int other = 0;
+    int otherStart = -1;
+    for (int u = 1; u <= teams; ++u) {
+        if (u == t || players(rosters[static_cast<std::size_t>(u)]) == 0) continue;
+        const int start = matching(u);
+        if (start < 0) continue;
+        // A file of the league as it is now (its own key byte) wins over another copy's.
+        const int own = keystart(u, league.team(u).keyByte);
+        if (read[static_cast<std::size_t>(own)] == rosters[static_cast<std::size_t>(u)]) {
+            found(u, own);
+            return refusal;
+        }
+        if (other == 0) {
+            other = u;
+            otherStart = start;
+        }
+    }
+    if (other != 0) {
+        found(other, otherStart);
+        return refusal;
+    }
+    const int common = players(roster) - static_cast<int>(refusal.missing.size());
+    refusal.otherLeague = 2 * common < players(roster);
+    return refusal;
+}
+
+std::optional<std::string> PlayerNames::nameof(std::uint16_t id) {
+    if (id == 0) return std::nullopt;
+    for (int u = 1; u <= kMaxTeams; ++u) {
+        for (int s = 1; s <= kSlots; ++s) {
+            const RosterSlot& slot = league_.slot(u, s);
+            if (slot.playerId == id && slot.namePos != 0) {
+                return shownname(slot.firstName, slot.lastName);
+            }
+        }
+    }
+    if (!read_) {
+        read_ = true;
+        // Without the player file the lines go without these names; nothing else depends on it.
+        if (!io::readwholefile(league_.playerFilePath, playerBytes_)) playerBytes_.clear();
+    }
+    const std::int64_t namePos = playernamepos(id, league_.profile.recordSize);
+    if (namePos == 0 || namePos - 1 + kNameBlock > static_cast<std::int64_t>(playerBytes_.size())) {
+        return std::nullopt;
+    }
+    std::string first(kNameWidth, '\0');
+    std::string last(kNameWidth, '\0');
+    const auto offset = static_cast<std::size_t>(namePos - 1);
+    for (std::size_t i = 0; i < kNameWidth; ++i) {
+        first[i] =
+            static_cast<char>(codes_.decode(static_cast<std::uint8_t>(playerBytes_[offset + i])));
+        last[i] = static_cast<char>(
+            codes_.decode(static_cast<std::uint8_t>(playerBytes_[offset + kNameWidth + i])));
+    }
+    return shownname(first, last);
+}
+
+std::vector<std::string> refusallines(const Refusal& refusal, const LeagueModel& league, int t,
+                                      PlayerNames& names) {
+    std::vector<std::string> lines;
+    const std::string again = "  The owner should make the file again from the current league.";
+    if (refusal.belongsToTeam != 0) {
+        const int u = refusal.belongsToTeam;
+        std::string line = "  The file holds exactly the players of " +
+                           trimmedteamname(league.team(u)) + " (team " + std::to_string(u) +
+                           ", whose file is " + updatefilename(league.leagueName, u) + ")";
+        if (refusal.madeWithKey) {
+            line += ", read with key byte " + std::to_string(*refusal.madeWithKey) +
+                    " where this league's is " + std::to_string(league.team(u).keyByte) +
+                    ": the owner picked the wrong team in another copy of the league.";
+            lines.push_back(line);
+            lines.push_back(again);
+        } else {
+            lines.push_back(line + ": the owner picked the wrong team.");
+        }
+        return lines;
+    }
+    if (refusal.madeWithKey) {
+        lines.push_back(
+            "  The file was made from another copy of the league: it holds exactly the team's "
+            "players read with key byte " +
+            std::to_string(*refusal.madeWithKey) + ", but this league's key byte for the team is " +
+            std::to_string(league.team(t).keyByte) + ".");
+        lines.push_back(again);
+        return lines;
+    }
+    if (refusal.otherLeague) {
+        int rosterPlayers = 0;
+        for (int s = 1; s <= kSlots; ++s) rosterPlayers += league.slot(t, s).playerId != 0;
+        const int common = rosterPlayers - static_cast<int>(refusal.missing.size());
+        lines.push_back(
+            "  The file was made from another league or season: its players match no team of "
+            "this league under any key byte, and it holds only " +
+            std::to_string(common) + " of the team's " + std::to_string(rosterPlayers) +
+            " players.");
+        lines.push_back(again);
+        return lines;
+    }
+    auto listed = [&](const std::string& what, std::uint16_t id) {
+        const std::optional<std::string> name = names.nameof(id);
+        lines.push_back("  " + what + ": player " + std::to_string(id) + " (" +
+                        (name ? *name : std::string("not in the player file")) + ")");
+    };
+    for (std::uint16_t id : refusal.unexpected) listed("In the file, not on the team's roster", id);
+    for (std::uint16_t id : refusal.missing) listed("On the team's roster, not in the file", id);
+    return lines;
+}
+
+}  // namespace dp

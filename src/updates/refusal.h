@@ -1,0 +1,67 @@
+// Why an update file whose players differ from its team's roster was refused, in terms the
+// commissioner can act on: which players differ (a trade the owner has not seen yet), or that
+// the file's ids only make sense under another key byte (a file made from another copy of
+// the league) or hold another team's players (the owner picked the wrong team), or that they
+// match no team at all (another league or season).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "league/leaguemodel.h"
+#include "league/playercodes.h"
+
+namespace dp {
+
+struct Refusal {
+    // The file's ids, read with the team's key byte, that are not on the team's roster, and
+    // the roster's ids that the file lacks: multiset differences, zeros left out, ascending,
+    // an id once per occurrence beyond the other side's.
+    std::vector<std::uint16_t> unexpected;
+    std::vector<std::uint16_t> missing;
+    // Another team of the league whose players the file holds exactly (in any order), or 0.
+    int belongsToTeam = 0;
+    // The key byte the file was made with, when its ids hold exactly the players of this team
+    // (or of belongsToTeam) under a key byte other than the league's for that team.
+    std::optional<std::uint8_t> madeWithKey;
+    // No team matches under any key, and fewer than half of the team's players are in the
+    // file: it was made from another league or season.
+    bool otherLeague = false;
+};
+
+// Compares the ids of update file bytes (its first 126 bytes; missing bytes count as zeros)
+// for team t with the roster of team t in league, and tries all 256 key bytes against every
+// team 1..teamCount: team t first, then the other teams under their own key byte, then under
+// any other; teams whose roster is empty are not taken for another team's file.
+// REQUIRES: 1 <= t <= min(teamCount, 30).
+Refusal explainrefusal(const LeagueModel& league, int t, std::string_view fileBytes);
+
+// The names of the league's players by id, for the refusal lines: from the model's roster
+// slots when a roster holds the id, else from the player file, which is read (once) when the
+// first such id is asked for. The player file is only read.
+class PlayerNames {
+  public:
+    PlayerNames(const LeagueModel& league, const PlayerCodeTable& codes)
+        : league_(league), codes_(codes) {}
+
+    // "Last, First" (each name cut as the viewer cuts it, trailing blanks removed), or nothing
+    // when neither a roster nor the player file has a record of the id.
+    std::optional<std::string> nameof(std::uint16_t id);
+
+  private:
+    const LeagueModel& league_;
+    const PlayerCodeTable& codes_;
+    bool read_ = false;
+    std::string playerBytes_;
+};
+
+// The message-list lines that explain refusal of team t's file, each beginning with two
+// blanks: one sentence for a file made with another key byte, of another team or from another
+// league or season, else one line per differing id with the player's name.
+std::vector<std::string> refusallines(const Refusal& refusal, const LeagueModel& league, int t,
+                                      PlayerNames& names);
+
+}  // namespace dp
