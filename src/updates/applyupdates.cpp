@@ -9,6 +9,7 @@
 #include "io/files.h"
 #include "league/leaguefile.h"
 #include "league/playerfile.h"
+#include "updates/refusal.h"
 #include "updates/updatefile.h"
 #include "updates/viewer.h"
 
@@ -80,7 +81,8 @@ class UpdateRun {
         : state_(state),
           league_(state.league),
           reporter_(reporter),
-          dry_(mode == ApplyMode::dryRun) {}
+          dry_(mode == ApplyMode::dryRun),
+          names_(state.league, state.codes) {}
 
     ApplyResult run();
 
@@ -93,6 +95,7 @@ class UpdateRun {
     Next handle(const std::string& name);
     Next write(int t, const std::string& teamName, const std::string& bytes,
                const UpdateContents& update);
+    void keepblock(int t, std::string_view bytes);
     void describe(int t, const UpdateContents& update);
     void closefiles();
     // Closes the files after a run that may have written, and records what it left in them.
@@ -101,16 +104,24 @@ class UpdateRun {
         reporter_.messagebox(kProgramTitle, message, BoxIcon::warning);
         if (result_.status) result_.status = Status::error(message);
     }
-    void notupdated(const std::string& teamName, const std::string& reason) {
-        reporter_.addline(teamName + reason);
-        reporter_.addline(teamName + " was not updated!");
+    // A message-list line about the file being handled, kept as one of its reasons.
+    void addline(const std::string& line) {
+        reporter_.addline(line);
+        if (report_ != nullptr) report_->reasons.push_back(line);
     }
+    void notupdated(const std::string& teamName, const std::string& reason) {
+        addline(teamName + reason);
+        addline(teamName + " was not updated!");
+    }
+    void explain(int t, std::string_view bytes);
 
     ProgramState& state_;
     const LeagueModel& league_;
     Reporter& reporter_;
     const bool dry_;
+    PlayerNames names_;
     ApplyResult result_;
+    FileReport* report_ = nullptr;  // the file being handled
     io::InPlaceFile leagueFile_;
     io::InPlaceFile playerFile_;
     std::int64_t leagueSize_ = 0;
@@ -226,9 +237,14 @@ void UpdateRun::closefiles() {
 
 UpdateRun::Next UpdateRun::handle(const std::string& name) {
     const int t = updatefileteam(name);
+    result_.files.push_back({});
+    report_ = &result_.files.back();
+    report_->file = name;
+    report_->team = t;
     if (t < 1 || t > league_.teamCount || t > kMaxTeams) return Next::goOn;
     const TeamRecord& team = league_.team(t);
     const std::string teamName = trimmedteamname(team);
+    report_->teamName = teamName;
 
     std::string bytes;
     if (Status read = io::readwholefile(state_.inputFolder + name, bytes, kMaxUpdateFileRead);
@@ -238,6 +254,7 @@ UpdateRun::Next UpdateRun::handle(const std::string& name) {
         return Next::goOn;
     }
     if (bytes.size() != static_cast<std::size_t>(kUpdateFileBytes)) {
+        report_->outcome = FileOutcome::refused;
         notupdated(teamName, " depthpost file does not appear to be valid!");
         reporter_.messagebox("Sorry", name + " does not appear to be a valid DepthPost file.",
                              BoxIcon::none);
@@ -245,7 +262,9 @@ UpdateRun::Next UpdateRun::handle(const std::string& name) {
     }
     const UpdateContents update = decodeupdatefile(bytes, t, team.keyByte);
     if (state_.verifyRosters && !sameids(update, league_, t)) {
+        report_->outcome = FileOutcome::refused;
         notupdated(teamName, " players on depthpost roster differ from league file!");
+        explain(t, bytes);
         return Next::goOn;
     }
     if (team.rosterPos == 0) {
@@ -256,26 +275,47 @@ UpdateRun::Next UpdateRun::handle(const std::string& name) {
         notupdated(teamName, " roster lies outside the league file!");
         return Next::goOn;
     }
+    describe(t, update);
     if (dry_) {
-        reporter_.addline(teamName + " succesfully updated!");
-        describe(t, update);
+        report_->outcome = FileOutcome::applied;
+        addline(teamName + " succesfully updated!");
+        for (const SlotChange& change : report_->changes) reporter_.addline(changeline(change));
         ++result_.applied;
+        keepblock(t, bytes);
         return Next::goOn;
     }
     return write(t, teamName, bytes, update);
+}
+
+void UpdateRun::keepblock(int t, std::string_view bytes) {
+    // A later file for the same team compares with what this one would have written, as a real
+    // run's writes do in leagueBytes_.
+    leagueBytes_.replace(static_cast<std::size_t>(league_.team(t).rosterPos - 1), kRosterBlockBytes,
+                         bytes.substr(0, kRosterBlockBytes));
+}
+
+void UpdateRun::explain(int t, std::string_view bytes) {
+    const Refusal refusal = explainrefusal(league_, t, bytes);
+    report_->missing = refusal.missing;
+    report_->unexpected = refusal.unexpected;
+    report_->madeWithKey = refusal.madeWithKey;
+    report_->belongsToTeam = refusal.belongsToTeam;
+    for (const std::string& line : refusallines(refusal, league_, t, names_)) addline(line);
 }
 
 UpdateRun::Next UpdateRun::write(int t, const std::string& teamName, const std::string& bytes,
                                  const UpdateContents& update) {
     const std::string_view block = std::string_view(bytes).substr(0, kRosterBlockBytes);
     if (Status written = leagueFile_.write(league_.team(t).rosterPos, block); !written) {
-        reporter_.addline(teamName + " was not updated!");
+        report_->changes.clear();
+        addline(teamName + " was not updated!");
         uncertain_ = true;
         fault(written.message() + kStoppedUndo);
         return Next::stop;
     }
     ++result_.applied;
-    reporter_.addline(teamName + " succesfully updated!");
+    report_->outcome = FileOutcome::applied;
+    addline(teamName + " succesfully updated!");
     for (const PlayerChange& change : playerchanges(state_, t, update)) {
         const auto e = static_cast<std::size_t>(change.entry);
         Status written;
@@ -304,33 +344,49 @@ void UpdateRun::describe(int t, const UpdateContents& update) {
         t, team.keyByte);
     const std::vector<PlayerChange> changes = playerchanges(state_, t, update);
     auto change = changes.begin();
+    std::vector<SlotChange>& out = report_->changes;
     for (int s = 1; s <= kSlots; ++s) {
         const auto i = static_cast<std::size_t>(s);
-        const std::string slot = "  slot " + std::to_string(s) + ": ";
         if (now.ids[i] != update.ids[i]) {
-            reporter_.addline(slot + "player " + std::to_string(now.ids[i]) + " -> " +
-                              std::to_string(update.ids[i]));
+            out.push_back({s, ChangeKind::player, 0, now.ids[i], update.ids[i], {}, {}});
         }
         if (now.jerseys[i] != update.jerseys[i]) {
-            reporter_.addline(slot + "jersey " + std::to_string(now.jerseys[i]) + " -> " +
-                              std::to_string(update.jerseys[i]));
+            out.push_back({s, ChangeKind::jersey, 0, now.jerseys[i], update.jerseys[i], {}, {}});
         }
         if (change == changes.end() || change->entry != s) continue;
-        const std::string player = slot + "player " + std::to_string(update.ids[i]) + " ";
         if (change->position) {
-            reporter_.addline(player + "position " + shownposition(change->player->positionCode) +
-                              " -> " + shownposition(update.positions[i]));
+            out.push_back({s, ChangeKind::position, update.ids[i], 0, 0,
+                           shownposition(change->player->positionCode),
+                           shownposition(update.positions[i])});
         }
         if (change->names) {
-            reporter_.addline(player + "name " +
-                              shownname(change->player->firstName, change->player->lastName) +
-                              " -> " + shownname(update.firstNames[i], update.lastNames[i]));
+            out.push_back({s, ChangeKind::name, update.ids[i], 0, 0,
+                           shownname(change->player->firstName, change->player->lastName),
+                           shownname(update.firstNames[i], update.lastNames[i])});
         }
         ++change;
     }
 }
 
 }  // namespace
+
+std::string changeline(const SlotChange& change) {
+    const std::string slot = "  slot " + std::to_string(change.slot) + ": ";
+    const std::string player = slot + "player " + std::to_string(change.player) + " ";
+    switch (change.kind) {
+        case ChangeKind::player:
+            return slot + "player " + std::to_string(change.fromNumber) + " -> " +
+                   std::to_string(change.toNumber);
+        case ChangeKind::jersey:
+            return slot + "jersey " + std::to_string(change.fromNumber) + " -> " +
+                   std::to_string(change.toNumber);
+        case ChangeKind::position:
+            return player + "position " + change.fromText + " -> " + change.toText;
+        case ChangeKind::name:
+            return player + "name " + change.fromText + " -> " + change.toText;
+    }
+    return slot;
+}
 
 ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter, ApplyMode mode) {
     return UpdateRun(state, reporter, mode).run();

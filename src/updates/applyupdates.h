@@ -1,6 +1,11 @@
 // Applying the owners' update files to the commissioner's league: "Update League Rosters".
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "io/status.h"
 #include "updates/backup.h"
 #include "updates/programstate.h"
@@ -13,12 +18,54 @@ enum class ApplyMode {
     dryRun,  // the same checks and lines, plus what would change; writes and creates nothing
 };
 
+enum class FileOutcome {
+    applied,  // the roster was (or would be) written
+    refused,  // not the right length, or its players differ from the team's
+    skipped,  // not of a team of the league, unreadable, no roster to write to, or a failed write
+};
+
+enum class ChangeKind { player, jersey, position, name };
+
+// One change the file makes to a slot. Player and jersey changes are numbers (the id, the
+// jersey byte); position and name changes are the label and "Last, First" as the lines show
+// them, for the update file's player `player`.
+struct SlotChange {
+    int slot = 0;
+    ChangeKind kind = ChangeKind::player;
+    std::uint16_t player = 0;
+    int fromNumber = 0;
+    int toNumber = 0;
+    std::string fromText;
+    std::string toText;
+};
+
+// How one listed update file was handled, in the order handled.
+struct FileReport {
+    std::string file;      // its name, without the folder
+    int team = 0;          // the team number its name stands for
+    std::string teamName;  // team's name without trailing blanks; empty when not of the league
+    FileOutcome outcome = FileOutcome::skipped;
+    std::vector<std::string> reasons;  // its message-list lines, but for the per-slot changes
+    // For a file whose players differ (see refusal.h).
+    std::vector<std::uint16_t> missing;
+    std::vector<std::uint16_t> unexpected;
+    std::optional<std::uint8_t> madeWithKey;
+    int belongsToTeam = 0;
+    // For an applied file: what it changes (or would change) in each slot, in slot order; a
+    // dry run also lists them as lines.
+    std::vector<SlotChange> changes;
+};
+
+// The line "  slot S: ..." that a dry run lists for change.
+std::string changeline(const SlotChange& change);
+
 struct ApplyResult {
     // ok, or the first file fault: a backup, an update file that could not be read, the league
     // folder listing, a write or the closing of a game file. Each was reported in a box.
     Status status;
     UndoChange undo = UndoChange::keep;  // enable once both backups were made
     int applied = 0;                     // files whose roster was (or would be) written
+    std::vector<FileReport> files;
 };
 
 // Under exclusive locks on both game files and the backup folder (lockforupdate; a dry run takes
@@ -33,7 +80,8 @@ struct ApplyResult {
 // - not 1890 bytes: " depthpost file does not appear to be valid!", " was not updated!" and a
 //   "Sorry" box;
 // - state.verifyRosters and the sorted ids differ from the model's: " players on depthpost
-//   roster differ from league file!" and " was not updated!";
+//   roster differ from league file!" and " was not updated!", then lines beginning with two
+//   blanks that say which players differ or where the file comes from (refusal.h);
 // - a team whose roster the league file never held, or whose 189-byte block would lie outside
 //   the league file: a reason line and " was not updated!";
 // - otherwise the 189 bytes go to the league file at rosterPos, " succesfully updated!", and

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "io/files.h"
+#include "league/leaguefile.h"
 #include "league/playerfile.h"
 #include "updates/updatefile.h"
 #include "updates/viewer.h"
@@ -13,22 +14,23 @@ namespace {
 
 using Ids = std::array<std::uint16_t, kSlots>;
 
-// The running key of the roster block starts at (t * 105 + keyByte) mod 256; only that sum
-// matters, so the 256 starts cover every key byte of every team.
+// Only the first key of the roster block's running key matters, not which team and key byte
+// gave it, so the 256 first keys cover every key byte of every team.
 int keystart(int t, std::uint8_t keyByte) {
-    return (t * 105 + keyByte) % 256;
+    return scramblekey(t, keyByte);
 }
 
+// The key byte that gives team t the first key start.
 std::uint8_t keyofstart(int t, int start) {
-    return static_cast<std::uint8_t>(((start - t * 105) % 256 + 256) % 256);
+    return static_cast<std::uint8_t>((start - scramblekey(t) + 256) % 256);
 }
 
-// The 63 ids of the file's first 126 bytes read with the running key from start, sorted.
+// The 63 ids of the file's first 126 bytes descrambled from the first key start, sorted.
 Ids sortedids(std::string_view bytes, int start) {
-    auto byteat = [&](std::size_t k) -> std::uint8_t {
-        const auto stored = k < bytes.size() ? static_cast<std::uint8_t>(bytes[k]) : 0;
-        return static_cast<std::uint8_t>(stored ^ ((static_cast<std::size_t>(start) + k) % 256));
-    };
+    std::string block(bytes.substr(0, 2 * kSlots));
+    block.resize(2 * kSlots, '\0');
+    descramble(block, 0, block.size() - 1, static_cast<std::uint8_t>(start));
+    auto byteat = [&](std::size_t k) { return static_cast<std::uint8_t>(block[k]); };
     Ids ids{};
     for (std::size_t s = 0; s < ids.size(); ++s) {
         ids[s] = static_cast<std::uint16_t>(byteat(2 * s) | (byteat(2 * s + 1) << 8));

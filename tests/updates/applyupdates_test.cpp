@@ -115,12 +115,24 @@ TEST_F(ApplyTest, VerificationComparesTheSortedIds) {
     };
     const Lines differ = {"Team 2 players on depthpost roster differ from league file!",
                           "Team 2 was not updated!"};
+    const auto differand = [&differ](Lines why) {
+        why.insert(why.begin(), differ.begin(), differ.end());
+        return why;
+    };
     const Lines applied = {"Team 2 succesfully updated!"};
     const Case cases[] = {
         {"same players in another order", Change::reorder, true, applied},
-        {"one player replaced by another team's", Change::replaceOne, true, differ},
-        {"an empty slot filled", Change::fillEmptySlot, true, differ},
-        {"taken from a league with another key", Change::otherKey, true, differ},
+        {"one player replaced by another team's", Change::replaceOne, true,
+         differand({"  In the file, not on the team's roster: player 104 (Last1_5, First1_5)",
+                    "  On the team's roster, not in the file: player 144 (Last2_5, First2_5)"})},
+        {"an empty slot filled", Change::fillEmptySlot, true,
+         differand({"  In the file, not on the team's roster: player 4000 (not in the player "
+                    "file)"})},
+        {"taken from a league with another key", Change::otherKey, true,
+         differand({"  The file was made from another copy of the league: it holds exactly the "
+                    "team's players read with key byte 86, but this league's key byte for the "
+                    "team is 85.",
+                    "  The owner should make the file again from the current league."})},
         {"replaced, verification off", Change::replaceOne, false, applied},
         {"other key, verification off", Change::otherKey, false, applied},
     };
@@ -430,22 +442,57 @@ TEST_F(ApplyTest, DryRunTellsWhatWouldChangeAndWritesNothing) {
                "  slot 4: player 103 position WR -> P",
                "  slot 5: player 104 name Last1_5, First1_5 -> Newname, First1_5",
                "Team 2 players on depthpost roster differ from league file!",
-               "Team 2 was not updated!", "Team 3 depthpost file does not appear to be valid!",
-               "Team 3 was not updated!"}));
+               "Team 2 was not updated!",
+               "  In the file, not on the team's roster: player 9999 (not in the player file)",
+               "  On the team's roster, not in the file: player 140 (Last2_1, First2_1)",
+               "Team 3 depthpost file does not appear to be valid!", "Team 3 was not updated!"}));
+    // Each file's report: its outcome, its lines but for the changes, and the changes.
+    ASSERT_EQ(result.files.size(), 3u);
+    const FileReport& first = result.files[0];
+    EXPECT_EQ(first.file, "spring.D01");
+    EXPECT_EQ(first.team, 1);
+    EXPECT_EQ(first.teamName, "Team 1");
+    EXPECT_EQ(first.outcome, FileOutcome::applied);
+    EXPECT_EQ(first.reasons, Lines{"Team 1 succesfully updated!"});
+    Lines changes;
+    for (const SlotChange& change : first.changes) changes.push_back(changeline(change));
+    EXPECT_EQ(changes, Lines(reporter.lines.begin() + 1, reporter.lines.begin() + 6));
+    EXPECT_EQ(first.changes[3].kind, ChangeKind::position);
+    EXPECT_EQ(first.changes[3].player, 103);
+    const FileReport& second = result.files[1];
+    EXPECT_EQ(second.outcome, FileOutcome::refused);
+    EXPECT_EQ(second.reasons, Lines(reporter.lines.begin() + 6, reporter.lines.begin() + 10));
+    EXPECT_EQ(second.unexpected, std::vector<std::uint16_t>{9999});
+    EXPECT_EQ(second.missing, std::vector<std::uint16_t>{140});
+    EXPECT_TRUE(second.changes.empty());
+    EXPECT_EQ(result.files[2].outcome, FileOutcome::refused);
+    EXPECT_EQ(result.files[2].reasons, Lines(reporter.lines.begin() + 10, reporter.lines.end()));
     EXPECT_EQ(reporter.boxes,
               Lines{"Sorry: spring.D03 does not appear to be a valid DepthPost file."});
     EXPECT_TRUE(leaguebytes() == leagueBefore);
     EXPECT_TRUE(playerbytes() == playerBefore);
     EXPECT_FALSE(std::filesystem::exists(backupfolder)) << "no backup, no data folder";
 
-    // The same files applied for real give the same lines without the details.
+    // The same files applied for real give the same lines without the per-slot changes, which
+    // are recorded all the same.
+    const ApplyResult dry = result;
     ApplyResult real = apply();
-    EXPECT_EQ(reporter.lines, (Lines{"Team 1 succesfully updated!",
-                                     "Team 2 players on depthpost roster differ from league file!",
-                                     "Team 2 was not updated!",
-                                     "Team 3 depthpost file does not appear to be valid!",
-                                     "Team 3 was not updated!"}));
+    EXPECT_EQ(
+        reporter.lines,
+        (Lines{"Team 1 succesfully updated!",
+               "Team 2 players on depthpost roster differ from league file!",
+               "Team 2 was not updated!",
+               "  In the file, not on the team's roster: player 9999 (not in the player file)",
+               "  On the team's roster, not in the file: player 140 (Last2_1, First2_1)",
+               "Team 3 depthpost file does not appear to be valid!", "Team 3 was not updated!"}));
     EXPECT_EQ(real.applied, 1);
+    ASSERT_EQ(real.files.size(), 3u);
+    Lines realChanges;
+    for (const SlotChange& change : real.files[0].changes) {
+        realChanges.push_back(changeline(change));
+    }
+    EXPECT_EQ(realChanges, changes);
+    EXPECT_EQ(real.files[0].reasons, dry.files[0].reasons);
     EXPECT_TRUE(leaguebytes() != leagueBefore);
 }
 
