@@ -117,7 +117,7 @@ TEST_F(CliTest, OwnerCreatesCommissionerAppliesViewsAndUndoes) {
               "  slot 3: jersey 3 -> 88\n"
               "  slot 5: player 144 name Last2_5, First2_5 -> Owner, First2_5\n"
               "  slot 6: player 145 position G -> S\n");
-    EXPECT_EQ(dry.err, "");
+    EXPECT_EQ(dry.err, "DepthPost: dry run, nothing was written.\n");
     EXPECT_TRUE(readfile(commish) == commishLeague);
     EXPECT_FALSE(fileexists(backups)) << "a dry run creates nothing";
 
@@ -166,6 +166,9 @@ TEST_F(CliTest, OptionsTurnOffVerificationNamesAndPositions) {
     EXPECT_EQ(refused.out,
               "Team 1 players on depthpost roster differ from league file!\n"
               "Team 1 was not updated!\n"
+              "  The file was made from another league or season: its players match no team of "
+              "this league under any key byte, and it holds only 0 of the team's 40 players.\n"
+              "  The owner should make the file again from the current league.\n"
               "Team 2 succesfully updated!\n");
     const CliRun forced =
         run({"apply", commish, "--in", mail, "--backup-dir", backups, "--no-verify"});
