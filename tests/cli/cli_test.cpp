@@ -13,6 +13,7 @@
 
 #include "io/filelock.h"
 #include "io/files.h"
+#include "support/jsonvalue.h"
 #include "support/scratch.h"
 #include "updates/viewer.h"
 
@@ -34,6 +35,33 @@ CliRun run(std::vector<std::string> arguments) {
     std::ostringstream err;
     const int code = cli::runcli(arguments, out, err);
     return {code, out.str(), err.str()};
+}
+
+std::vector<std::string> splitlines(const std::string& text) {
+    std::istringstream lines(text);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(lines, line);) out.push_back(line);
+    return out;
+}
+
+test::JsonValue parsejson(const std::string& text) {
+    std::string error;
+    std::optional<test::JsonValue> value = test::JsonValue::parse(text, error);
+    EXPECT_TRUE(value.has_value()) << error << "\n" << text;
+    return value.value_or(test::JsonValue());
+}
+
+std::vector<std::string> strings(const test::JsonValue& array) {
+    std::vector<std::string> out;
+    for (const test::JsonValue& item : array.array()) out.push_back(item.string());
+    return out;
+}
+
+std::vector<int> numbers(const test::JsonValue& array) {
+    std::vector<int> out;
+    for (const test::JsonValue& item : array.array())
+        out.push_back(static_cast<int>(item.number()));
+    return out;
 }
 
 std::string upper(std::string text) {
@@ -250,6 +278,225 @@ TEST_F(CliTest, BadUsageExitsWithTwo) {
     EXPECT_EQ(run({"create", owner, "--team", "5"}).err,
               "depthpost-cli: --team must be a team of the league: 1 to 4\n");
     EXPECT_FALSE(fileexists(mail + "spring.D05"));
+}
+
+// A refused file's lines and JSON say which players differ, or which copy of the league or
+// which team the file was made from.
+TEST_F(CliTest, RefusedFilesSayWhy) {
+    test::TestLeague league = test::standardleague(3, 4, 40);
+    league.players.push_back({900, 4, "Ren\xe9", "Agent"});  // on no roster
+    commish = league.write(scratch.file("commish/"), "spring");
+    const std::string dryLine = "DepthPost: dry run, nothing was written.\n";
+    struct Case {
+        const char* what;
+        std::function<void(test::TestLeague&)> copy;  // the owner's copy of the league
+        int team;                                     // the team whose file he makes
+        std::vector<std::string> why;                 // the lines after " was not updated!"
+        std::optional<int> madeWithKey;
+        std::optional<int> belongsToTeam;
+        std::vector<int> missing;
+        std::vector<int> unexpected;
+    };
+    const std::string again = "  The owner should make the file again from the current league.";
+    const Case cases[] = {
+        {"two players swapped out: a trade the owner has not seen yet",
+         [](test::TestLeague& copy) {
+             copy.teams[1].ids[2] = 104;
+             copy.teams[1].ids[6] = 900;
+         },
+         2,
+         {"  In the file, not on the team's roster: player 104 (Last1_5, First1_5)",
+          "  In the file, not on the team's roster: player 900 (Agent, Ren\xe9)",
+          "  On the team's roster, not in the file: player 142 (Last2_3, First2_3)",
+          "  On the team's roster, not in the file: player 146 (Last2_7, First2_7)"},
+         std::nullopt,
+         std::nullopt,
+         {142, 146},
+         {104, 900}},
+        {"an empty slot in the file only",
+         [](test::TestLeague& copy) { copy.teams[1].ids[39] = 0; },
+         2,
+         {"  On the team's roster, not in the file: player 179 (Last2_40, First2_40)"},
+         std::nullopt,
+         std::nullopt,
+         {179},
+         {}},
+        {"a copy of the league whose key byte for the team differs",
+         [](test::TestLeague& copy) { copy.teams[1].key = 99; },
+         2,
+         {"  The file was made from another copy of the league: it holds exactly the team's "
+          "players read with key byte 99, but this league's key byte for the team is 85.",
+          again},
+         99,
+         std::nullopt,
+         {},
+         {}},
+        {"team 3's file renamed to team 2's",
+         [](test::TestLeague&) {},
+         3,
+         {"  The file holds exactly the players of Team 3 (team 3, whose file is spring.D03): "
+          "the owner picked the wrong team."},
+         std::nullopt,
+         3,
+         {},
+         {}},
+        {"another league: other players",
+         [](test::TestLeague& copy) {
+             for (test::TestTeam& team : copy.teams) {
+                 for (std::uint16_t& id : team.ids) id = id == 0 ? 0 : id + 2000;
+             }
+             for (test::TestPlayer& player : copy.players) player.id += 2000;
+         },
+         2,
+         {"  The file was made from another league or season: its players match no team of this "
+          "league under any key byte, and it holds only 0 of the team's 40 players.",
+          again},
+         std::nullopt,
+         std::nullopt,
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(mail);
+        std::filesystem::create_directories(mail);
+        test::TestLeague copy = league;
+        c.copy(copy);
+        const std::string copyPath = copy.write(scratch.file("owner/"), "spring");
+        ASSERT_EQ(run({"create", copyPath, "--team", std::to_string(c.team), "--out", mail}).code,
+                  0);
+        if (c.team != 2) {
+            std::filesystem::rename(mail + "spring.D0" + std::to_string(c.team),
+                                    mail + "spring.D02");
+        }
+
+        const CliRun dry = run({"apply", commish, "--in", mail, "--dry-run"});
+        EXPECT_EQ(dry.code, 0);
+        EXPECT_EQ(dry.err, dryLine);
+        std::vector<std::string> lines = {
+            "Team 2 players on depthpost roster differ from league file!",
+            "Team 2 was not updated!"};
+        lines.insert(lines.end(), c.why.begin(), c.why.end());
+        EXPECT_EQ(splitlines(dry.out), lines);
+
+        const CliRun json = run({"apply", commish, "--in", mail, "--dry-run", "--json"});
+        EXPECT_EQ(json.code, 0);
+        EXPECT_EQ(json.err, dryLine);
+        const test::JsonValue document = parsejson(json.out);
+        ASSERT_EQ(document["files"].array().size(), 1u);
+        const test::JsonValue& file = document["files"].array()[0];
+        EXPECT_EQ(file["outcome"].string(), "refused");
+        EXPECT_EQ(strings(file["reasons"]), lines);
+        if (c.madeWithKey) {
+            EXPECT_EQ(file["madeWithKey"].number(), *c.madeWithKey);
+        } else {
+            EXPECT_TRUE(file["madeWithKey"].isnull());
+        }
+        if (c.belongsToTeam) {
+            EXPECT_EQ(file["belongsToTeam"].number(), *c.belongsToTeam);
+        } else {
+            EXPECT_TRUE(file["belongsToTeam"].isnull());
+        }
+        if (!c.madeWithKey && !c.belongsToTeam && c.why.back() != again) {
+            EXPECT_EQ(numbers(file["missing"]), c.missing);
+            EXPECT_EQ(numbers(file["unexpected"]), c.unexpected);
+        }
+        EXPECT_TRUE(readfile(commish) == commishLeague);
+    }
+}
+
+// With --json one document tells each file's outcome, lines and changes, dry run or not;
+// names are the game's bytes as Latin-1, written as UTF-8 with control characters escaped.
+TEST_F(CliTest, JsonTellsEveryFileWithAndWithoutDryRun) {
+    test::TestLeague copy = test::standardleague(3, 4, 40);
+    copy.teams[1].jerseys[2] = 88;
+    for (test::TestPlayer& player : copy.players) {
+        if (player.id == 144)
+            player.last =
+                "Ren\xe9"
+                "e\x01";
+    }
+    owner = copy.write(scratch.file("owner/"), "spring");
+    ASSERT_EQ(run({"create", owner, "--team", "2", "--out", mail}).code, 0);
+    test::writefile(mail + "spring.D03", std::string(100, 'x'));
+    test::writefile(mail + "spring.D09", std::string(1890, 'x'));  // not a team of 8
+    const std::string sorry = "Sorry: spring.D03 does not appear to be a valid DepthPost file.\n";
+
+    struct Case {
+        bool dry;
+        std::string err;
+    };
+    const Case cases[] = {{true, sorry + "DepthPost: dry run, nothing was written.\n"},
+                          {false, sorry}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dry ? "dry run" : "real run");
+        std::vector<std::string> arguments = {"apply",        commish, "--in",  mail,
+                                              "--backup-dir", backups, "--json"};
+        if (c.dry) arguments.push_back("--dry-run");
+        const CliRun result = run(arguments);
+        EXPECT_EQ(result.code, 0);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_NE(result.out.find("Ren\xc3\xa9"
+                                  "e\\u0001"),
+                  std::string::npos)
+            << result.out;
+        const test::JsonValue document = parsejson(result.out);
+        EXPECT_EQ(document["leagueFile"].string(), commish);
+        EXPECT_EQ(document["dryRun"].boolean(), c.dry);
+        if (c.dry) {
+            EXPECT_TRUE(document["backups"].isnull());
+            EXPECT_FALSE(fileexists(backups));
+            EXPECT_TRUE(readfile(commish) == commishLeague);
+        } else {
+            EXPECT_EQ(document["backups"]["league"].string(), backups + "spring.tbf1");
+            EXPECT_EQ(document["backups"]["player"].string(), backups + "spring.tbf2");
+            EXPECT_TRUE(readfile(backups + "spring.tbf1") == commishLeague);
+            EXPECT_TRUE(readfile(commish) == readfile(owner));
+        }
+        const std::vector<test::JsonValue>& files = document["files"].array();
+        ASSERT_EQ(files.size(), 3u);
+
+        const test::JsonValue& applied = files[0];
+        EXPECT_EQ(applied["file"].string(), "spring.D02");
+        EXPECT_EQ(applied["team"].number(), 2);
+        EXPECT_EQ(applied["teamName"].string(), "Team 2");
+        EXPECT_EQ(applied["outcome"].string(), "applied");
+        EXPECT_EQ(strings(applied["reasons"]),
+                  std::vector<std::string>{"Team 2 succesfully updated!"});
+        EXPECT_TRUE(applied["missing"].array().empty());
+        EXPECT_TRUE(applied["madeWithKey"].isnull());
+        const std::vector<test::JsonValue>& changes = applied["changes"].array();
+        ASSERT_EQ(changes.size(), 2u);
+        EXPECT_EQ(changes[0]["slot"].number(), 3);
+        EXPECT_EQ(changes[0]["kind"].string(), "jersey");
+        EXPECT_EQ(changes[0]["from"].number(), 3);
+        EXPECT_EQ(changes[0]["to"].number(), 88);
+        EXPECT_EQ(changes[1]["slot"].number(), 5);
+        EXPECT_EQ(changes[1]["kind"].string(), "name");
+        EXPECT_EQ(changes[1]["player"].number(), 144);
+        EXPECT_EQ(changes[1]["from"].string(), "Last2_5, First2_5");
+        EXPECT_EQ(changes[1]["to"].string(),
+                  "Ren\xe9"
+                  "e\x01, First2_5");
+
+        const test::JsonValue& refused = files[1];
+        EXPECT_EQ(refused["file"].string(), "spring.D03");
+        EXPECT_EQ(refused["outcome"].string(), "refused");
+        EXPECT_EQ(strings(refused["reasons"]),
+                  (std::vector<std::string>{"Team 3 depthpost file does not appear to be valid!",
+                                            "Team 3 was not updated!"}));
+        EXPECT_TRUE(refused["changes"].array().empty());
+
+        const test::JsonValue& skipped = files[2];
+        EXPECT_EQ(skipped["file"].string(), "spring.D09");
+        EXPECT_EQ(skipped["team"].number(), 9);
+        EXPECT_TRUE(skipped["teamName"].isnull());
+        EXPECT_EQ(skipped["outcome"].string(), "skipped");
+        EXPECT_TRUE(skipped["reasons"].array().empty());
+
+        test::writefile(commish, commishLeague);
+        test::writefile(playerfile(commish), commishPlayers);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// A small JSON reader for test data files. Strings are read as bytes: every \uXXXX escape and
-// every character must lie in U+0000..U+00FF and becomes the one byte of that value, so that
-// files recording raw bytes (one JSON character per byte) come back unchanged. Anything else
+// A small JSON reader for test data files and depthpost-cli's JSON. Strings are read as bytes:
+// every \uXXXX escape and every character (UTF-8) must lie in U+0000..U+00FF and becomes the
+// one byte of that value, so that raw bytes written as one JSON character per byte (Latin-1)
+// come back unchanged. Anything else
 // makes the parse fail with a message, never throw.
 #pragma once
 
@@ -88,7 +89,15 @@ class JsonValue {
                 const char c = text[at++];
                 if (c == '"') return true;
                 if (static_cast<unsigned char>(c) >= 0x80) {
-                    return fail("non-ASCII character in string (use \\u00XX)");
+                    // UTF-8: only the two-byte forms of U+0080..U+00FF stand for a byte.
+                    const auto lead = static_cast<unsigned char>(c);
+                    if ((lead != 0xC2 && lead != 0xC3) || at >= text.size() ||
+                        (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+                        return fail("character above U+00FF or bad UTF-8 in a byte string");
+                    }
+                    out += static_cast<char>(((lead & 0x03) << 6) |
+                                             (static_cast<unsigned char>(text[at++]) & 0x3F));
+                    continue;
                 }
                 if (c != '\\') {
                     out += c;
