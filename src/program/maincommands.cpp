@@ -157,6 +157,25 @@ void MainCommands::updaterosters() {
     changeundo(applyupdatefiles(state_, reporter_).undo);
 }
 
+std::vector<std::string> MainCommands::previewupdate() {
+    if (!states_.update) return {};
+    // The lines go to the preview; the boxes to the user as the run's do.
+    class Collect : public Reporter {
+      public:
+        explicit Collect(Reporter& boxes) : boxes_(boxes) {}
+        void addline(const std::string& line) override { lines.push_back(line); }
+        void messagebox(const std::string& title, const std::string& text, BoxIcon icon) override {
+            boxes_.messagebox(title, text, icon);
+        }
+        std::vector<std::string> lines;
+
+      private:
+        Reporter& boxes_;
+    } collect(reporter_);
+    applyupdatefiles(state_, collect, ApplyMode::dryRun);
+    return std::move(collect.lines);
+}
+
 void MainCommands::undolastupdate() {
     if (!states_.undo) return;
     UndoResult undone = dp::undolastupdate(state_, reporter_);

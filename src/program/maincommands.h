@@ -91,6 +91,12 @@ class MainCommands {
     // Commissioner Functions > Update League Rosters (F12): backs up and applies the input
     // folder's update files; Undo Last Update becomes available once the backups are made.
     void updaterosters();
+    // Commissioner Functions > Preview Update: the update run as a dry run, with the same checks
+    // and lines plus what each applied file would change and why a file would be refused. Its
+    // boxes show as the run's do; its lines are returned, not added to the message list.
+    // Writes nothing, not even the backups, and leaves Undo as it is. Enabled with Update
+    // League Rosters.
+    std::vector<std::string> previewupdate();
     // Commissioner Functions > Undo Last Update. When the game has rewritten the league since the
     // update, asks first (Yes/No) whether to undo anyway; Yes keeps the newer files beside the
     // backups and undoes, No changes nothing.

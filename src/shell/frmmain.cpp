@@ -23,6 +23,7 @@
 #include "io/files.h"
 #include "shell/dialogs.h"
 #include "shell/frmabout.h"
+#include "shell/frmpreviewupdate.h"
 #include "shell/frmviewupdate.h"
 #include "shell/newdirfrm.h"
 #include "shell/programicon.h"
@@ -179,6 +180,9 @@ void FrmMain::buildmenus() {
     commish->addSeparator();
     compareAction_ = menuitem(commish, "mnu_compare", u"View DepthPost Data File"_s);
     connect(compareAction_, &QAction::triggered, this, &FrmMain::viewupdatefile);
+    commish->addSeparator();
+    previewAction_ = menuitem(commish, "mnu_preview", u"Preview Update"_s);
+    connect(previewAction_, &QAction::triggered, this, &FrmMain::previewupdate);
 
     QMenu* help = menu(bar, "mnuHelp", u"&Help"_s);
     connect(menuitem(help, "mnuHelpAbout", u"&About "_s), &QAction::triggered, this,
@@ -239,6 +243,11 @@ void FrmMain::viewupdatefile() {
     dialogs_.exec(viewer);
 }
 
+void FrmMain::previewupdate() {
+    FrmPreviewUpdate preview(commands_.previewupdate(), this);
+    dialogs_.exec(preview);
+}
+
 void FrmMain::showabout() {
     FrmAbout about(dialogs_, this);
     dialogs_.exec(about);
@@ -273,6 +282,7 @@ void FrmMain::showcommands(const CommandStates& states) {
     combo1_->setEnabled(states.teamList);
     createAction_->setEnabled(states.create);
     updateAction_->setEnabled(states.update);
+    previewAction_->setEnabled(states.update);
     undoAction_->setEnabled(states.undo);
     compareAction_->setEnabled(states.view);
 }

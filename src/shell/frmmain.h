@@ -47,6 +47,7 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
     void browseinputfolder();
     FolderChoice choosefolder(FolderMode mode);
     void viewupdatefile();
+    void previewupdate();
     void showabout();
 
     // MainView
@@ -83,6 +84,7 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
     QAction* updateAction_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* compareAction_ = nullptr;
+    QAction* previewAction_ = nullptr;
 };
 
 }  // namespace dp

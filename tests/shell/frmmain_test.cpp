@@ -37,6 +37,7 @@
 #include "program/privateprofile.h"
 #include "shell/frmabout.h"
 #include "shell/frmmain.h"
+#include "shell/frmpreviewupdate.h"
 #include "shell/frmviewupdate.h"
 #include "shell/newdirfrm.h"
 #include "support/reporters.h"
@@ -47,6 +48,7 @@
 
 using namespace dp;
 using dp::test::ScriptedDialogs;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -231,6 +233,7 @@ class FrmMainTest : public QObject {
     void anotherRunHoldingTheLeagueIsRefused();
     void undoOverANewerSeasonAsksFirst();
     void viewerListsTheSelectedTeamsFile();
+    void previewShowsTheDryRunAndWritesNothing();
     void browseButtonsSetTheFolders_data();
     void browseButtonsSetTheFolders();
     void aboutOpensTheAboutBox();
@@ -304,7 +307,9 @@ void FrmMainTest::startsWithItsControlsMenusAndFolders() {
           {"mnu_update", "&Update League Rosters", "F12", -1, false},
           {"mnu_undo", "Undo Last Update", "", -1, false},
           {"-", "", "", -1, true},
-          {"mnu_compare", "View DepthPost Data File", "", -1, false}}},
+          {"mnu_compare", "View DepthPost Data File", "", -1, false},
+          {"-", "", "", -1, true},
+          {"mnu_preview", "Preview Update", "", -1, false}}},
         {"mnuHelp", "&Help", {{"mnuHelpAbout", "&About ", "", -1, true}}},
     };
     const QList<QAction*> bar = w.menuBar()->actions();
@@ -615,6 +620,7 @@ void FrmMainTest::refusedFileKeepsTheOpenLeague() {
     QCOMPARE(s.lines(), lines);
     QCOMPARE(s.combo()->isEnabled(), leagueOpen);
     QCOMPARE(s.enabled("mnu_update"), leagueOpen);
+    QCOMPARE(s.enabled("mnu_preview"), leagueOpen);
     QCOMPARE(s.enabled("mnu_depthpost"), leagueOpen);
     if (leagueOpen) {
         QCOMPARE(s.status(), QStringLiteral("League:Test League"));
@@ -753,8 +759,18 @@ void FrmMainTest::optionsSteerTheUpdateRun() {
     QCOMPARE(after.league.slot(1, slot).playerId, moved);
     QCOMPARE(after.league.slot(1, slot).lastName == fixedwidth("Changed", 13), nameWritten);
     QCOMPARE(after.league.slot(1, slot).positionCode != oldPosition, positionWritten);
-    QCOMPARE(s.lines().last(), applied ? QStringLiteral("Team 1 succesfully updated!")
-                                       : QStringLiteral("Team 1 was not updated!"));
+    const QStringList lines = s.lines();
+    if (applied) {
+        QCOMPARE(lines.last(), QStringLiteral("Team 1 succesfully updated!"));
+    } else {
+        // The player in the file's slot 2 took the place of the one now missing.
+        QCOMPARE(lines.mid(lines.size() - 3),
+                 (QStringList{u"Team 1 was not updated!"_s,
+                              u"  In the file, not on the team's roster: player 9999 (not in "
+                              "the player file)"_s,
+                              u"  On the team's roster, not in the file: player 138 (Last1_39, "
+                              "First1_39)"_s}));
+    }
 }
 
 void FrmMainTest::undoPutsBothFilesBack() {
@@ -946,6 +962,56 @@ void FrmMainTest::viewerListsTheSelectedTeamsFile() {
     QCOMPARE(s.dialogs.boxes[0].title, QStringLiteral("DepthPost"));
     QVERIFY2(s.dialogs.boxes[0].text.contains(qs(file)), qPrintable(s.boxtexts()));
     QVERIFY(!test::fileexists(file));
+}
+
+void FrmMainTest::previewShowsTheDryRunAndWritesNothing() {
+    Session s;
+    const std::string league = writeleague(s.scratch.path(), "spring");
+    const std::string input = s.program + "/";
+    QVERIFY(
+        !writeupdatefile(league, 2, input, [](UpdateContents& c) { c.jerseys[3] = 88; }).empty());
+    QVERIFY(!writeupdatefile(league, 3, input, [](UpdateContents& c) { c.ids[5] = 104; }).empty());
+    const std::string leagueBytes = test::readfile(league);
+    const std::string playerBytes = test::readfile(s.scratch.file("spring.pyr"));
+    QVERIFY(!s.enabled("mnu_preview"));
+    s.open(league);
+    QVERIFY(s.enabled("mnu_update"));
+    QVERIFY(s.enabled("mnu_preview"));
+    const QStringList linesBefore = s.lines();
+
+    QString caption, note;
+    QStringList lines;
+    s.dialogs.then([&](QDialog& dialog) {
+        auto* preview = qobject_cast<FrmPreviewUpdate*>(&dialog);
+        if (preview == nullptr) return int(QDialog::Rejected);
+        caption = preview->windowTitle();
+        note = preview->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+        auto* list = preview->findChild<QListWidget*>(QStringLiteral("List1"));
+        for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
+        return int(QDialog::Rejected);
+    });
+    s.trigger("mnu_preview");
+    QVERIFY(s.dialogs.allanswered());
+    QVERIFY2(s.dialogs.unexpected.isEmpty(), qPrintable(s.dialogs.unexpected.join(u' ')));
+    QCOMPARE(caption, QStringLiteral("Preview Update"));
+    QCOMPARE(note, QStringLiteral("What the update run would do. Nothing was written."));
+    QCOMPARE(lines,
+             (QStringList{
+                 u"Team 2 succesfully updated!"_s,
+                 u"  slot 3: jersey 3 -> 88"_s,
+                 u"Team 3 players on depthpost roster differ from league file!"_s,
+                 u"Team 3 was not updated!"_s,
+                 u"  In the file, not on the team's roster: player 104 (Last1_5, First1_5)"_s,
+                 u"  On the team's roster, not in the file: player 184 (Last3_5, First3_5)"_s,
+             }));
+    // Nothing written, not even the backups; the message list and Undo as they were.
+    QCOMPARE(test::readfile(league), leagueBytes);
+    QCOMPARE(test::readfile(s.scratch.file("spring.pyr")), playerBytes);
+    QVERIFY(!test::fileexists(s.data + "spring.tbf1"));
+    QVERIFY(!test::fileexists(s.data + "spring.tbf2"));
+    QCOMPARE(s.lines(), linesBefore);
+    QVERIFY(!s.enabled("mnu_undo"));
+    QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
 }
 
 void FrmMainTest::browseButtonsSetTheFolders_data() {
