@@ -10,8 +10,8 @@
 // the run the league file must equal the original with, for each team, its roster block taken
 // from the last file (in name order) the run accepts for it; player-file bytes may change only
 // at the names and positions of the players of those teams, as the options allow; the backups
-// hold the original files; a dry run changes and creates nothing; undo brings back both files
-// byte for byte.
+// hold the original files; a dry run changes and creates nothing; a file refused because its
+// players differ is told why; undo brings back both files byte for byte.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -46,20 +46,41 @@ void check(bool condition, const char* what) {
 class CheckingReporter : public dp::Reporter {
   public:
     explicit CheckingReporter(const dp::LeagueModel& league) : league_(league) {}
+    // Lines that begin with two blanks tell more about the team line before them: a dry run's
+    // changes, or why a file whose players differ was refused, which such a file always gets.
     void addline(const std::string& line) override {
-        bool named = line.rfind("  slot ", 0) == 0;  // a dry run's account of one change
+        if (line.rfind("  ", 0) == 0) {
+            check(details_, "a line with two blanks does not follow a team's line");
+            explained_ = true;
+            return;
+        }
+        check(explained_, "a file whose players differ was refused without a reason");
+        bool named = false;
         for (int t = 1; t <= league_.teamCount && !named; ++t) {
             const std::string name = dp::trimmedteamname(league_.team(t));
             named = line.compare(0, name.size(), name) == 0;
         }
-        check(named, "a line does not start with a team's name or a slot");
+        check(named, "a line does not start with a team's name");
+        const auto endswith = [&line](std::string_view end) {
+            return line.size() >= end.size() &&
+                   line.compare(line.size() - end.size(), end.size(), end.data(), end.size()) == 0;
+        };
+        if (endswith(" players on depthpost roster differ from league file!")) differ_ = true;
+        details_ = endswith(" succesfully updated!") || (differ_ && endswith(" was not updated!"));
+        explained_ = !(differ_ && details_);
+        if (details_) differ_ = false;
     }
+    // Called after the run: the last file's reason came too.
+    void finish() const { check(explained_, "the last file was refused without a reason"); }
     void messagebox(const std::string&, const std::string& text, dp::BoxIcon) override {
         check(!text.empty(), "an empty message box");
     }
 
   private:
     const dp::LeagueModel& league_;
+    bool details_ = false;
+    bool differ_ = false;
+    bool explained_ = true;
 };
 
 struct Fixture {
@@ -203,6 +224,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const dp::ApplyResult result =
         dp::applyupdatefiles(state, reporter, dry ? dp::ApplyMode::dryRun : dp::ApplyMode::write);
     check(static_cast<bool>(result.status), "the run failed without a file fault");
+    reporter.finish();
+    int applied = 0;
+    for (const dp::FileReport& file : result.files) {
+        applied += file.outcome == dp::FileOutcome::applied;
+        if (file.outcome == dp::FileOutcome::applied)
+            check(
+                file.madeWithKey == std::nullopt && file.belongsToTeam == 0 && file.missing.empty(),
+                "an applied file has a refusal");
+    }
+    check(applied == result.applied, "the files' outcomes do not count the applied files");
 
     const std::string& leaguePath = state.league.leagueFilePath;
     const std::string& playerPath = state.league.playerFilePath;
