@@ -496,5 +496,20 @@ TEST_F(ApplyTest, DryRunTellsWhatWouldChangeAndWritesNothing) {
     EXPECT_TRUE(leaguebytes() != leagueBefore);
 }
 
+TEST_F(ApplyTest, DryRunTellsASecondFileForATeamWhatItChangesAfterTheFirst) {
+    // Both names list (letter case ignored); the second, in name order, is applied last.
+    UpdateContents first = contentsof(2);
+    first.jerseys[1] = 50;
+    writeupdate(2, first, "SPRING.D02");
+    UpdateContents second = first;
+    second.jerseys[2] = 60;
+    writeupdate(2, second, "spring.D02");
+    ApplyResult result = apply(ApplyMode::dryRun);
+    EXPECT_EQ(reporter.lines, (Lines{"Team 2 succesfully updated!", "  slot 1: jersey 1 -> 50",
+                                     "Team 2 succesfully updated!", "  slot 2: jersey 2 -> 60"}));
+    EXPECT_EQ(result.applied, 2);
+    EXPECT_TRUE(leaguebytes() == leagueBefore);
+}
+
 }  // namespace
 }  // namespace dp
