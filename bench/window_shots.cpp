@@ -1,6 +1,7 @@
 // Takes the screenshots of the window program for its documentation: the main window with the
-// made-up sample league open, the viewer listing an update file of that league, the folder
-// chooser and the About box. Run on the offscreen platform: window_shots OUTPUT_FOLDER
+// made-up sample league open, the viewer listing an update file of that league, the preview of
+// an update run, the folder chooser and the About box. Run on the offscreen platform: window_shots
+// OUTPUT_FOLDER
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -14,13 +15,16 @@
 #include <cstdio>
 #include <string>
 
+#include "io/files.h"
 #include "league/leaguefile.h"
 #include "league/sampleleague.h"
 #include "shell/dialogs.h"
 #include "shell/frmmain.h"
+#include "shell/frmpreviewupdate.h"
 #include "shell/frmviewupdate.h"
 #include "shell/newdirfrm.h"
 #include "updates/makeupdatefile.h"
+#include "updates/updatefile.h"
 
 namespace {
 
@@ -43,6 +47,7 @@ class ShotDialogs final : public dp::Dialogs {
         }
         QString name = QStringLiteral("about");
         if (qobject_cast<dp::FrmViewUpdate*>(&dialog)) name = QStringLiteral("viewer");
+        if (qobject_cast<dp::FrmPreviewUpdate*>(&dialog)) name = QStringLiteral("preview");
         if (qobject_cast<dp::NewDirFrm*>(&dialog)) name = QStringLiteral("folder-chooser");
         dialog.show();
         QApplication::processEvents();
@@ -90,7 +95,19 @@ int main(int argc, char* argv[]) {
             return 1;
         owner.outputFolder = folder;
         SilentReporter reporter;
-        if (!dp::makeupdatefile(owner, 3, reporter).status) return 1;
+        const dp::CreateResult made = dp::makeupdatefile(owner, 3, reporter);
+        if (!made.status) return 1;
+        // For the preview: the owner gave slot 2 another jersey, and sent his file once more
+        // under team 4's name.
+        std::string bytes;
+        if (!dp::io::readwholefile(made.path, bytes)) return 1;
+        const std::uint8_t key = owner.league.team(3).keyByte;
+        dp::UpdateContents contents = dp::decodeupdatefile(bytes, 3, key);
+        contents.jerseys[2] = 99;
+        bytes = dp::encodeupdatefile(contents, 3, key);
+        if (!dp::io::writewholefile(made.path, bytes) ||
+            !dp::io::writewholefile(folder + dp::updatefilename("sample", 4), bytes))
+            return 1;
     }
 
     ShotDialogs dialogs(QString::fromStdString(league), out);
@@ -103,13 +120,14 @@ int main(int argc, char* argv[]) {
     combo->setCurrentIndex(2);
     Q_EMIT combo->activated(2);
     window.findChild<QAction*>(QStringLiteral("mnu_compare"))->trigger();
+    window.findChild<QAction*>(QStringLiteral("mnu_preview"))->trigger();
     // The owner of team 3 makes his file.
     window.findChild<QAction*>(QStringLiteral("mnu_depthpost"))->trigger();
     window.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     window.findChild<QAction*>(QStringLiteral("mnuHelpAbout"))->trigger();
     QApplication::processEvents();
     const bool mainSaved = window.grab().save(out + QStringLiteral("/main-window.png"));
-    if (!mainSaved || dialogs.saved() != 3) {
+    if (!mainSaved || dialogs.saved() != 4) {
         std::fprintf(stderr, "window_shots: could not save the screenshots in %s\n", argv[1]);
         return 1;
     }
