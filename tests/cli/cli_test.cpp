@@ -285,12 +285,15 @@ TEST_F(CliTest, BadUsageExitsWithTwo) {
 TEST_F(CliTest, RefusedFilesSayWhy) {
     test::TestLeague league = test::standardleague(3, 4, 40);
     league.players.push_back({900, 4, "Ren\xe9", "Agent"});  // on no roster
+    league.teams[3].ids[40] = league.teams[3].ids[0];        // team 4 holds player 220 twice
     commish = league.write(scratch.file("commish/"), "spring");
+    const std::string before = readfile(commish);
     const std::string dryLine = "DepthPost: dry run, nothing was written.\n";
     struct Case {
         const char* what;
         std::function<void(test::TestLeague&)> copy;  // the owner's copy of the league
         int team;                                     // the team whose file he makes
+        int sentAs;                                   // the team its name says
         std::vector<std::string> why;                 // the lines after " was not updated!"
         std::optional<int> madeWithKey;
         std::optional<int> belongsToTeam;
@@ -305,6 +308,7 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
              copy.teams[1].ids[6] = 900;
          },
          2,
+         2,
          {"  In the file, not on the team's roster: player 104 (Last1_5, First1_5)",
           "  In the file, not on the team's roster: player 900 (Agent, Ren\xe9)",
           "  On the team's roster, not in the file: player 142 (Last2_3, First2_3)",
@@ -313,8 +317,18 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
          std::nullopt,
          {142, 146},
          {104, 900}},
+        {"a roster with one player twice, the file with him once",
+         [](test::TestLeague& copy) { copy.teams[3].ids[40] = 0; },
+         4,
+         4,
+         {"  On the team's roster, not in the file: player 220 (Last4_1, First4_1)"},
+         std::nullopt,
+         std::nullopt,
+         {220},
+         {}},
         {"an empty slot in the file only",
          [](test::TestLeague& copy) { copy.teams[1].ids[39] = 0; },
+         2,
          2,
          {"  On the team's roster, not in the file: player 179 (Last2_40, First2_40)"},
          std::nullopt,
@@ -323,6 +337,7 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
          {}},
         {"a copy of the league whose key byte for the team differs",
          [](test::TestLeague& copy) { copy.teams[1].key = 99; },
+         2,
          2,
          {"  The file was made from another copy of the league: it holds exactly the team's "
           "players read with key byte 99, but this league's key byte for the team is 85.",
@@ -334,6 +349,7 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
         {"team 3's file renamed to team 2's",
          [](test::TestLeague&) {},
          3,
+         2,
          {"  The file holds exactly the players of Team 3 (team 3, whose file is spring.D03): "
           "the owner picked the wrong team."},
          std::nullopt,
@@ -347,6 +363,7 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
              }
              for (test::TestPlayer& player : copy.players) player.id += 2000;
          },
+         2,
          2,
          {"  The file was made from another league or season: its players match no team of this "
           "league under any key byte, and it holds only 0 of the team's 40 players.",
@@ -365,17 +382,18 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
         const std::string copyPath = copy.write(scratch.file("owner/"), "spring");
         ASSERT_EQ(run({"create", copyPath, "--team", std::to_string(c.team), "--out", mail}).code,
                   0);
-        if (c.team != 2) {
+        if (c.team != c.sentAs) {
             std::filesystem::rename(mail + "spring.D0" + std::to_string(c.team),
-                                    mail + "spring.D02");
+                                    mail + "spring.D0" + std::to_string(c.sentAs));
         }
 
         const CliRun dry = run({"apply", commish, "--in", mail, "--dry-run"});
         EXPECT_EQ(dry.code, 0);
         EXPECT_EQ(dry.err, dryLine);
+        const std::string team = "Team " + std::to_string(c.sentAs);
         std::vector<std::string> lines = {
-            "Team 2 players on depthpost roster differ from league file!",
-            "Team 2 was not updated!"};
+            team + " players on depthpost roster differ from league file!",
+            team + " was not updated!"};
         lines.insert(lines.end(), c.why.begin(), c.why.end());
         EXPECT_EQ(splitlines(dry.out), lines);
 
@@ -401,7 +419,7 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
             EXPECT_EQ(numbers(file["missing"]), c.missing);
             EXPECT_EQ(numbers(file["unexpected"]), c.unexpected);
         }
-        EXPECT_TRUE(readfile(commish) == commishLeague);
+        EXPECT_TRUE(readfile(commish) == before);
     }
 }
 
