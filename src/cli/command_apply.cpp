@@ -73,7 +73,7 @@ QJsonObject filejson(const FileReport& file) {
     item[QStringLiteral("file")] = localtext(file.file);
     item[QStringLiteral("team")] = file.team;
     item[QStringLiteral("teamName")] =
-        file.teamName.empty() ? QJsonValue() : QJsonValue(gametext(file.teamName));
+        file.teamName ? QJsonValue(gametext(*file.teamName)) : QJsonValue();
     item[QStringLiteral("outcome")] = QString::fromLatin1(outcomename(file.outcome));
     QJsonArray reasons;
     for (const std::string& line : file.reasons) reasons.append(messagetext(line));

@@ -41,9 +41,10 @@ struct SlotChange {
 
 // How one listed update file was handled, in the order handled.
 struct FileReport {
-    std::string file;      // its name, without the folder
-    int team = 0;          // the team number its name stands for
-    std::string teamName;  // team's name without trailing blanks; empty when not of the league
+    std::string file;  // its name, without the folder
+    int team = 0;      // the team number its name stands for
+    // The team's name without its trailing blanks; none when the number is no team of the league.
+    std::optional<std::string> teamName;
     FileOutcome outcome = FileOutcome::skipped;
     std::vector<std::string> reasons;  // its message-list lines, but for the per-slot changes
     // For a file whose players differ (see refusal.h).

@@ -451,7 +451,7 @@ TEST_F(ApplyTest, DryRunTellsWhatWouldChangeAndWritesNothing) {
     const FileReport& first = result.files[0];
     EXPECT_EQ(first.file, "spring.D01");
     EXPECT_EQ(first.team, 1);
-    EXPECT_EQ(first.teamName, "Team 1");
+    EXPECT_EQ(first.teamName, std::optional<std::string>("Team 1"));
     EXPECT_EQ(first.outcome, FileOutcome::applied);
     EXPECT_EQ(first.reasons, Lines{"Team 1 succesfully updated!"});
     Lines changes;
