@@ -1,6 +1,7 @@
 // Applying 30 update files to the 30-team benchmark league (65,000 player records), beside the
 // plain cost of its work: copying both game files once and writing the bytes the run touches.
-// And the backup copy of the player file beside `cp` of the same file.
+// And the backup copy of the player file beside `cp` of the same file, and telling why a file
+// was refused when it matches no team under any key byte (all 256 keys against all 30 teams).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include "league/playerfile.h"
 #include "updates/applyupdates.h"
 #include "updates/backup.h"
+#include "updates/refusal.h"
 #include "updates/updatefile.h"
 
 extern char** environ;
@@ -137,6 +139,24 @@ void BM_PlainWorkOfApply(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainWorkOfApply)->Unit(benchmark::kMillisecond);
+
+// The worst case of the refusal analysis: a file of another league, whose ids match no team
+// under any key byte, so every key is tried against every team.
+void BM_ExplainRefusalOfAnotherLeaguesFile(benchmark::State& state) {
+    const ApplySetup& setup = applysetup();
+    const dp::LeagueModel& league = setup.state->league;
+    dp::UpdateContents other;
+    for (int s = 1; s <= dp::kSlots; ++s) {
+        other.ids[static_cast<std::size_t>(s)] = static_cast<std::uint16_t>(60000 + s);
+    }
+    const std::string bytes = dp::encodeupdatefile(other, 1, league.team(1).keyByte);
+    for (auto _ : state) {
+        const dp::Refusal refusal = dp::explainrefusal(league, 1, bytes);
+        if (!refusal.otherLeague) state.SkipWithError("the file matched a team");
+        benchmark::DoNotOptimize(refusal);
+    }
+}
+BENCHMARK(BM_ExplainRefusalOfAnotherLeaguesFile)->Unit(benchmark::kMicrosecond);
 
 void BM_BackupCopyOfPlayerFile(benchmark::State& state) {
     const auto& league = dp::bench::benchleague();
