@@ -157,7 +157,7 @@ void MainCommands::updaterosters() {
     changeundo(applyupdatefiles(state_, reporter_).undo);
 }
 
-std::vector<std::string> MainCommands::previewupdate() {
+std::optional<std::vector<std::string>> MainCommands::previewupdate() {
     if (!states_.update) return {};
     // The lines go to the preview; the boxes to the user as the run's do.
     class Collect : public Reporter {
@@ -172,7 +172,8 @@ std::vector<std::string> MainCommands::previewupdate() {
       private:
         Reporter& boxes_;
     } collect(reporter_);
-    applyupdatefiles(state_, collect, ApplyMode::dryRun);
+    const ApplyResult result = applyupdatefiles(state_, collect, ApplyMode::dryRun);
+    if (!result.status && result.files.empty()) return std::nullopt;
     return std::move(collect.lines);
 }
 

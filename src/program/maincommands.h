@@ -5,6 +5,7 @@
 // and draws what it is told.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,10 +94,11 @@ class MainCommands {
     void updaterosters();
     // Commissioner Functions > Preview Update: the update run as a dry run, with the same checks
     // and lines plus what each applied file would change and why a file would be refused. Its
-    // boxes show as the run's do; its lines are returned, not added to the message list.
-    // Writes nothing, not even the backups, and leaves Undo as it is. Enabled with Update
-    // League Rosters.
-    std::vector<std::string> previewupdate();
+    // boxes show as the run's do; its lines are returned, not added to the message list, or
+    // nothing when the run could not look at any file (the league file or the input folder
+    // could not be read: a box has said why). Writes nothing, not even the backups, and leaves
+    // Undo as it is. Enabled with Update League Rosters.
+    std::optional<std::vector<std::string>> previewupdate();
     // Commissioner Functions > Undo Last Update. When the game has rewritten the league since the
     // update, asks first (Yes/No) whether to undo anyway; Yes keeps the newer files beside the
     // backups and undoes, No changes nothing.

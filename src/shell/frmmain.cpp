@@ -244,7 +244,9 @@ void FrmMain::viewupdatefile() {
 }
 
 void FrmMain::previewupdate() {
-    FrmPreviewUpdate preview(commands_.previewupdate(), this);
+    const std::optional<std::vector<std::string>> lines = commands_.previewupdate();
+    if (!lines) return;  // the box has said why
+    FrmPreviewUpdate preview(*lines, this);
     dialogs_.exec(preview);
 }
 

@@ -1012,6 +1012,14 @@ void FrmMainTest::previewShowsTheDryRunAndWritesNothing() {
     QCOMPARE(s.lines(), linesBefore);
     QVERIFY(!s.enabled("mnu_undo"));
     QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
+
+    // A league file that cannot be read any more: a box says why, and no preview opens.
+    QVERIFY(::unlink(league.c_str()) == 0);
+    s.trigger("mnu_preview");
+    QVERIFY2(s.dialogs.unexpected.isEmpty(), qPrintable(s.dialogs.unexpected.join(u' ')));
+    QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
+    QVERIFY2(s.dialogs.boxes[0].text.contains(qs(league)), qPrintable(s.boxtexts()));
+    QVERIFY(!test::fileexists(league));
 }
 
 void FrmMainTest::browseButtonsSetTheFolders_data() {
