@@ -81,8 +81,7 @@ class UpdateRun {
         : state_(state),
           league_(state.league),
           reporter_(reporter),
-          dry_(mode == ApplyMode::dryRun),
-          names_(state.league, state.codes) {}
+          dry_(mode == ApplyMode::dryRun) {}
 
     ApplyResult run();
 
@@ -119,7 +118,6 @@ class UpdateRun {
     const LeagueModel& league_;
     Reporter& reporter_;
     const bool dry_;
-    PlayerNames names_;
     ApplyResult result_;
     FileReport* report_ = nullptr;  // the file being handled
     io::InPlaceFile leagueFile_;
@@ -300,7 +298,10 @@ void UpdateRun::explain(int t, std::string_view bytes) {
     report_->unexpected = refusal.unexpected;
     report_->madeWithKey = refusal.madeWithKey;
     report_->belongsToTeam = refusal.belongsToTeam;
-    for (const std::string& line : refusallines(refusal, league_, t, names_)) addline(line);
+    // The player file as read, with this run's writes: the names as they stand now.
+    for (const std::string& line : refusallines(refusal, league_, t, state_.codes, playerBytes_)) {
+        addline(line);
+    }
 }
 
 UpdateRun::Next UpdateRun::write(int t, const std::string& teamName, const std::string& bytes,

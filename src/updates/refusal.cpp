@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "io/files.h"
 #include "league/leaguefile.h"
 #include "league/playerfile.h"
 #include "updates/updatefile.h"
@@ -130,23 +129,19 @@ Refusal explainrefusal(const LeagueModel& league, int t, std::string_view fileBy
     return refusal;
 }
 
-std::optional<std::string> PlayerNames::nameof(std::uint16_t id) {
+std::optional<std::string> playername(const LeagueModel& league, const PlayerCodeTable& codes,
+                                      std::string_view playerBytes, std::uint16_t id) {
     if (id == 0) return std::nullopt;
     for (int u = 1; u <= kMaxTeams; ++u) {
         for (int s = 1; s <= kSlots; ++s) {
-            const RosterSlot& slot = league_.slot(u, s);
+            const RosterSlot& slot = league.slot(u, s);
             if (slot.playerId == id && slot.namePos != 0) {
                 return shownname(slot.firstName, slot.lastName);
             }
         }
     }
-    if (!read_) {
-        read_ = true;
-        // Without the player file the lines go without these names; nothing else depends on it.
-        if (!io::readwholefile(league_.playerFilePath, playerBytes_)) playerBytes_.clear();
-    }
-    const std::int64_t namePos = playernamepos(id, league_.profile.recordSize);
-    if (namePos == 0 || namePos - 1 + kNameBlock > static_cast<std::int64_t>(playerBytes_.size())) {
+    const std::int64_t namePos = playernamepos(id, league.profile.recordSize);
+    if (namePos == 0 || namePos - 1 + kNameBlock > static_cast<std::int64_t>(playerBytes.size())) {
         return std::nullopt;
     }
     std::string first(kNameWidth, '\0');
@@ -154,15 +149,15 @@ std::optional<std::string> PlayerNames::nameof(std::uint16_t id) {
     const auto offset = static_cast<std::size_t>(namePos - 1);
     for (std::size_t i = 0; i < kNameWidth; ++i) {
         first[i] =
-            static_cast<char>(codes_.decode(static_cast<std::uint8_t>(playerBytes_[offset + i])));
+            static_cast<char>(codes.decode(static_cast<std::uint8_t>(playerBytes[offset + i])));
         last[i] = static_cast<char>(
-            codes_.decode(static_cast<std::uint8_t>(playerBytes_[offset + kNameWidth + i])));
+            codes.decode(static_cast<std::uint8_t>(playerBytes[offset + kNameWidth + i])));
     }
     return shownname(first, last);
 }
 
 std::vector<std::string> refusallines(const Refusal& refusal, const LeagueModel& league, int t,
-                                      PlayerNames& names) {
+                                      const PlayerCodeTable& codes, std::string_view playerBytes) {
     std::vector<std::string> lines;
     const std::string again = "  The owner should make the file again from the current league.";
     if (refusal.belongsToTeam != 0) {
@@ -203,7 +198,7 @@ std::vector<std::string> refusallines(const Refusal& refusal, const LeagueModel&
         return lines;
     }
     auto listed = [&](const std::string& what, std::uint16_t id) {
-        const std::optional<std::string> name = names.nameof(id);
+        const std::optional<std::string> name = playername(league, codes, playerBytes, id);
         lines.push_back("  " + what + ": player " + std::to_string(id) + " (" +
                         (name ? *name : std::string("not in the player file")) + ")");
     };

@@ -39,29 +39,16 @@ struct Refusal {
 // REQUIRES: 1 <= t <= min(teamCount, 30).
 Refusal explainrefusal(const LeagueModel& league, int t, std::string_view fileBytes);
 
-// The names of the league's players by id, for the refusal lines: from the model's roster
-// slots when a roster holds the id, else from the player file, which is read (once) when the
-// first such id is asked for. The player file is only read.
-class PlayerNames {
-  public:
-    PlayerNames(const LeagueModel& league, const PlayerCodeTable& codes)
-        : league_(league), codes_(codes) {}
-
-    // "Last, First" (each name cut as the viewer cuts it, trailing blanks removed), or nothing
-    // when neither a roster nor the player file has a record of the id.
-    std::optional<std::string> nameof(std::uint16_t id);
-
-  private:
-    const LeagueModel& league_;
-    const PlayerCodeTable& codes_;
-    bool read_ = false;
-    std::string playerBytes_;
-};
+// The name of player id as "Last, First" (each name cut as the viewer cuts it, trailing blanks
+// removed): from the model's roster slots when a roster holds the id, else from its record in
+// playerBytes (the league's player file, decoded with codes); nothing when neither has it.
+std::optional<std::string> playername(const LeagueModel& league, const PlayerCodeTable& codes,
+                                      std::string_view playerBytes, std::uint16_t id);
 
 // The message-list lines that explain refusal of team t's file, each beginning with two
 // blanks: one sentence for a file made with another key byte, of another team or from another
-// league or season, else one line per differing id with the player's name.
+// league or season, else one line per differing id with the player's name (playername).
 std::vector<std::string> refusallines(const Refusal& refusal, const LeagueModel& league, int t,
-                                      PlayerNames& names);
+                                      const PlayerCodeTable& codes, std::string_view playerBytes);
 
 }  // namespace dp

@@ -189,8 +189,8 @@ TEST_F(RefusalTest, SaysWhichPlayersDifferOrWhereTheFileComesFrom) {
         EXPECT_EQ(refusal.belongsToTeam, c.belongsToTeam);
         EXPECT_EQ(refusal.madeWithKey, c.madeWithKey);
         EXPECT_EQ(refusal.otherLeague, c.otherLeague);
-        PlayerNames names(state->league, state->codes);
-        EXPECT_EQ(refusallines(refusal, state->league, c.team, names), c.lines);
+        EXPECT_EQ(refusallines(refusal, state->league, c.team, state->codes, playerbytes()),
+                  c.lines);
     }
 }
 
