@@ -40,7 +40,12 @@ std::string viewerline(int s, std::uint16_t id, std::uint8_t jersey, std::uint8_
                        std::string_view firstName, std::string_view lastName) {
     std::string line = padright(std::to_string(id), 9);
     line += padright(cutname(lastName) + ", " + cutname(firstName), 28);
-    line += padleft((" " + std::to_string(jersey)).substr(0, 3), 3);
+    // A blank, then the jersey number, cut to three characters. Built by appending: GCC 12
+    // at -O3 takes the inlined insert of `" " + text` for an overlapping copy (-Wrestrict).
+    std::string jerseyfield(1, ' ');
+    jerseyfield += std::to_string(jersey);
+    if (jerseyfield.size() > 3) jerseyfield.resize(3);
+    line += padleft(jerseyfield, 3);
     line += padleft(positionlabel(positionCode), 3);
     line += ' ';
     line += slotgroup(s);
