@@ -16,8 +16,8 @@
 #include "support/jsonvalue.h"
 #include "support/scratch.h"
 
-#ifndef DEPTHPOST_SHARED_DIR
-#error "DEPTHPOST_SHARED_DIR must name the folder that holds ini-vectors.json"
+#ifndef DEPTHPOST_TEST_DATA_DIR
+#error "DEPTHPOST_TEST_DATA_DIR must name the folder that holds ini-vectors.json"
 #endif
 
 namespace dp {
@@ -26,7 +26,10 @@ namespace {
 using test::JsonValue;
 using test::ScratchFolder;
 
-const std::string kVectorsPath = std::string(DEPTHPOST_SHARED_DIR) + "/ini-vectors.json";
+// The cases recorded from the platform.
+const std::string kVectorFiles[] = {
+    std::string(DEPTHPOST_TEST_DATA_DIR) + "/ini-vectors.json",
+};
 
 struct VectorCase {
     std::string label;  // group_name, usable as a test name
@@ -54,28 +57,31 @@ std::string testname(const std::string& group, const std::string& name) {
 const LoadedVectors& vectors() {
     static const LoadedVectors loaded = [] {
         LoadedVectors result;
-        std::string text;
-        if (Status read = io::readwholefile(kVectorsPath, text); !read) {
-            result.error = read.message();
-            return result;
+        for (const std::string& path : kVectorFiles) {
+            std::string text;
+            if (Status read = io::readwholefile(path, text); !read) {
+                result.error += read.message() + "\n";
+                continue;
+            }
+            std::string error;
+            auto json = JsonValue::parse(text, error);
+            if (!json) {
+                result.error += path + ": " + error + "\n";
+                continue;
+            }
+            const std::size_t before = result.cases.size();
+            for (const JsonValue& c : (*json)["cases"].array()) {
+                result.cases.push_back({testname(c["group"].string(), c["name"].string()), c});
+            }
+            if (result.cases.size() == before) result.error += path + ": no cases\n";
         }
-        std::string error;
-        auto json = JsonValue::parse(text, error);
-        if (!json) {
-            result.error = kVectorsPath + ": " + error;
-            return result;
-        }
-        for (const JsonValue& c : (*json)["cases"].array()) {
-            result.cases.push_back({testname(c["group"].string(), c["name"].string()), c});
-        }
-        if (result.cases.empty()) result.error = kVectorsPath + ": no cases";
         return result;
     }();
     return loaded;
 }
 
 // Without the recorded cases the layer is untested: that must fail the run, not skip it.
-TEST(PrivateProfileVectors, FileIsPresentAndHoldsCases) {
+TEST(PrivateProfileVectors, FilesArePresentAndHoldCases) {
     EXPECT_EQ(vectors().error, "");
     EXPECT_FALSE(vectors().cases.empty());
 }
