@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/files.h"
@@ -23,22 +24,33 @@ std::string_view trimleadingblanks(std::string_view text) {
     return text.substr(start);
 }
 
-std::string_view trimblanks(std::string_view text) {
-    text = trimleadingblanks(text);
+std::string_view trimtrailingblanks(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0 && isblank(text[end - 1])) --end;
     return text.substr(0, end);
 }
 
-// A value as the reader hands it out: blanks at both ends removed, then one pair of
-// matching enclosing quotes.
-std::string_view unquotedvalue(std::string_view text) {
-    text = trimblanks(text);
+std::string_view trimblanks(std::string_view text) {
+    return trimtrailingblanks(trimleadingblanks(text));
+}
+
+// Without one pair of matching quotes (" or ') that encloses text.
+std::string_view unquoted(std::string_view text) {
     if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
         text.back() == text.front()) {
         text = text.substr(1, text.size() - 2);
     }
     return text;
+}
+
+// A stored value as the reader hands it out: blanks at both ends removed, then the quotes.
+std::string_view unquotedvalue(std::string_view text) {
+    return unquoted(trimblanks(text));
+}
+
+// The caller's default as the reader hands it out: only its trailing blanks go.
+std::string_view unquoteddefault(std::string_view text) {
+    return unquoted(trimtrailingblanks(text));
 }
 
 enum class LineKind { blank, header, entry };
@@ -117,6 +129,7 @@ struct SectionSpan {
 };
 
 std::optional<SectionSpan> findsection(const std::vector<Line>& lines, std::string_view name) {
+    if (name.empty()) return std::nullopt;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].kind != LineKind::header || !io::sameignoringcase(lines[i].name, name))
             continue;
@@ -129,10 +142,16 @@ std::optional<SectionSpan> findsection(const std::vector<Line>& lines, std::stri
     return std::nullopt;
 }
 
+// The line of key in section. A lookup (withbare false) takes only lines with an '='; a store
+// (withbare true) also takes a line that holds just the key, and gives it its '='.
 std::optional<std::size_t> findentry(const std::vector<Line>& lines, const SectionSpan& section,
-                                     std::string_view key) {
+                                     std::string_view key, bool withbare) {
     for (std::size_t i = section.header + 1; i < section.bodyEnd; ++i) {
-        if (lines[i].kind == LineKind::entry && io::sameignoringcase(lines[i].name, key)) return i;
+        const Line& line = lines[i];
+        if (line.kind == LineKind::entry && (line.hasequals || withbare) &&
+            io::sameignoringcase(line.name, key)) {
+            return i;
+        }
     }
     return std::nullopt;
 }
@@ -170,7 +189,8 @@ std::string withentry(const std::string& text, std::string_view section, std::st
         return out;
     }
 
-    if (const std::optional<std::size_t> found = findentry(lines, *span, trimblanks(key))) {
+    if (const std::optional<std::size_t> found =
+            findentry(lines, *span, trimblanks(key), /*withbare=*/true)) {
         const Line& line = lines[*found];
         std::string out = text.substr(0, line.valueBegin);
         if (!line.hasequals) out += '=';
@@ -195,52 +215,70 @@ std::string withentry(const std::string& text, std::string_view section, std::st
 
 }  // namespace
 
-std::string getprivateprofilestringfrom(std::string_view text, const std::string& section,
-                                        const std::string& key, const std::string& defaultValue,
-                                        int size) {
+ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
+    exists_ = io::isregularfile(path_);
+    // Something at path that is not a file (a named pipe, a folder) is neither read nor
+    // replaced, and no path is no file.
+    if (path_.empty() || (!exists_ && io::pathexists(path_))) {
+        readable_ = false;
+        return;
+    }
+    if (exists_ && !io::readwholefile(path_, text_)) {
+        text_.clear();
+        readable_ = false;
+    }
+}
+
+std::string ProfileFile::get(const std::string& section, const std::string& key,
+                             const std::string& defaultValue, int size) const {
     if (size <= 0) return std::string();
     const std::size_t limit = static_cast<std::size_t>(size) - 1;
-    const std::vector<Line> lines = splitlines(text);
+    const std::vector<Line> lines = splitlines(text_);
     if (const auto span = findsection(lines, trimblanks(section))) {
-        if (const auto found = findentry(lines, *span, trimblanks(key))) {
+        if (const auto found = findentry(lines, *span, trimblanks(key), /*withbare=*/false)) {
             const Line& line = lines[*found];
             const std::string_view value =
-                text.substr(line.valueBegin, line.contentEnd - line.valueBegin);
+                std::string_view(text_).substr(line.valueBegin, line.contentEnd - line.valueBegin);
             return std::string(unquotedvalue(value).substr(0, limit));
         }
     }
-    return std::string(unquotedvalue(defaultValue).substr(0, limit));
+    return std::string(unquoteddefault(defaultValue).substr(0, limit));
+}
+
+bool ProfileFile::set(const std::string& section, const std::string& key,
+                      const std::string& value) {
+    if (holdslinebreak(section) || holdslinebreak(key) || holdslinebreak(value)) return false;
+    if (startslikeheader(key) || trimblanks(section).empty()) return false;
+    std::string updated = withentry(text_, trimleadingblanks(section), trimleadingblanks(key),
+                                    trimleadingblanks(value));
+    // A store that leaves the bytes as they are costs no write: saving the same settings
+    // again is the common case.
+    if (updated == text_) return true;
+    text_ = std::move(updated);
+    changed_ = true;
+    return true;
+}
+
+bool ProfileFile::save() {
+    if (!changed_) return true;
+    if (!readable_) return false;
+    if (!io::writewholefile(path_, text_)) return false;
+    exists_ = true;
+    changed_ = false;
+    return true;
 }
 
 std::string getprivateprofilestring(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, int size,
                                     const std::string& path) {
     if (size <= 0) return std::string();
-    std::string text;
-    (void)io::readwholefile(path, text);  // a file that cannot be read holds no entries
-    return getprivateprofilestringfrom(text, section, key, defaultValue, size);
+    return ProfileFile(path).get(section, key, defaultValue, size);
 }
 
 bool writeprivateprofilestring(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& path) {
-    if (holdslinebreak(section) || holdslinebreak(key) || holdslinebreak(value)) return false;
-    if (startslikeheader(key)) return false;
-
-    // A missing file starts out empty; an existing one that cannot be read is not replaced,
-    // so that a passing read failure never wipes the other leagues' settings. Something that
-    // is not a file (a named pipe, a folder) is not replaced either, and no path is no file.
-    if (path.empty()) return false;
-    std::string text;
-    const bool exists = io::isregularfile(path);
-    if (!exists && io::pathexists(path)) return false;
-    if (exists && !io::readwholefile(path, text)) return false;
-
-    const std::string updated = withentry(text, trimleadingblanks(section), trimleadingblanks(key),
-                                          trimleadingblanks(value));
-    // A file that already holds the entry as it would be written is left as it is: saving the
-    // same settings again costs no write and no flush.
-    if (exists && updated == text) return true;
-    return static_cast<bool>(io::writewholefile(path, updated));
+    ProfileFile file(path);
+    return file.set(section, key, value) && file.save();
 }
 
 }  // namespace dp

@@ -6,7 +6,6 @@
 
 #include "io/files.h"
 #include "io/text.h"
-#include "program/privateprofile.h"
 
 namespace dp {
 namespace {
@@ -48,10 +47,21 @@ std::string leaguesection(const std::string& leagueName) {
 Settings::Settings(std::string path, Reporter& reporter)
     : path_(std::move(path)), reporter_(reporter) {}
 
-std::string Settings::settingfrom(std::string_view text, const std::string& section,
-                                  const std::string& key) {
-    const std::string value =
-        getprivateprofilestringfrom(text, section, key, path_, kSettingsBufferSize);
+Settings::Session::Session(Settings& settings) : settings_(settings) {
+    if (settings_.sessions_++ == 0) settings_.file_.emplace(settings_.path_);
+}
+
+Settings::Session::~Session() {
+    if (--settings_.sessions_ > 0) return;
+    if (!settings_.file_->save()) {
+        settings_.reporter_.messagebox(kSettingsErrorTitle, kSettingsErrorText, BoxIcon::warning);
+    }
+    settings_.file_.reset();
+}
+
+std::string Settings::readinisetting(const std::string& section, const std::string& key) {
+    const Session session(*this);
+    const std::string value = file_->get(section, key, path_, kSettingsBufferSize);
     if (value.empty()) {
         reporter_.messagebox(kSettingsErrorTitle, kSettingsErrorText, BoxIcon::warning);
         return std::string();
@@ -59,30 +69,17 @@ std::string Settings::settingfrom(std::string_view text, const std::string& sect
     return trimspaces(value);
 }
 
-std::string Settings::readinisetting(const std::string& section, const std::string& key) {
-    std::string text;
-    (void)io::readwholefile(path_, text);  // a file that cannot be read holds no entries
-    return settingfrom(text, section, key);
-}
-
-std::pair<std::string, std::string> Settings::readflagandvalue(const std::string& section,
-                                                               const std::string& flagKey,
-                                                               const std::string& valueKey) {
-    std::string text;
-    (void)io::readwholefile(path_, text);
-    std::string flag = settingfrom(text, section, flagKey);
-    return {std::move(flag), settingfrom(text, section, valueKey)};
-}
-
 void Settings::writeinisetting(const std::string& section, const std::string& key,
                                const std::string& value) {
-    if (!writeprivateprofilestring(section, key, value, path_)) {
+    const Session session(*this);
+    if (!file_->set(section, key, value)) {
         reporter_.messagebox(kSettingsErrorTitle, kSettingsErrorText, BoxIcon::warning);
     }
 }
 
 void Settings::checkvalid(const std::string& leagueName, const std::string& inputFolder,
                           const std::string& outputFolder, int teamNumber) {
+    const Session session(*this);
     const std::string section = leaguesection(leagueName);
     writeinisetting(section, "validinpath", kFlagSet);
     writeinisetting(section, "inpath", inputFolder);
@@ -100,7 +97,8 @@ void Settings::savestate(const ProgramState& state) {
 void Settings::restorefolder(const std::string& section, const std::string& flagKey,
                              const std::string& valueKey, std::string& folder) {
     // Both entries are read whatever the flag says: an empty value shows its box either way.
-    const auto [flag, value] = readflagandvalue(section, flagKey, valueKey);
+    const std::string flag = readinisetting(section, flagKey);
+    const std::string value = readinisetting(section, valueKey);
     if (flag == kFlagSet) {
         folder = value;
         return;
@@ -110,6 +108,7 @@ void Settings::restorefolder(const std::string& section, const std::string& flag
 }
 
 void Settings::restoreleaguesettings(ProgramState& state, const TeamSelector& selectteam) {
+    const Session session(*this);
     const std::string section = leaguesection(state.league.leagueName);
     restorefolder(section, "validinpath", "inpath", state.inputFolder);
     restorefolder(section, "validoutpath", "outpath", state.outputFolder);
@@ -119,7 +118,8 @@ void Settings::restoreleaguesettings(ProgramState& state, const TeamSelector& se
         if (selectteam) selectteam(position);
     };
 
-    const auto [flag, value] = readflagandvalue(section, "validlastteam", "lastteam");
+    const std::string flag = readinisetting(section, "validlastteam");
+    const std::string value = readinisetting(section, "lastteam");
     // Only a team the drop-down offers counts; any other number counts as not set.
     const long teams = selectableteamcount(state.league);
     const long stored = leadingnumber(value);

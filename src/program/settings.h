@@ -1,6 +1,7 @@
 // The settings file: per league, the input folder, the output folder and the last selected
-// team, kept in one private-profile file ("depthpost.ini") in the data folder. Every read and
-// every write goes to the file at once; nothing is cached.
+// team, kept in one private-profile file ("depthpost.ini") in the data folder. Nothing is
+// kept between commands: a save (checkvalid) and a restore each read the file once and write
+// it back at most once, flushed once, so that the file holds what was last saved.
 //
 // Each league has the section "league:" + its name in ASCII lower case, so leagues whose
 // names differ only in case share one section. It holds three pairs of a flag and a value:
@@ -9,9 +10,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
+
+#include "program/privateprofile.h"
 
 #include "updates/programstate.h"
 #include "updates/reporter.h"
@@ -48,13 +50,16 @@ class Settings {
     std::string readinisetting(const std::string& section, const std::string& key);
 
     // Stores value for key in section. A failed write shows the warning box; nothing else
-    // happens (no retry, the file stays as it was).
+    // happens (no retry, the file stays as it was). Within a save or a restore the entry is
+    // stored with the others and written with them at the end; a write that fails there shows
+    // one box.
     void writeinisetting(const std::string& section, const std::string& key,
                          const std::string& value);
 
     // Saves a league's six entries, in this order: validinpath=yes, inpath=inputFolder,
     // validoutpath=yes, outpath=outputFolder, validlastteam=yes, lastteam=teamNumber in
-    // decimal (0 when no team is selected). Each failed write shows its own box.
+    // decimal (0 when no team is selected). The six entries are written to the file at once:
+    // a failed write shows one box.
     void checkvalid(const std::string& leagueName, const std::string& inputFolder,
                     const std::string& outputFolder, int teamNumber);
 
@@ -79,17 +84,25 @@ class Settings {
     //    validlastteam=yes and lastteam=the selected team number.
     // A selection sets state.selectedPosition and then calls selectteam. The caller shows the
     // two folders of state in its fields. Failures only show boxes; state keeps what it had.
+    // The whole restore, with the saves that selectteam makes through this object, reads the
+    // file once and writes it at most once, at the end.
     void restoreleaguesettings(ProgramState& state, const TeamSelector& selectteam);
 
   private:
-    // readinisetting over the settings file's bytes already read (empty when unreadable).
-    std::string settingfrom(std::string_view text, const std::string& section,
-                            const std::string& key);
-    // Reads a flag and its value from one reading of the file, so that a read failing between
-    // two reads cannot pair a set flag with a value that reads as missing (the settings path).
-    std::pair<std::string, std::string> readflagandvalue(const std::string& section,
-                                                         const std::string& flagKey,
-                                                         const std::string& valueKey);
+    // While one lives, every read and write of this object works on one reading of the file,
+    // which is written back when the outermost one ends. A read failing between two reads can
+    // thus never pair a set flag with a value that reads as missing (the settings path).
+    class Session {
+      public:
+        explicit Session(Settings& settings);
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+        ~Session();
+
+      private:
+        Settings& settings_;
+    };
+
     // Reads a flag/value pair; when the flag is set, folder becomes the value, otherwise the
     // pair is written with the current folder.
     void restorefolder(const std::string& section, const std::string& flagKey,
@@ -97,6 +110,8 @@ class Settings {
 
     std::string path_;
     Reporter& reporter_;
+    std::optional<ProfileFile> file_;  // the reading of the open session
+    int sessions_ = 0;                 // sessions open, nested
 };
 
 }  // namespace dp

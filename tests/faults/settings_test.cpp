@@ -98,7 +98,7 @@ TEST_F(SettingsFaults, SavingWritesEachEntryWholeOrNotAtAll) {
         };
         const int points = test::sweep(road);
         std::printf("  settings save, %s: %d failure points\n", start.name, points);
-        EXPECT_GE(points, 6 * 2) << "each of six writes reads the file at least";
+        EXPECT_GE(points, 2) << "the save reads the file and writes it";
     }
 }
 
@@ -151,7 +151,7 @@ TEST_F(SettingsFaults, RestoringKeepsOrRewritesEachEntryWhole) {
         };
         const int points = test::sweep(road);
         std::printf("  settings restore, %s: %d failure points\n", start.name, points);
-        EXPECT_GE(points, 12);
+        EXPECT_GE(points, 2) << "the restore reads the file, and writes it when it changes";
     }
 }
 

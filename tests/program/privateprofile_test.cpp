@@ -26,9 +26,10 @@ namespace {
 using test::JsonValue;
 using test::ScratchFolder;
 
-// The cases recorded from the platform.
+// The cases recorded from the platform, and its rules that those cases do not show.
 const std::string kVectorFiles[] = {
     std::string(DEPTHPOST_TEST_DATA_DIR) + "/ini-vectors.json",
+    std::string(DEPTHPOST_TEST_DATA_DIR) + "/ini-rules.json",
 };
 
 struct VectorCase {
@@ -151,7 +152,7 @@ const WriteCase kWriteCases[] = {
      "3", "[a]\r\nx=1\r\nz=3\r\n\r\n[b]\r\ny=2\r\n"},
     {"ReplaceKeepsKeySpellingAndBlanksBeforeValue", "[A]\r\n  InPath =  old  \r\n", "a", "inpath",
      "new", "[A]\r\n  InPath =new\r\n"},
-    {"BareKeyGetsItsValue", "[a]\r\n  bare  \r\nk=v\r\n", "a", "bare", "1",
+    {"BareKeyLineGetsItsValue", "[a]\r\n  bare  \r\nk=v\r\n", "a", "bare", "1",
      "[a]\r\n  bare=1\r\nk=v\r\n"},
     {"OnlyFirstDuplicateKeyIsReplaced", "[a]\r\nk=1\r\nk=2\r\n", "a", "k", "3",
      "[a]\r\nk=3\r\nk=2\r\n"},

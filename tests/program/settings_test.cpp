@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "io/faults.h"
+#include "io/files.h"
 #include "program/privateprofile.h"
 #include "support/reporters.h"
 #include "support/scratch.h"
@@ -158,12 +161,9 @@ TEST_F(SettingsTest, FirstOpeningWritesFoldersSelectsFirstTeamThenWritesLastTeam
     settings.restoreleaguesettings(state, window.selector());
 
     EXPECT_EQ(window.selections, std::vector<int>{0});
-    // The folders were written before the selection ...
-    EXPECT_EQ(window.fileAtSelection.at(0),
-              "[league:spring]\r\n"
-              "validinpath=yes\r\ninpath=/current/in/\r\n"
-              "validoutpath=yes\r\noutpath=/current/out/\r\n");
-    // ... whose save added the team; the restore wrote it once more.
+    // Nothing is written while the restore runs ...
+    EXPECT_EQ(window.fileAtSelection.at(0), "<missing>");
+    // ... then the folders, and the team of the selection's save, in that order.
     EXPECT_EQ(test::readfile(path),
               "[league:spring]\r\n"
               "validinpath=yes\r\ninpath=/current/in/\r\n"
@@ -315,27 +315,78 @@ TEST_F(SettingsTest, EmptyTeamListSelectsNoneAndStoresZero) {
     EXPECT_EQ(stored("league:spring", "lastteam"), "0");
 }
 
-TEST(SettingsFailure, MissingFolderShowsOneBoxPerWriteAndKeepsState) {
+TEST(SettingsFailure, MissingFolderShowsOneBoxPerFailedWriteAndKeepsState) {
     ScratchFolder scratch;
     const std::string path = scratch.path() + "absent/depthpost.ini";
     RecordingReporter reporter;
     Settings settings(path, reporter);
 
     settings.checkvalid("Spring", "/in/", "/out/", 1);
-    EXPECT_EQ(reporter.boxes.size(), 6u);
+    EXPECT_EQ(reporter.boxes.size(), 1u);
 
     reporter.clear();
     ProgramState state = openleague("Spring", 4);
     Window window{settings, state, true, {}, {}, path};
     settings.restoreleaguesettings(state, window.selector());
-    // Reads of the missing file are silent; every write fails on its own: the two folder
-    // pairs, the six of the selection's save and the last-team pair.
-    EXPECT_EQ(reporter.boxes.size(), 2u + 2u + 6u + 2u);
+    // Reads of the missing file are silent; the one write of the restore, with the
+    // selection's save in it, fails once.
+    EXPECT_EQ(reporter.boxes.size(), 1u);
     expectonlysettingswarnings(reporter);
     EXPECT_EQ(state.inputFolder, kCurrentIn);
     EXPECT_EQ(state.outputFolder, kCurrentOut);
     EXPECT_EQ(window.selections, std::vector<int>{0});
     EXPECT_FALSE(test::fileexists(path));
+}
+
+// The file operations of a run, counted by the io layer's fault hook (which fails none here).
+int operationsof(const std::function<void()>& run) {
+    io::faults::arm(0);
+    run();
+    const int operations = io::faults::count();
+    io::faults::disarm();
+    return operations;
+}
+
+// Opening a league reads the settings file once and writes it back at most once, flushed once:
+// its operations are those of one whole-file read (none for a missing file) and, when the
+// section changes, one whole-file write.
+TEST_F(SettingsTest, OpeningALeagueReadsTheFileOnceAndWritesItAtMostOnce) {
+    const std::string complete =
+        "[league:spring]\r\nvalidinpath=yes\r\ninpath=/s/in/\r\nvalidoutpath=yes\r\n"
+        "outpath=/s/out/\r\nvalidlastteam=yes\r\nlastteam=2\r\n";
+    struct {
+        const char* name;
+        const char* initial;  // nullptr: no settings file
+        bool writes;
+    } const cases[] = {
+        {"first opening, no file", nullptr, true},
+        {"first opening beside another league", "[league:fall]\r\nlastteam=5\r\n", true},
+        {"flags not set", "[league:spring]\r\nvalidinpath=no\r\ninpath=/s/in/\r\n", true},
+        {"complete section", complete.c_str(), false},
+    };
+    const std::string other = scratch.file("other.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        int expected = 0;
+        if (c.initial != nullptr) {
+            test::writefile(path, c.initial);
+            std::string bytes;
+            expected += operationsof([&] { (void)io::readwholefile(path, bytes); });
+        }
+        ProgramState state = openleague("Spring", 4);
+        const int operations = operationsof([&] {
+            settings.restoreleaguesettings(state, [&](int) { settings.savestate(state); });
+        });
+        const std::string after = test::readfile(path);
+        if (c.writes) {
+            expected += operationsof([&] { (void)io::writewholefile(other, after); });
+        } else {
+            EXPECT_EQ(after, c.initial);
+        }
+        EXPECT_EQ(operations, expected);
+        EXPECT_TRUE(reporter.boxes.empty());
+    }
 }
 
 TEST_F(SettingsTest, FailedWriteLeavesFileAndLaterWritesGoOn) {

@@ -533,9 +533,9 @@ void FrmMainTest::storedTeamPicksTheSelection() {
 void FrmMainTest::unwritableSettingsWarnAndTheOpenGoesOn() {
     Session s(true);
     s.open(writeleague(s.scratch.path(), "spring"));
-    // The restore's two pairs, the selection's six entries and the last pair: each failed
-    // write warns once.
-    QCOMPARE(s.dialogs.boxes.size(), std::size_t{12});
+    // The restore, with the selection's save in it, writes the file once: its failure warns
+    // once.
+    QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
     for (const test::RecordedBox& box : s.dialogs.boxes) {
         QCOMPARE(box.title, QStringLiteral("DepthPost"));
         QCOMPARE(box.text, QStringLiteral("An error has occurred while calling the API function"));
