@@ -2,7 +2,6 @@
 
 #include "io/filelock.h"
 #include "io/files.h"
-#include "io/text.h"
 #include "league/leaguefile.h"
 #include "updates/backup.h"
 #include "updates/updatefile.h"
@@ -18,8 +17,9 @@ CreateResult failed(Reporter& reporter, std::string path, const std::string& mes
 }  // namespace
 
 std::string createdmessage(const std::string& path) {
-    return "  DepthPost file created. Please send " + io::asciiuppercase(path) +
-           " to your league commissioner.";
+    // The path as written: on a file system that tells letter case apart, an upper-cased
+    // path names a file that is not there.
+    return "  DepthPost file created. Please send " + path + " to your league commissioner.";
 }
 
 CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter) {

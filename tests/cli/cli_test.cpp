@@ -7,7 +7,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <sstream>
 
@@ -64,11 +63,6 @@ std::vector<int> numbers(const test::JsonValue& array) {
     return out;
 }
 
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 class CliTest : public ::testing::Test {
   protected:
     // The commissioner's league and the owner's copy of it, in which the owner of team 2 has
@@ -112,8 +106,9 @@ TEST_F(CliTest, OwnerCreatesCommissionerAppliesViewsAndUndoes) {
     const CliRun created = run({"create", owner, "--team", "2", "--out", mail});
     EXPECT_EQ(created.code, 0) << created.err;
     EXPECT_EQ(created.out, "DepthPost file created for Team 2           \n");
-    EXPECT_EQ(created.err, "Finished:   DepthPost file created. Please send " + upper(mail) +
-                               "SPRING.D02 to your league commissioner.\n");
+    // The box names the file as written, so that the owner finds the file it names.
+    EXPECT_EQ(created.err, "Finished:   DepthPost file created. Please send " + mail +
+                               "spring.D02 to your league commissioner.\n");
     ASSERT_EQ(readfile(mail + "spring.D02").size(), 1890u);
 
     const CliRun scanned = run({"scan", commish, "--in", mail});

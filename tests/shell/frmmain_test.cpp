@@ -681,9 +681,8 @@ void FrmMainTest::functionKeysCreateAndApply() {
     QCOMPARE(test::readfile(updateFile).size(), std::size_t{1890});
     QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
     QCOMPARE(s.dialogs.boxes[0].title, QStringLiteral("Finished"));
-    QString upper = qs(updateFile).toUpper();
-    QCOMPARE(s.dialogs.boxes[0].text,
-             "  DepthPost file created. Please send " + upper + " to your league commissioner.");
+    QCOMPARE(s.dialogs.boxes[0].text, "  DepthPost file created. Please send " + qs(updateFile) +
+                                          " to your league commissioner.");
     QCOMPARE(s.lines().last(), QStringLiteral("DepthPost file created for Team 1           "));
 
     // The owner's folder is also the input folder here: F12 applies the file just made.

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <functional>
 
@@ -46,18 +45,17 @@ TEST_F(MakeUpdateFileTest, CopiesTheRosterBlockFromDiskAndTheEntriesFromTheModel
         EXPECT_EQ(entry, static_cast<char>(slot.positionCode) + slot.firstName + slot.lastName)
             << "slot " << s;
     }
-    std::string upper = result.path;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(reporter.boxes,
-              (std::vector<std::string>{"Finished:   DepthPost file created. Please send " + upper +
-                                        " to your league commissioner."}));
+              (std::vector<std::string>{"Finished:   DepthPost file created. Please send " +
+                                        result.path + " to your league commissioner."}));
     EXPECT_EQ(reporter.lines,
               (std::vector<std::string>{"DepthPost file created for Team 3           "}));
 }
 
-TEST(CreatedMessage, UpperCasesTheWholePath) {
-    EXPECT_EQ(createdmessage("/home/owner/out/spring.D07"),
-              "  DepthPost file created. Please send /HOME/OWNER/OUT/SPRING.D07 to your league "
+// The box names the file that was written, in its own letter case.
+TEST(CreatedMessage, NamesThePathAsWritten) {
+    EXPECT_EQ(createdmessage("/home/Owner/out/spring.D07"),
+              "  DepthPost file created. Please send /home/Owner/out/spring.D07 to your league "
               "commissioner.");
 }
 
