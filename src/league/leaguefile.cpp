@@ -332,6 +332,14 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
         return checked;
     }
     const std::string playerFile = playerfilepath(base, io::nameofpath(base));
+    // A league without its player file is refused as a short player file is, in plain words
+    // that say where the file must be.
+    if (!io::pathexists(playerFile)) {
+        return rejected("The player file " + io::nameofpath(playerFile) +
+                        " was not found. It must lie beside the league file " +
+                        io::nameofpath(leagueFile) + ", in the folder " +
+                        io::folderofpath(leagueFile) + ".");
+    }
     if (Status locked = lockgamefile(locks, playerFile, io::LockKind::shared); !locked) {
         return OpenResult{OpenOutcome::failed, locked.message(), {}};
     }

@@ -58,11 +58,15 @@ TEST(ReadLeagueFile, RejectedFileLeavesTheOpenLeagueExactlyAsItWas) {
     writefile(folder.file("bad.lge"), "L09:" + std::string(100, 'x'));
     writefile(folder.file("bad.pyr"), std::string(20000, 'y'));
     EXPECT_EQ(readleaguefile(folder.file("bad.lge"), model, codes).outcome, OpenOutcome::rejected);
-    // A league whose player file is missing fails without changing anything either.
+    // A league whose player file is missing is refused without changing anything either; the
+    // message names the file and where it must lie.
     writefile(folder.file("nopyr.lge"), LeagueFileBuilder(3).teamChunk(1, "A").bytes());
     OpenResult missing = readleaguefile(folder.file("nopyr.lge"), model, codes);
-    EXPECT_EQ(missing.outcome, OpenOutcome::failed);
-    EXPECT_NE(missing.message.find("nopyr.pyr"), std::string::npos) << missing.message;
+    EXPECT_EQ(missing.outcome, OpenOutcome::rejected);
+    EXPECT_EQ(missing.message,
+              "The player file nopyr.pyr was not found. It must lie beside the "
+              "league file nopyr.lge, in the folder " +
+                  folder.path().substr(0, folder.path().size() - 1) + ".");
     EXPECT_FALSE(test::fileexists(folder.file("nopyr.pyr")));
 
     EXPECT_EQ(model.leagueFilePath, before.leagueFilePath);

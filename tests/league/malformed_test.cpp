@@ -84,7 +84,9 @@ const std::vector<Case>& cases() {
          [] {
              return Files{goodfiles().league, ""};
          },
-         OpenOutcome::failed, "x.pyr: cannot open"},
+         OpenOutcome::rejected,
+         "The player file x.pyr was not found. It must lie beside the "
+         "league file x.lge, in the folder "},
         {"player file too short for the probes",
          [] {
              return Files{goodfiles().league, goodfiles().player.substr(0, 256 * 60)};

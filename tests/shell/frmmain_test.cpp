@@ -583,38 +583,48 @@ void FrmMainTest::settingsFileThatIsANamedPipeWarnsAtOnce() {
 
 void FrmMainTest::refusedFileKeepsTheOpenLeague_data() {
     QTest::addColumn<bool>("leagueOpen");
-    QTest::addColumn<bool>("badMagic");  // else: the player file is missing
-    QTest::newRow("bad magic, no league open") << false << true;
-    QTest::newRow("bad magic, a league open") << true << true;
-    QTest::newRow("missing player file, a league open") << true << false;
+    QTest::addColumn<int>("fault");  // 0 bad magic, 1 player file missing, 2 player file short
+    QTest::newRow("bad magic, no league open") << false << 0;
+    QTest::newRow("bad magic, a league open") << true << 0;
+    QTest::newRow("missing player file, a league open") << true << 1;
+    QTest::newRow("short player file, a league open") << true << 2;
 }
 
 void FrmMainTest::refusedFileKeepsTheOpenLeague() {
     QFETCH(bool, leagueOpen);
-    QFETCH(bool, badMagic);
+    QFETCH(int, fault);
     Session s;
     if (leagueOpen) s.open(writeleague(s.scratch.path(), "spring"));
     const QStringList lines = s.lines();
 
     std::string bad = s.scratch.file("bad.lge");
-    if (badMagic) {
+    if (fault == 0) {
         test::writefile(bad, "XXXX" + std::string(100, '\0'));
     } else {
         bad = writeleague(s.scratch.path(), "bad");
-        QVERIFY(::unlink(s.scratch.file("bad.pyr").c_str()) == 0);
+        if (fault == 1) {
+            QVERIFY(::unlink(s.scratch.file("bad.pyr").c_str()) == 0);
+        } else {
+            test::writefile(s.scratch.file("bad.pyr"), std::string(1000, 'p'));
+        }
     }
     s.open(bad);
 
+    // One fault, one title: whatever keeps the league from opening is an "Error" box.
     QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
     const test::RecordedBox& box = s.dialogs.boxes.front();
     QCOMPARE(box.icon, QMessageBox::NoIcon);
-    if (badMagic) {
-        QCOMPARE(box.title, QStringLiteral("Error"));
+    QCOMPARE(box.title, QStringLiteral("Error"));
+    if (fault == 0) {
         // "XXXX" read as a little-endian number.
         QCOMPARE(box.text,
                  QStringLiteral("This does not appear to be a valid league file. 1482184792"));
+    } else if (fault == 1) {
+        QCOMPARE(box.text,
+                 "The player file bad.pyr was not found. It must lie beside the league "
+                 "file bad.lge, in the folder " +
+                     qs(s.scratch.path().substr(0, s.scratch.path().size() - 1)) + ".");
     } else {
-        QCOMPARE(box.title, QStringLiteral("DepthPost"));
         QVERIFY2(box.text.contains(QStringLiteral("bad.pyr")), qPrintable(box.text));
     }
     QCOMPARE(s.lines(), lines);
