@@ -65,6 +65,18 @@ NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driv
     dir1_->setItemsExpandable(false);
     dir1_->setExpandsOnDoubleClick(false);
     dir1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Deep folders indent far: the column is as wide as its names, and the list scrolls
+    // sideways rather than cutting them to "...".
+    dir1_->header()->setStretchLastSection(false);
+    dir1_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    dir1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    dir1_->setTextElideMode(Qt::ElideNone);
+    // The highlighted folder is marked as plainly when the list does not have the focus.
+    QPalette marked = dir1_->palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        marked.setColor(QPalette::Inactive, role, marked.color(QPalette::Active, role));
+    }
+    dir1_->setPalette(marked);
     dir1_->installEventFilter(this);
     connect(dir1_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { openitem(item); });
@@ -131,6 +143,7 @@ bool NewDirFrm::showfolder(const std::string& drive, const std::string& folder, 
         item->setText(0, localtext(i == 0 ? chain[i] : io::nameofpath(chain[i])));
         item->setIcon(0, openIcon);
         item->setData(0, kPathRole, pathdata(chain[i]));
+        item->setToolTip(0, localtext(chain[i]));
         parent = item;
     }
     for (const std::string& name : names) {
@@ -138,6 +151,7 @@ bool NewDirFrm::showfolder(const std::string& drive, const std::string& folder, 
         item->setText(0, localtext(name));
         item->setIcon(0, closedIcon);
         item->setData(0, kPathRole, pathdata(childpath(open_, name)));
+        item->setToolTip(0, localtext(childpath(open_, name)));
     }
     dir1_->expandAll();
     dir1_->setCurrentItem(parent);
