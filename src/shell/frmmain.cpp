@@ -1,10 +1,15 @@
 #include "shell/frmmain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,19 +19,23 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
+#include <QUrl>
 
 #include "io/files.h"
 #include "shell/dialogs.h"
 #include "shell/frmabout.h"
 #include "shell/frmpreviewupdate.h"
 #include "shell/frmviewupdate.h"
+#include "shell/groupboxstyle.h"
 #include "shell/newdirfrm.h"
 #include "shell/programicon.h"
+#include "shell/statuspanel.h"
 #include "shell/windowtext.h"
 
 namespace dp {
@@ -55,6 +64,16 @@ QPushButton* browsebutton(QWidget* parent, const char* name) {
     return button;
 }
 
+// The one local league file (.lge, in any letter case) that data holds, or the empty text.
+QString droppedleague(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+    const QUrl& url = data->urls().constFirst();
+    if (!url.isLocalFile()) return {};
+    const QString path = url.toLocalFile();
+    if (!path.endsWith(u".lge"_s, Qt::CaseInsensitive) || !QFileInfo(path).isFile()) return {};
+    return path;
+}
+
 QAction* menuitem(QMenu* menu, const char* name, const QString& caption) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
@@ -80,6 +99,7 @@ FrmMain::FrmMain(Dialogs& dialogs, const ProgramPlaces& places, QWidget* parent)
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(programicon());
     setFont(windowfont());
+    setAcceptDrops(true);
     buildcontrols();
     buildmenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -123,19 +143,45 @@ void FrmMain::buildcontrols() {
     QPushButton* command1 = browsebutton(frame1, "Command1");
     connect(command1, &QPushButton::clicked, this, &FrmMain::browseinputfolder);
 
+    // The frames' top lines through their titles, above the controls in them.
+    auto* frameStyle = new GroupBoxStyle;
+    frameStyle->setParent(this);
+    for (QGroupBox* frame : {frame4, frame7, frame1}) frame->setStyle(frameStyle);
+
+    // The message lines can be selected (Shift and Ctrl extend) and copied with Ctrl+C or the
+    // context menu.
     list1_ = placewidget<QListWidget>(client, "List1", twipsrect(240, 2400, 4095, 1230));
     list1_->setSortingEnabled(false);
+    list1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list1_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copy = new QAction(u"&Copy"_s, list1_);
+    copy->setObjectName(u"List1Copy"_s);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &FrmMain::copymessages);
+    list1_->addAction(copy);
+    auto* selectAll = new QAction(u"Select &All"_s, list1_);
+    selectAll->setObjectName(u"List1SelectAll"_s);
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    selectAll->setShortcutContext(Qt::WidgetShortcut);
+    connect(selectAll, &QAction::triggered, list1_, &QListWidget::selectAll);
+    list1_->addAction(selectAll);
 
+    // Three sunken panels, apart from each other; the first takes the room the other two leave
+    // and cuts a long text rather than widening the window.
     auto* bar = new QStatusBar(this);
     bar->setObjectName(u"sbStatusBar"_s);
     bar->setSizeGripEnabled(false);
     bar->setFixedHeight(twips(kStatusBarHeight));
-    statusPanel_ = new QLabel(bar);
+    statusPanel_ = new StatusPanel(bar);
     statusPanel_->setObjectName(u"Panel1"_s);
-    datePanel_ = new QLabel(bar);
+    datePanel_ = new StatusPanel(bar);
     datePanel_->setObjectName(u"Panel2"_s);
-    timePanel_ = new QLabel(bar);
+    timePanel_ = new StatusPanel(bar);
     timePanel_->setObjectName(u"Panel3"_s);
+    for (StatusPanel* panel : {datePanel_, timePanel_}) {
+        panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
     bar->addWidget(statusPanel_, 1);
     bar->addPermanentWidget(datePanel_);
     bar->addPermanentWidget(timePanel_);
@@ -194,8 +240,8 @@ void FrmMain::buildmenus() {
 
 void FrmMain::showclock() {
     const QLocale locale = QLocale::system();
-    datePanel_->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
-    timePanel_->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
+    datePanel_->settext(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+    timePanel_->settext(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
 }
 
 std::string FrmMain::chooseleaguefile() {
@@ -219,7 +265,40 @@ std::string FrmMain::chooseleaguefile() {
 
 void FrmMain::openleaguefile() {
     // The dialog is gone before the league is read.
-    commands_.openleague(chooseleaguefile());
+    openchosenleague(chooseleaguefile());
+}
+
+void FrmMain::openleague(const QString& path) {
+    // As if chosen in the dialog, which then starts with this file.
+    lastChosenFile_ = localbytes(path);
+    openchosenleague(lastChosenFile_);
+}
+
+void FrmMain::openchosenleague(const std::string& path) {
+    if (commands_.openleague(path) == OpenOutcome::loaded) combo1_->setFocus();
+}
+
+void FrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedleague(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void FrmMain::dropEvent(QDropEvent* event) {
+    const QString league = droppedleague(event->mimeData());
+    if (league.isEmpty()) return;
+    event->acceptProposedAction();
+    activateWindow();
+    // After the drop has ended, so that the file manager is not held while the league loads
+    // and its boxes are answered.
+    QTimer::singleShot(0, this, [this, league] { openleague(league); });
+}
+
+void FrmMain::copymessages() {
+    QStringList lines;
+    for (int row = 0; row < list1_->count(); ++row) {
+        const QListWidgetItem* item = list1_->item(row);
+        if (item->isSelected()) lines.append(item->text());
+    }
+    if (!lines.isEmpty()) QApplication::clipboard()->setText(lines.join(u'\n'));
 }
 
 FolderChoice FrmMain::choosefolder(FolderMode mode) {
@@ -260,7 +339,7 @@ void FrmMain::showcaption(const std::string& caption) {
 }
 
 void FrmMain::showstatus(const std::string& text) {
-    statusPanel_->setText(gametext(text));
+    statusPanel_->settext(gametext(text));
 }
 
 void FrmMain::showteamlist(const std::vector<std::string>& names) {

@@ -15,13 +15,15 @@
 
 class QAction;
 class QComboBox;
-class QLabel;
+class QDragEnterEvent;
+class QDropEvent;
 class QLineEdit;
 class QListWidget;
 
 namespace dp {
 
 class Dialogs;
+class StatusPanel;
 
 class FrmMain : public QMainWindow, private MainView, private Reporter {
     Q_OBJECT
@@ -34,6 +36,15 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
 
     const ProgramState& state() const { return state_; }
 
+    // Opens the league file at path as File > Open League File does with a chosen file (the
+    // program's LEAGUE argument, a file dropped onto the window).
+    void openleague(const QString& path);
+
+  protected:
+    // A league file (.lge) dragged from a file manager and dropped onto the window opens.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
   private:
     void buildcontrols();
     void buildmenus();
@@ -41,6 +52,10 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
 
     // Menu commands and controls.
     void openleaguefile();
+    // The open command after its dialog; a league that opens leaves the focus on the team list.
+    void openchosenleague(const std::string& path);
+    // The message list's selected lines, one a line, onto the clipboard.
+    void copymessages();
     // The open dialog: the chosen file's path, empty when cancelled.
     std::string chooseleaguefile();
     void browseoutputfolder();
@@ -74,9 +89,9 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
     QLineEdit* text2_ = nullptr;
     QLineEdit* text3_ = nullptr;
     QListWidget* list1_ = nullptr;
-    QLabel* statusPanel_ = nullptr;
-    QLabel* datePanel_ = nullptr;
-    QLabel* timePanel_ = nullptr;
+    StatusPanel* statusPanel_ = nullptr;
+    StatusPanel* datePanel_ = nullptr;
+    StatusPanel* timePanel_ = nullptr;
     QAction* createAction_ = nullptr;
     QAction* verifyAction_ = nullptr;
     QAction* nameChangeAction_ = nullptr;

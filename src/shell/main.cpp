@@ -1,21 +1,29 @@
 // The window program: start-up wires the main window to the installed program's places and to
-// modal dialogs. The program takes no arguments that change what it does: --version prints the
-// version and ends, everything else is ignored; Qt's own (-platform, ...) work.
+// modal dialogs. depthpost [LEAGUE]: a league file given opens as File > Open League File
+// opens it (a file manager passes the file it opens this way); --help and --version print
+// and end before any window or display is needed. Qt's own options (-platform, ...) work.
 #include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "program/version.h"
+#include "shell/arguments.h"
 #include "shell/dialogs.h"
 #include "shell/frmmain.h"
 #include "shell/programicon.h"
 
 int main(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
+    switch (dp::earlyanswer(argc, argv)) {
+        case dp::EarlyAnswer::help:
+            std::fputs(dp::kWindowProgramUsage, stdout);
+            return 0;
+        case dp::EarlyAnswer::version:
             std::printf("depthpost %s\n", dp::kVersionNumber);
             return 0;
-        }
+        case dp::EarlyAnswer::none:
+            break;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("DepthPost"));
@@ -24,8 +32,21 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("depthpost"));
     QApplication::setWindowIcon(dp::programicon());
 
+    QString league;
+    std::string error;
+    if (!dp::leagueargument(QApplication::arguments(), league, error)) {
+        std::fprintf(stderr, "depthpost: %s\n%s", error.c_str(), dp::kWindowProgramUsage);
+        return 2;
+    }
+
     dp::ModalDialogs dialogs;
     dp::FrmMain window(dialogs, dp::ProgramPlaces::installed());
     window.show();
+    if (!league.isEmpty()) {
+        // Once the window is up, so that the open's boxes have it as their parent. Absolute:
+        // opening a league moves the current folder to the league's.
+        const QString path = QFileInfo(league).absoluteFilePath();
+        QTimer::singleShot(0, &window, [&window, path] { window.openleague(path); });
+    }
     return QApplication::exec();
 }

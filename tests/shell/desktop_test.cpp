@@ -1,0 +1,393 @@
+// The window program at home on a desktop: the LEAGUE argument and a league file dropped onto
+// the main window open as File > Open League File does, the window keeps its size whatever
+// the league's title, the frames' lines keep clear of their controls, the message list copies
+// its selected lines, and the folder chooser shows deep folders whole.
+#include <unistd.h>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QListWidget>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "io/files.h"
+#include "shell/arguments.h"
+#include "shell/frmmain.h"
+#include "shell/newdirfrm.h"
+#include "shell/statuspanel.h"
+#include "support/scratch.h"
+#include "windowtesting.h"
+
+using namespace dp;
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A main window over a scratch folder, whose boxes are recorded.
+struct Window {
+    test::ScratchFolder scratch;
+    std::string program = scratch.file("program");
+    std::string data = scratch.file("data/");
+    test::ScriptedDialogs dialogs;
+    std::unique_ptr<FrmMain> window;
+
+    Window() {
+        io::makefolders(program);
+        window = std::make_unique<FrmMain>(dialogs,
+                                           ProgramPlaces{program, data + "depthpost.ini", data});
+    }
+    template <typename T>
+    T* find(const char* name) const {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    QStringList lines() const {
+        QStringList out;
+        const auto* list = find<QListWidget>("List1");
+        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+        return out;
+    }
+    bool showandactivate() const {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) return false;
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+};
+
+// A four-team league with the given title, written as folder + name + ".lge" and ".pyr".
+std::string writeleague(const std::string& folder, const std::string& name,
+                        const std::string& title = "Test League") {
+    test::TestLeague league = test::standardleague(3, 4, 10);
+    league.title = title;
+    return league.write(folder, name);
+}
+
+// Drops data onto the window as a file manager does: enter, then drop, at its middle.
+bool drop(QWidget* window, const QMimeData& data) {
+    const QPoint middle = window->rect().center();
+    QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent dropped(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &dropped);
+    return dropped.isAccepted();
+}
+
+QMimeData* filesdata(const QStringList& paths) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    data->setUrls(urls);
+    return data;
+}
+
+// The row of a group frame's top line: the first row, from the top, where the frame's picture
+// (its controls hidden) differs from the background, taken near its right edge, away from the
+// title.
+int framelinerow(QGroupBox* frame) {
+    const QList<QWidget*> children = frame->findChildren<QWidget*>();
+    for (QWidget* child : children) child->hide();
+    const QImage picture = frame->grab().toImage();
+    for (QWidget* child : children) child->show();
+    const int x = picture.width() - 10;
+    const QRgb background = picture.pixel(x, 0);
+    for (int y = 0; y < picture.height(); ++y) {
+        if (picture.pixel(x, y) != background) return y;
+    }
+    return -1;
+}
+
+}  // namespace
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void cleanup() {
+        // Opening a league moves the current folder into scratch folders that are gone now.
+        QVERIFY(::chdir("/") == 0);
+        QApplication::clipboard()->clear();
+    }
+
+    void argumentsGiveAtMostOneLeague_data();
+    void argumentsGiveAtMostOneLeague();
+    void helpAndVersionAreAnsweredBeforeQtStarts();
+    void openingAFileAsTheArgumentDoesOpenLeagueFile();
+    void aDroppedLeagueFileOpens();
+    void otherDropsAreRefused();
+    void theWindowKeepsItsWidthWhateverTheTitle_data();
+    void theWindowKeepsItsWidthWhateverTheTitle();
+    void frameLinesKeepAboveTheirControls();
+    void statusPanelsStandApart();
+    void copyPutsTheSelectedLinesOnTheClipboard();
+    void folderChooserShowsDeepFoldersWhole();
+};
+
+void DesktopTest::argumentsGiveAtMostOneLeague_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("league");
+    const QString program = QStringLiteral("depthpost");
+    QTest::newRow("none") << QStringList{program} << true << QString();
+    QTest::newRow("one league") << QStringList{program, QStringLiteral("/l/spring.lge")} << true
+                                << QStringLiteral("/l/spring.lge");
+    QTest::newRow("a name after --")
+        << QStringList{program, QStringLiteral("--"), QStringLiteral("-odd.lge")} << true
+        << QStringLiteral("-odd.lge");
+    QTest::newRow("unknown option")
+        << QStringList{program, QStringLiteral("--bogus")} << false << QString();
+    QTest::newRow("two leagues") << QStringList{program, QStringLiteral("a.lge"),
+                                                QStringLiteral("b.lge")}
+                                 << false << QString();
+}
+
+void DesktopTest::argumentsGiveAtMostOneLeague() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, ok);
+    QFETCH(QString, league);
+    QString found;
+    std::string error;
+    QCOMPARE(leagueargument(arguments, found, error), ok);
+    QCOMPARE(error.empty(), ok);
+    if (ok) QCOMPARE(found, league);
+}
+
+void DesktopTest::helpAndVersionAreAnsweredBeforeQtStarts() {
+    const struct {
+        std::vector<const char*> argv;
+        EarlyAnswer answer;
+    } cases[] = {
+        {{"depthpost"}, EarlyAnswer::none},
+        {{"depthpost", "spring.lge"}, EarlyAnswer::none},
+        {{"depthpost", "--help"}, EarlyAnswer::help},
+        {{"depthpost", "-platform", "offscreen", "-h"}, EarlyAnswer::help},
+        {{"depthpost", "--version", "--help"}, EarlyAnswer::version},
+        {{"depthpost", "--", "--help"}, EarlyAnswer::none},
+    };
+    for (const auto& c : cases) {
+        QCOMPARE(earlyanswer(static_cast<int>(c.argv.size()), c.argv.data()), c.answer);
+    }
+    QVERIFY(QString::fromLatin1(kWindowProgramUsage).startsWith(u"Usage: depthpost [LEAGUE]\n"));
+}
+
+// The argument's road: the league opens with the dialog's checks, boxes and settings restore,
+// and the team list has the focus for the arrow keys.
+void DesktopTest::openingAFileAsTheArgumentDoesOpenLeagueFile() {
+    Window w;
+    QVERIFY(w.showandactivate());
+    const std::string league = writeleague(w.scratch.path(), "spring");
+    // The league's section remembers team 3.
+    io::makefolders(w.data);
+    test::writefile(w.data + "depthpost.ini",
+                    "[league:spring]\r\nvalidlastteam=yes\r\nlastteam=3\r\n");
+
+    w.window->openleague(qs(league));
+    QCOMPARE(w.dialogs.boxes.size(), std::size_t{0});
+    QCOMPARE(w.lines(), QStringList{QStringLiteral("SPRING league file loaded")});
+    QCOMPARE(w.window->state().league.leagueFilePath, league);
+    auto* combo = w.find<QComboBox>("Combo1");
+    QCOMPARE(combo->currentIndex(), 2);
+    QCOMPARE(QApplication::focusWidget(), combo);
+    QCOMPARE(io::withslash(io::currentfolder()), w.scratch.path());
+
+    // A file that is no league: the same "Error" box as the dialog's, the league stays.
+    const std::string bad = w.scratch.file("bad.lge");
+    test::writefile(bad, "XXXX" + std::string(100, '\0'));
+    w.window->openleague(qs(bad));
+    QCOMPARE(w.dialogs.boxes.size(), std::size_t{1});
+    QCOMPARE(w.dialogs.boxes.front().title, QStringLiteral("Error"));
+    QCOMPARE(w.window->state().league.leagueFilePath, league);
+}
+
+void DesktopTest::aDroppedLeagueFileOpens() {
+    Window w;
+    QVERIFY(w.showandactivate());
+    // In capitals, as a league copied from another system may be named.
+    const std::string league = writeleague(w.scratch.path(), "FALL");
+    std::filesystem::rename(league, w.scratch.file("FALL.LGE"));
+    const std::unique_ptr<QMimeData> data(filesdata({qs(w.scratch.file("FALL.LGE"))}));
+    QVERIFY(drop(w.window.get(), *data));
+    QTRY_COMPARE(w.lines(), QStringList{QStringLiteral("FALL league file loaded")});
+    QCOMPARE(w.window->state().league.leagueName, std::string("FALL"));
+    QCOMPARE(QApplication::focusWidget(), w.find<QComboBox>("Combo1"));
+}
+
+void DesktopTest::otherDropsAreRefused() {
+    Window w;
+    const std::string league = writeleague(w.scratch.path(), "spring");
+    test::writefile(w.scratch.file("notes.txt"), "text");
+    const QStringList refused[] = {
+        {qs(w.scratch.file("notes.txt"))},
+        {qs(w.scratch.file("spring.pyr"))},
+        {qs(w.scratch.file("gone.lge"))},
+        {qs(league), qs(league)},
+    };
+    for (const QStringList& paths : refused) {
+        const std::unique_ptr<QMimeData> data(filesdata(paths));
+        QVERIFY2(!drop(w.window.get(), *data), qPrintable(paths.join(u' ')));
+    }
+    QMimeData text;
+    text.setText(qs(league));
+    QVERIFY(!drop(w.window.get(), text));
+    QTest::qWait(50);
+    QVERIFY(w.lines().isEmpty());
+    QVERIFY(!w.window->state().league.isloaded());
+}
+
+void DesktopTest::theWindowKeepsItsWidthWhateverTheTitle_data() {
+    QTest::addColumn<QString>("title");
+    QTest::newRow("1 character") << QStringLiteral("X");
+    QTest::newRow("25 characters") << QStringLiteral("The Greater Riverbend Foo");
+    QTest::newRow("30 characters") << QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+}
+
+void DesktopTest::theWindowKeepsItsWidthWhateverTheTitle() {
+    QFETCH(QString, title);
+    Window w;
+    QVERIFY(w.showandactivate());
+    const QSize before = w.window->size();
+    const QRect client = w.window->centralWidget()->geometry();
+
+    w.window->openleague(qs(writeleague(w.scratch.path(), "spring", title.toStdString())));
+    QTest::qWait(20);
+    QCOMPARE(w.window->size(), before);
+    QCOMPARE(w.window->centralWidget()->geometry(), client);
+
+    // The title field holds at most 25 characters; a text too long for the panel is cut.
+    auto* panel = w.find<StatusPanel>("Panel1");
+    const QString full = QStringLiteral("League:") + title.left(25);
+    QCOMPARE(panel->text(), full);
+    QCOMPARE(panel->toolTip(), full);
+    const QString shown = panel->showntext();
+    QVERIFY(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width());
+    if (panel->fontMetrics().horizontalAdvance(full) > panel->contentsRect().width()) {
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() < full.size(), qPrintable(shown));
+    } else {
+        QCOMPARE(shown, full);
+    }
+}
+
+void DesktopTest::frameLinesKeepAboveTheirControls() {
+    Window w;
+    QVERIFY(w.showandactivate());
+    for (const char* name : {"Frame4", "Frame7", "Frame1"}) {
+        auto* frame = w.find<QGroupBox>(name);
+        const int line = framelinerow(frame);
+        QVERIFY2(line >= 0, name);
+        for (const QWidget* control : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            QVERIFY2(line < control->geometry().top(),
+                     qPrintable(QString::fromLatin1(name) + QStringLiteral(": the line at ") +
+                                QString::number(line) + QStringLiteral(" crosses ") +
+                                control->objectName()));
+        }
+    }
+}
+
+void DesktopTest::statusPanelsStandApart() {
+    Window w;
+    QVERIFY(w.showandactivate());
+    const auto* one = w.find<StatusPanel>("Panel1");
+    const auto* two = w.find<StatusPanel>("Panel2");
+    const auto* three = w.find<StatusPanel>("Panel3");
+    for (const StatusPanel* panel : {one, two, three}) {
+        QVERIFY(panel->frameShape() != QFrame::NoFrame);
+        QVERIFY(panel->frameWidth() > 0);
+        // The date and the time are shown whole.
+        QCOMPARE(panel->showntext(), panel->text());
+    }
+    QVERIFY(one->geometry().right() < two->geometry().left());
+    QVERIFY(two->geometry().right() < three->geometry().left());
+}
+
+void DesktopTest::copyPutsTheSelectedLinesOnTheClipboard() {
+    Window w;
+    QVERIFY(w.showandactivate());
+    w.window->openleague(qs(writeleague(w.scratch.path(), "spring")));
+    w.window->openleague(qs(writeleague(w.scratch.path(), "fall")));
+    w.window->openleague(qs(writeleague(w.scratch.path(), "winter")));
+    auto* list = w.find<QListWidget>("List1");
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+    // The first and the last line: a click, then a Ctrl+click.
+    list->setFocus();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->item(2)).center());
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("SPRING league file loaded\nWINTER league file loaded"));
+
+    // The context menu's Copy, after Select All.
+    QAction* copy = nullptr;
+    QAction* all = nullptr;
+    for (QAction* action : list->actions()) {
+        if (action->text() == QStringLiteral("&Copy")) copy = action;
+        if (action->text() == QStringLiteral("Select &All")) all = action;
+    }
+    QVERIFY(copy != nullptr && all != nullptr);
+    QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QApplication::clipboard()->clear();
+    all->trigger();
+    copy->trigger();
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("SPRING league file loaded\nFALL league file loaded\n"
+                            "WINTER league file loaded"));
+}
+
+// Six levels down, the open folder and its parents are shown whole: the list scrolls sideways,
+// every folder has its full path as its tooltip, and the highlighted one stays marked when the
+// list is not focused.
+void DesktopTest::folderChooserShowsDeepFoldersWhole() {
+    test::ScratchFolder scratch;
+    const std::string deep = scratch.file(
+        "Spring League Files/season two/owners/incoming mail/"
+        "week twelve/a folder with a long name");
+    std::filesystem::create_directories(deep + "/below");
+    QVERIFY(::chdir(deep.c_str()) == 0);
+    test::ScriptedDialogs dialogs;
+    NewDirFrm chooser(dialogs, FolderMode::source, DriveFolders{}, nullptr, {"/"});
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+
+    auto* dir1 = chooser.findChild<QTreeWidget*>(QStringLiteral("Dir1"));
+    QCOMPARE(dir1->header()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    QCOMPARE(dir1->textElideMode(), Qt::ElideNone);
+    QVERIFY2(dir1->horizontalScrollBar()->maximum() > 0, "the list does not scroll sideways");
+
+    QTreeWidgetItem* open = dir1->currentItem();
+    QVERIFY(open != nullptr);
+    QCOMPARE(open->text(0), QStringLiteral("a folder with a long name"));
+    QCOMPARE(open->toolTip(0), qs(deep));
+    QCOMPARE(open->child(0)->toolTip(0), qs(deep + "/below"));
+    QCOMPARE(open->parent()->toolTip(0),
+             qs(scratch.path() + "Spring League Files/season two/owners/"
+                                 "incoming mail/week twelve"));
+    // Its text is not cut: the column holds the indented name.
+    const QRect shown = dir1->visualItemRect(open);
+    QVERIFY(shown.left() + dir1->fontMetrics().horizontalAdvance(open->text(0)) <=
+            dir1->header()->sectionSize(0));
+    QVERIFY(open->isSelected());
+    const QPalette palette = dir1->palette();
+    QCOMPARE(palette.color(QPalette::Inactive, QPalette::Highlight),
+             palette.color(QPalette::Active, QPalette::Highlight));
+}
+
+QTEST_MAIN(DesktopTest)
+#include "desktop_test.moc"
