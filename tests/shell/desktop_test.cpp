@@ -244,7 +244,7 @@ void DesktopTest::otherDropsAreRefused() {
     QMimeData text;
     text.setText(qs(league));
     QVERIFY(!drop(w.window.get(), text));
-    QTest::qWait(50);
+    QApplication::processEvents();  // a deferred open would run now
     QVERIFY(w.lines().isEmpty());
     QVERIFY(!w.window->state().league.isloaded());
 }
@@ -264,7 +264,7 @@ void DesktopTest::theWindowKeepsItsWidthWhateverTheTitle() {
     const QRect client = w.window->centralWidget()->geometry();
 
     w.window->openleague(qs(writeleague(w.scratch.path(), "spring", title.toStdString())));
-    QTest::qWait(20);
+    QApplication::processEvents();
     QCOMPARE(w.window->size(), before);
     QCOMPARE(w.window->centralWidget()->geometry(), client);
 
