@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Applying 30 update files to the 30-team benchmark league (65,000 player records), beside the
 // plain cost of its work: copying both game files once and writing the bytes the run touches.
 // And the backup copy of the player file beside `cp` of the same file, and telling why a file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark league: 30 teams with full rosters and a player file of 65,000 records,
 // written once into a temporary folder.
 #pragma once

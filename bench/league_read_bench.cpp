@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the 30-team benchmark league, beside a plain read of its two files into memory.
 #include <benchmark/benchmark.h>
 

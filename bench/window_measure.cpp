@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and league-opening figures of the window program, run on the offscreen platform:
 //   window_measure empty              an empty QMainWindow: shown, then the program ends
 //   window_measure frmmain            the main window: shown, then the program ends

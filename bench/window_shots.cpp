@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the screenshots of the window program for its documentation: the main window with the
 // made-up sample league open, the viewer listing an update file of that league, the preview of
 // an update run, the folder chooser and the About box. Run on the offscreen platform: window_shots

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Applying update files to a fixed builder-made league. The input is one update file of any
 // length; its first four bytes choose the run:
 //   byte 0: bit 0 verify rosters, bit 1 allow name changes, bit 2 allow position changes,

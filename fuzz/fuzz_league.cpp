@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The league reader over arbitrary bytes. The input's first byte chooses the player file:
 // even: a fixed well-formed player file of the matching record size; odd: the input is split
 // at a point its second byte chooses, league file first, player file after.

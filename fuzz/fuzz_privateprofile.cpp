@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file reader and writer over arbitrary file bytes and arbitrary names. The input
 // is: the initial file, then after a zero byte, up to three '\n'-separated fields (section,
 // key, value) for reads with several buffer sizes and one write. A read never returns more than

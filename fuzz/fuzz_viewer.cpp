@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update file viewer over arbitrary file bytes and arbitrary team numbers. Byte 0 is the
 // team number as a signed byte, byte 1 bit 0 the league variant (fuzzleague.h); the rest is the
 // file, written as the team's update file in the input folder (for a team number outside 1..30,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed leagues that the update-file fuzzers apply and list update files against, and the
 // scratch folder they work in. make_seeds builds its update-file seeds from the same leagues,
 // so that the seeds' scrambling matches the keys the fuzzers load.

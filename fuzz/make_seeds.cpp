@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the fuzzers' seed corpora, made with the league builder: fuzz_seeds OUTDIR
 #include <cstdint>
 #include <cstdio>

@@ -1,12 +1,13 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, made with `cpack -G DEB` in a build folder (or the `package` target).
 # Included from the top CMakeLists after every install rule.
 
 set(CPACK_PACKAGE_NAME depthpost)
 set(CPACK_PACKAGE_VENDOR "The DepthPost developers")
-set(CPACK_PACKAGE_CONTACT "The DepthPost developers <depthpost@users.noreply.github.com>")
+# No address or home page is given: the project has none published yet.
+set(CPACK_PACKAGE_CONTACT "The DepthPost developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "roster updates between the owners and the commissioner of a football league")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://github.com/depthpost/depthpost")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY DepthPost)
 set(CPACK_GENERATOR DEB)
 set(CPACK_SOURCE_GENERATOR "")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // depthpost-cli: the jobs of the window program, headless and scriptable. Lines the window
 // would append to its message list go to out, byte for byte; message boxes go to err as
 // TITLE + ": " + TEXT. Exit codes: 0 done, 1 a file could not be opened, read or written,

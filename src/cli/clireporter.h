@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line program's Reporter: message-list lines on out, boxes on err.
 #pragma once
 

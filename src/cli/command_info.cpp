@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // depthpost-cli info LEAGUE [--in DIR] [--json]
 #include <QJsonArray>
 #include <QJsonDocument>

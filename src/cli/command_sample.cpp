@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // depthpost-cli sample DIR [--name NAME] [--teams N] [--format V] [--seed N]
 #include "cli/cli.h"
 #include "cli/options.h"

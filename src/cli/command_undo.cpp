@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // depthpost-cli undo LEAGUE [--backup-dir DIR] [--force]
 #include "cli/cli.h"
 #include "cli/clireporter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // depthpost-cli view LEAGUE --team N [--in DIR]
 #include "cli/cli.h"
 #include "cli/clireporter.h"

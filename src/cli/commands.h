@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One function per command of depthpost-cli. Each gets the arguments after the command name.
 #pragma once
 

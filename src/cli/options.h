@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers the commands share: argument parsing with QCommandLineParser, paths, file
 // faults, and opening the league a command works on.
 #pragma once

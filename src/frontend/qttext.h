@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The core's bytes as Qt text and back, for both front ends: the window program shows them,
 // depthpost-cli reads its arguments and prints JSON through them. The core keeps text as bytes;
 // only these functions decide how bytes become characters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test hook: makes the Nth file operation (counted from the last arm()) fail, so that tests can
 // walk through every failure point of a command. Every operation of files.h that touches the
 // file system counts: each open, read, write, flush, rename, copy, delete and folder listing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Advisory locks between DepthPost's own runs: the update run and undo hold an exclusive lock on
 // both game files and on the backup folder for their whole run; opening a league and creating
 // an update file hold a shared one while they read. A lock is a flock() on a file descriptor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // All file-system access of DepthPost goes through this unit, so that every failure path can
 // be exercised (see faults.h) and every file is handled the same safe way:
 // - game files are read once, whole, into memory;

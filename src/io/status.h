@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outcome of a fallible call: ok, or an error with a message that names the file and the
 // reason. Cheap to copy; returned by value from every call that can fail.
 #pragma once

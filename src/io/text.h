@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rules for byte text that every layer shares: the letter case of ASCII letters (only A-Z and
 // a-z change; every other byte, those above 127 too, stays as it is) and the parts of a
 // '/'-separated path. Pure text operations: nothing here touches the file system.

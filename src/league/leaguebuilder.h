@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes league files and player files from a plain description. Tests build every league they
 // need with it, and `depthpost-cli sample` builds a made-up league with it. It can also write
 // malformed files: any magic, header length and size code, chunks in any order, with any tag,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a league: the league file (header, team chunks, roster chunks) and, for every roster
 // slot, the player in the player file beside it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-memory picture of the open league: its files, format, teams in team-list order and
 // every team's 63 roster slots with their players. Plain data; text fields hold the game
 // files' bytes, one byte per character, without any code-page conversion.

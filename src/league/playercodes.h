@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player file's byte substitution and the shared position labels.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player file: recovering its byte substitution, reading a slot's player, and the only two
 // writes DepthPost makes into it (a position code and a player's names).
 #pragma once

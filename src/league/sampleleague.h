@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A believable made-up league for new users to try DepthPost on: team names, full rosters
 // with player names, positions and jerseys, in any of the three format versions.
 #pragma once

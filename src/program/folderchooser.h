@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules behind the folder chooser window (newdirfrm): its two modes and their texts, the
 // result it hands back, and its "drives". On this system a drive is a mounted file system
 // that holds user folders; the drive list shows its mount point, and each drive remembers a

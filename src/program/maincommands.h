@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands as procedures over the program's state: start-up, opening a
 // league, selecting a team, the two Browse buttons and the three commissioner options. Each
 // runs its steps in their fixed order and tells the window what to show through MainView, so

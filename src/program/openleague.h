@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a league file: the one procedure behind File > Open League File, the LEAGUE argument
 // of depthpost-cli, the tests' fixtures and the fuzzers, so that all of them load a league and
 // report what went wrong in the same words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing single entries of a sectioned key/value settings file (the classic
 // private-profile format: "[section]" lines, then "key=value" lines). Text is 8-bit, one byte
 // per character, and is never converted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window program finds and keeps its files, and where its working folders start.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: per league, the input folder, the output folder and the last selected
 // team, kept in one private-profile file ("depthpost.ini") in the data folder. Nothing is
 // kept between commands: a save (checkvalid) and a restore each read the file once and write

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program's command line: depthpost [LEAGUE]. --help and --version are answered
 // before Qt starts, so that they need no display; what is left once Qt has taken its own
 // options (-platform NAME, ...) is at most one league file.

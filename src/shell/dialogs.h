@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one seam through which the windows run every modal window: message boxes, the open
 // dialog, the folder chooser, the viewer and the About box. The program runs them with
 // QDialog::exec(); tests answer them with scripted handlers instead of waiting on a screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box frmAbout: the program's icon, title, version and description, OK, and System
 // Info, which starts the first installed of a few system-information programs.
 #pragma once

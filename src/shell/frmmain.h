@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window frmMain: the team drop-down, the two folders with their Browse buttons, the
 // message list, the status bar and the menus. Each handler gathers its inputs (the chosen
 // file, the chosen folder, the selected entry) and calls one procedure of MainCommands, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview of an update run, frmPreviewUpdate: the lines a dry run of "Update League Rosters"
 // gives (List1, with what each file would change and why a file would be refused) under a
 // note that nothing was written (Label1), in the viewer's fixed-width font inside the frame

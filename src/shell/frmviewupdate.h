@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update file viewer frmViewUpdate: the column heading (Label1) and one line per listed
 // slot (List1) in a fixed-width font, inside the frame "DepthPost Roster" (Frame1). Modal,
 // fixed in size, closed with the window's close control.

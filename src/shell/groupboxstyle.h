@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The group frames' look: an etched frame whose top line runs through the middle of the title,
 // which stands in a gap of the line, so that the line keeps above the controls placed in the
 // frame (the platform style draws it below the title, through controls that sit close under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program: start-up wires the main window to the installed program's places and to
 // modal dialogs. depthpost [LEAGUE]: a league file given opens as File > Open League File
 // opens it (a file manager passes the file it opens this way); --help and --version print

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder chooser newdirfrm: a drive list (Drive1), a directory list (Dir1) that shows the
 // open folder's parents as a tree with its subfolders below, the mode's instruction (Label1),
 // O.K. (Command1) and Cancel (Command2). A double click opens a folder, a single click only

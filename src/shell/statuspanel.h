@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A panel of the main window's status bar: a sunken frame around one line of text that is cut
 // with an ellipsis when it does not fit, so that a long text (a league's title) never widens
 // the fixed-size window; the whole text is the panel's tooltip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows' font, and twips into pixels; the core's bytes as text are frontend/qttext.h's.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Applying the owners' update files to the commissioner's league: "Update League Rosters".
 #pragma once
 

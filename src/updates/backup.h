@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backup and undo of the two game files. Before every update run both files are copied to
 // leagueName + ".tbf1" (the league file) and ".tbf2" (the player file) in the data folder;
 // "Undo Last Update" writes them back and removes them. One level of undo.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creating an owner's update file: "Create DepthPost File".
 #pragma once
 

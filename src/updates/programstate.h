@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program-wide state of one run of DepthPost: the open league and its player-file code
 // table, the two working folders, the backup paths, the team selection and the three
 // commissioner options. The window program owns one; the command-line program builds one per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why an update file whose players differ from its team's roster was refused, in terms the
 // commissioner can act on: which players differ (a trade the owner has not seen yet), or that
 // the file's ids only make sense under another key byte (a file made from another copy of

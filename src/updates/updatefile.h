@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update file: an owner's roster for one team, 1890 bytes, named leagueName + ".D" + the
 // two-digit team number. Bytes 1..189 are the team's roster block exactly as the owner's
 // league file stores it (scrambled); then 63 entries of 27 plain bytes: position code, first

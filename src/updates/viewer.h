@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update file viewer's list: one line per roster slot of a team's update file, in fixed
 // columns under kViewerHeading. The window shows the lines; this unit builds them.
 #pragma once

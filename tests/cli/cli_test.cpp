@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // depthpost-cli run in-process with captured output: the owner's and the commissioner's roads
 // end to end on builder-made leagues, byte for byte, and the usage errors.
 #include "cli/cli.h"

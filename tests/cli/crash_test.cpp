@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real depthpost-cli apply, killed with SIGKILL at random moments while it applies 30
 // update files to a 30-team league with a player file of 65,000 records. Every run starts from
 // the league as a previous run left it, with that run's backups in place. After each kill,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running the real depthpost-cli as other processes: started together, killed, run as another
 // user, or watched so that a command that hangs fails the test instead of blocking it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real depthpost-cli in a commissioner's world: several runs on one league at once, game
 // files behind links, a read-only league folder, files shared through a group, and named pipes
 // where files should be.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Apply, then undo, with each file operation failing in turn, from the states a commissioner's
 // backup folder can be in: no backups yet, an earlier run's backups, and those with what a
 // killed run left beside them. Whatever fails, the game files end as they were, or undo brings

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Walks a road of the program through every failure point of its file operations: the road is
 // run once for each N with the Nth file operation failing (io/faults.h), until a run makes
 // fewer than N operations and so went through without a failure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a league and creating an update file with each file operation failing in turn: a
 // failure names the file, the league that was open stays open, and an older update file of
 // the same name is untouched.

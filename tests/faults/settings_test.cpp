@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings writes with each file operation failing in turn: saving a league's entries
 // (checkvalid) and restoring them when a league is opened, through the team selection that
 // saves them again. Each entry holds either what it held or what was written, another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte-text rules the layers share: only ASCII letters change case, and a path splits at
 // its last '/'.
 #include "io/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // League and player files from other people's machines: every malformed file is rejected with
 // a message that names the file and the problem, or loaded as far as it is sound with a note
 // of what was skipped. Nothing is created, nothing is left open, nothing is read out of bounds

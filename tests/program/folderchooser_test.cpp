@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder chooser's rules without its window: which mounted file systems are drives, which
 // drive holds a folder, the tree of parents, the subfolder listing and each drive's current
 // folder.

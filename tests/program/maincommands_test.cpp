@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands over a view that records what it is told: what a league file that
 // holds more team chunks than the drop-down can offer becomes.
 #include "program/maincommands.h"

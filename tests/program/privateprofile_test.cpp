@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The private-profile layer against the cases recorded from the platform's own functions
 // (ini-vectors.json), plus the write rules those cases leave open.
 #include "program/privateprofile.h"

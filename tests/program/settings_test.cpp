@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings rules over a real settings file in a scratch folder: what each read yields and
 // which boxes it shows, what checkvalid writes and in which order, and what the restore of a
 // league does with the state, the selection and the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program at home on a desktop: the LEAGUE argument and a league file dropped onto
 // the main window open as File > Open League File does, the window keeps its size whatever
 // the league's title, the frames' lines keep clear of their controls, the message list copies

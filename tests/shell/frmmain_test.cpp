@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven through its menus, keys and controls, over builder-made leagues in a
 // scratch folder; the open dialog, the folder chooser, the viewer and every box are answered
 // through the dialog seam.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder chooser and the About box driven through their own widgets: clicks, double
 // clicks, the drive list and the keyboard.
 #include <unistd.h>

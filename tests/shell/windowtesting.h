@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answering the windows' modal dialogs in tests: message boxes are recorded and answered OK;
 // every other dialog goes to the next scripted handler, which may drive the real dialog's
 // widgets and returns its result code. A dialog nobody expected is recorded and rejected, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small JSON reader for test data files and depthpost-cli's JSON. Strings are read as bytes:
 // every \uXXXX escape and every character (UTF-8) must lie in U+0000..U+00FF and becomes the
 // one byte of that value, so that raw bytes written as one JSON character per byte (Latin-1)

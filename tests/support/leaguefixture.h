@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A commissioner's (or owner's) league in a scratch folder, opened into a ProgramState the way
 // the programs open it, with folders for update files, output and backups, and a reporter that
 // records what the procedures tell the user.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reporters for tests: one that records what a procedure tells the user, one that tells nothing.
 #pragma once
 

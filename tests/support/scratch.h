@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test helpers: a scratch folder removed at the end of the test, file access for checking
 // results, and a small standard league written with the league builder.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Applying update files: which files are taken, what each check reports, exactly which bytes
 // of the league and player files change, and the dry run.
 #include "updates/applyupdates.h"

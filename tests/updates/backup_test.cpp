@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backup and undo: where the backups live, the road update -> undo, and undo's failures.
 #include "updates/backup.h"
 

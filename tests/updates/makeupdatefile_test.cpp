@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creating an update file: its bytes, its messages, and what happens when it cannot be made.
 #include "updates/makeupdatefile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why a file was refused: the players that differ, with their names, or the sentence for a file
 // made with another key byte, of another team, or of another league.
 #include "updates/refusal.h"

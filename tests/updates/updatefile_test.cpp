@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update file's name, the team number read back from a name, the descrambling of its
 // first 189 bytes and the scan that marks the teams with a file in the input folder.
 #include "updates/updatefile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer's lines: columns, name cutting, jersey text, slot groups, and which slots are
 // listed.
 #include "updates/viewer.h"
