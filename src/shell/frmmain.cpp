@@ -155,18 +155,19 @@ void FrmMain::buildcontrols() {
     list1_->setSortingEnabled(false);
     list1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list1_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* copy = new QAction(u"&Copy"_s, list1_);
-    copy->setObjectName(u"List1Copy"_s);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    connect(copy, &QAction::triggered, this, &FrmMain::copymessages);
-    list1_->addAction(copy);
-    auto* selectAll = new QAction(u"Select &All"_s, list1_);
-    selectAll->setObjectName(u"List1SelectAll"_s);
-    selectAll->setShortcut(QKeySequence::SelectAll);
-    selectAll->setShortcutContext(Qt::WidgetShortcut);
-    connect(selectAll, &QAction::triggered, list1_, &QListWidget::selectAll);
-    list1_->addAction(selectAll);
+    const auto listaction = [this](const QString& text, const QString& name,
+                                   QKeySequence::StandardKey key) {
+        auto* action = new QAction(text, list1_);
+        action->setObjectName(name);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        list1_->addAction(action);
+        return action;
+    };
+    connect(listaction(u"&Copy"_s, u"List1Copy"_s, QKeySequence::Copy), &QAction::triggered, this,
+            &FrmMain::copymessages);
+    connect(listaction(u"Select &All"_s, u"List1SelectAll"_s, QKeySequence::SelectAll),
+            &QAction::triggered, list1_, &QListWidget::selectAll);
 
     // Three sunken panels, apart from each other; the first takes the room the other two leave
     // and cuts a long text rather than widening the window.

@@ -36,33 +36,46 @@ QFont viewerfont() {
     return fixed;
 }
 
-FrmViewUpdate::FrmViewUpdate(const std::vector<std::string>& lines, QWidget* parent)
-    : QDialog(parent) {
-    setObjectName(u"frmViewUpdate"_s);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(u"View DepthPost Data File Contents"_s);
-    setFixedSize(twips(6495), twips(2880));
+void setuplineswindow(QDialog& dialog, const LinesWindow& window, const QStringList& lines) {
+    dialog.setObjectName(QString::fromLatin1(window.objectName));
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    dialog.setWindowTitle(window.title);
+    dialog.setFixedSize(twips(window.width), twips(window.height));
 
-    auto* frame1 = placewidget<QGroupBox>(this, "Frame1", twipsrect(120, 120, 6255, 2535),
-                                          u"DepthPost Roster"_s);
+    // The frame fills the window but for its margins; the heading and the list fill the frame.
+    const int frameWidth = window.width - 240;
+    const int frameHeight = window.height - 345;
+    auto* frame1 = placewidget<QGroupBox>(
+        &dialog, "Frame1", twipsrect(120, 120, frameWidth, frameHeight), window.frameTitle);
     QFont frameFont = frame1->font();
     frameFont.setPointSizeF(kFramePoints);
     frame1->setFont(frameFont);
 
     const QFont fixed = viewerfont();
-    auto* label1 = placewidget<QLabel>(frame1, "Label1", twipsrect(180, 345, 6015, 255),
-                                       QString::fromLatin1(kViewerHeading));
+    auto* label1 = placewidget<QLabel>(frame1, "Label1", twipsrect(180, 345, frameWidth - 240, 255),
+                                       window.heading);
     label1->setFont(fixed);
 
-    auto* list1 = placewidget<QListWidget>(frame1, "List1", twipsrect(120, 600, 6015, 1815));
+    auto* list1 = placewidget<QListWidget>(
+        frame1, "List1", twipsrect(120, 600, frameWidth - 240, frameHeight - 720));
     list1->setFont(fixed);
     list1->setSortingEnabled(false);
-    for (const std::string& line : lines) list1->addItem(gametext(line));
+    list1->addItems(lines);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
     }
+}
+
+FrmViewUpdate::FrmViewUpdate(const std::vector<std::string>& lines, QWidget* parent)
+    : QDialog(parent) {
+    QStringList shown;
+    for (const std::string& line : lines) shown << gametext(line);
+    setuplineswindow(*this,
+                     {"frmViewUpdate", u"View DepthPost Data File Contents"_s, 6495, 2880,
+                      u"DepthPost Roster"_s, QString::fromLatin1(kViewerHeading)},
+                     shown);
 }
 
 }  // namespace dp

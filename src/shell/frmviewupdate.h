@@ -6,6 +6,8 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QString>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,20 @@ namespace dp {
 // Courier at 9.75 points where it is installed, else the system's fixed-width font at that
 // size.
 QFont viewerfont();
+
+// A modal, fixed-size window of lines, as the viewer and the preview of an update run are: its
+// frame Frame1 holds a heading (Label1) above the lines (List1), both in viewerfont(). Sizes are
+// in twips; the frame, the heading and the list take the room the window's size leaves them.
+struct LinesWindow {
+    const char* objectName;
+    QString title;
+    int width;
+    int height;
+    QString frameTitle;
+    QString heading;
+};
+// Lays dialog out as window with lines in its list, centred on the screen.
+void setuplineswindow(QDialog& dialog, const LinesWindow& window, const QStringList& lines);
 
 class FrmViewUpdate : public QDialog {
     Q_OBJECT
