@@ -13,19 +13,6 @@
 namespace dp::cli {
 namespace {
 
-// With --json the lines go into the document; boxes still go to err.
-class BoxReporter : public Reporter {
-  public:
-    explicit BoxReporter(CliReporter& boxes) : boxes_(boxes) {}
-    void addline(const std::string&) override {}
-    void messagebox(const std::string& title, const std::string& text, BoxIcon icon) override {
-        boxes_.messagebox(title, text, icon);
-    }
-
-  private:
-    CliReporter& boxes_;
-};
-
 const char* outcomename(FileOutcome outcome) {
     switch (outcome) {
         case FileOutcome::applied:
@@ -38,27 +25,32 @@ const char* outcomename(FileOutcome outcome) {
     return "skipped";
 }
 
+const char* kindname(ChangeKind kind) {
+    switch (kind) {
+        case ChangeKind::player:
+            return "player";
+        case ChangeKind::jersey:
+            return "jersey";
+        case ChangeKind::position:
+            return "position";
+        case ChangeKind::name:
+            break;
+    }
+    return "name";
+}
+
 QJsonObject changejson(const SlotChange& change) {
     QJsonObject item;
     item[QStringLiteral("slot")] = change.slot;
-    switch (change.kind) {
-        case ChangeKind::player:
-        case ChangeKind::jersey:
-            item[QStringLiteral("kind")] = change.kind == ChangeKind::player
-                                               ? QStringLiteral("player")
-                                               : QStringLiteral("jersey");
-            item[QStringLiteral("from")] = change.fromNumber;
-            item[QStringLiteral("to")] = change.toNumber;
-            break;
-        case ChangeKind::position:
-        case ChangeKind::name:
-            item[QStringLiteral("kind")] = change.kind == ChangeKind::position
-                                               ? QStringLiteral("position")
-                                               : QStringLiteral("name");
-            item[QStringLiteral("player")] = change.player;
-            item[QStringLiteral("from")] = gametext(change.fromText);
-            item[QStringLiteral("to")] = gametext(change.toText);
-            break;
+    item[QStringLiteral("kind")] = QString::fromLatin1(kindname(change.kind));
+    if (change.kind == ChangeKind::player || change.kind == ChangeKind::jersey) {
+        item[QStringLiteral("from")] = change.fromNumber;
+        item[QStringLiteral("to")] = change.toNumber;
+    } else {
+        // A position or a name belongs to a player, whose id comes with it.
+        item[QStringLiteral("player")] = change.player;
+        item[QStringLiteral("from")] = gametext(change.fromText);
+        item[QStringLiteral("to")] = gametext(change.toText);
     }
     return item;
 }
@@ -138,7 +130,8 @@ int commandapply(CommandContext& context) {
     const bool dry = parser.isSet(QStringLiteral("dry-run"));
     const bool json = parser.isSet(QStringLiteral("json"));
     CliReporter lines(context.out, context.err);
-    BoxReporter boxes(lines);
+    // With --json the lines go into the document; boxes still go to err.
+    LinesApartReporter boxes(lines);
     const ApplyResult result = applyupdatefiles(state, json ? static_cast<Reporter&>(boxes) : lines,
                                                 dry ? ApplyMode::dryRun : ApplyMode::write);
     if (json) {

@@ -146,10 +146,11 @@ std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext
                                          ? folderoption(parser, backups)
                                          : io::datafolder();
     const std::string leaguePath = argumentbytes(parser.positionalArguments().front());
-    // A name that is not there is opened under its ".lge" name (see readleaguefile), which the
-    // command's procedure locks itself.
-    if ((options & kHoldLeague) && io::pathexists(leaguePath)) {
-        if (Status locked = lockgamefile(command.locks, leaguePath, io::LockKind::exclusive);
+    // The file the open will read, locked before it is read. One that is not there at all is
+    // left to the open, which says so.
+    const std::string leagueFile = leaguefileofchoice(leaguePath);
+    if ((options & kHoldLeague) && io::pathexists(leagueFile)) {
+        if (Status locked = lockgamefile(command.locks, leagueFile, io::LockKind::exclusive);
             !locked) {
             return filefault(context, locked);
         }

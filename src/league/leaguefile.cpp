@@ -304,17 +304,21 @@ OpenResult decodeleague(const std::string& leagueFilePath, std::string_view byte
                      playerBytes, codes, model);
 }
 
+std::string leaguefileofchoice(const std::string& chosenPath) {
+    // The chosen league file is the one read: on a file system that tells letter case apart,
+    // "x.LGE" and "x.lge" may both be there and be different leagues. Only when the chosen
+    // name is not there at all is the ".lge" name read in its place.
+    if (io::pathexists(chosenPath)) return chosenPath;
+    return basename(chosenPath) + ".lge";
+}
+
 OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
                           PlayerCodeTable& codes) {
     if (chosenPath.empty()) return OpenResult{OpenOutcome::cancelled, {}, {}};
     if (chosenPath == model.leagueFilePath) return OpenResult{OpenOutcome::alreadyOpen, {}, {}};
 
     const std::string base = basename(chosenPath);
-    // The chosen league file is the one read: on a file system that tells letter case apart,
-    // "x.LGE" and "x.lge" may both be there and be different leagues. Only when the chosen
-    // name is not there at all is the ".lge" name read in its place.
-    std::string leagueFile = chosenPath;
-    if (!io::pathexists(chosenPath)) leagueFile = base + ".lge";
+    const std::string leagueFile = leaguefileofchoice(chosenPath);
 
     // A shared lock while reading: an update run of another DepthPost holds an exclusive one
     // while it writes, so that no half-written roster is read.

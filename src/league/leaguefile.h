@@ -38,6 +38,10 @@ struct OpenResult {
 OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
                           PlayerCodeTable& codes);
 
+// The league file readleaguefile reads for chosenPath: chosenPath when something of that name
+// is there, else the name with its last four characters replaced by ".lge".
+std::string leaguefileofchoice(const std::string& chosenPath);
+
 // Locks the game file at path (see io/filelock.h): readleaguefile takes shared locks while it
 // reads, the update run and undo exclusive ones. When another DepthPost run holds the file past
 // the wait, the message names the file and says that another update of the league is running.

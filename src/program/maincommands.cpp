@@ -161,18 +161,7 @@ void MainCommands::updaterosters() {
 std::optional<std::vector<std::string>> MainCommands::previewupdate() {
     if (!states_.update) return {};
     // The lines go to the preview; the boxes to the user as the run's do.
-    class Collect : public Reporter {
-      public:
-        explicit Collect(Reporter& boxes) : boxes_(boxes) {}
-        void addline(const std::string& line) override { lines.push_back(line); }
-        void messagebox(const std::string& title, const std::string& text, BoxIcon icon) override {
-            boxes_.messagebox(title, text, icon);
-        }
-        std::vector<std::string> lines;
-
-      private:
-        Reporter& boxes_;
-    } collect(reporter_);
+    LinesApartReporter collect(reporter_);
     const ApplyResult result = applyupdatefiles(state_, collect, ApplyMode::dryRun);
     if (!result.status && result.files.empty()) return std::nullopt;
     return std::move(collect.lines);

@@ -217,14 +217,14 @@ std::string withentry(const std::string& text, std::string_view section, std::st
 }  // namespace
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
-    exists_ = io::isregularfile(path_);
+    const bool exists = io::isregularfile(path_);
     // Something at path that is not a file (a named pipe, a folder) is neither read nor
     // replaced, and no path is no file.
-    if (path_.empty() || (!exists_ && io::pathexists(path_))) {
+    if (path_.empty() || (!exists && io::pathexists(path_))) {
         readable_ = false;
         return;
     }
-    if (exists_ && !io::readwholefile(path_, text_)) {
+    if (exists && !io::readwholefile(path_, text_)) {
         text_.clear();
         readable_ = false;
     }
@@ -264,7 +264,6 @@ bool ProfileFile::save() {
     if (!changed_) return true;
     if (!readable_) return false;
     if (!io::writewholefile(path_, text_)) return false;
-    exists_ = true;
     changed_ = false;
     return true;
 }

@@ -82,7 +82,6 @@ class ProfileFile {
   private:
     std::string path_;
     std::string text_;
-    bool exists_ = false;
     bool readable_ = true;
     bool changed_ = false;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace dp {
 
@@ -20,6 +21,22 @@ class Reporter {
     virtual void addline(const std::string& line) = 0;
     // Shows a message box with an OK button and returns when it has been answered.
     virtual void messagebox(const std::string& title, const std::string& text, BoxIcon icon) = 0;
+};
+
+// Keeps the lines apart, in lines, and passes the boxes on to another reporter: for a run whose
+// lines go elsewhere than the message list (a preview window, a JSON document).
+class LinesApartReporter : public Reporter {
+  public:
+    explicit LinesApartReporter(Reporter& boxes) : boxes_(boxes) {}
+    void addline(const std::string& line) override { lines.push_back(line); }
+    void messagebox(const std::string& title, const std::string& text, BoxIcon icon) override {
+        boxes_.messagebox(title, text, icon);
+    }
+
+    std::vector<std::string> lines;
+
+  private:
+    Reporter& boxes_;
 };
 
 }  // namespace dp
