@@ -108,6 +108,11 @@ Status lockgamefile(io::FileLocks& locks, const std::string& path, io::LockKind 
     return locked.status;
 }
 
+Status lockgamefiles(io::FileLocks& locks, const LeagueModel& league, io::LockKind kind) {
+    if (Status locked = lockgamefile(locks, league.leagueFilePath, kind); !locked) return locked;
+    return lockgamefile(locks, league.playerFilePath, kind);
+}
+
 std::string decodetext(std::string_view field) {
     std::string text;
     for (char c : field) {

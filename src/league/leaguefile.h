@@ -46,6 +46,8 @@ std::string leaguefileofchoice(const std::string& chosenPath);
 // reads, the update run and undo exclusive ones. When another DepthPost run holds the file past
 // the wait, the message names the file and says that another update of the league is running.
 Status lockgamefile(io::FileLocks& locks, const std::string& path, io::LockKind kind);
+// lockgamefile on the league file, then on the player file of league.
+Status lockgamefiles(io::FileLocks& locks, const LeagueModel& league, io::LockKind kind);
 
 // The decoding part of readleaguefile, over bytes already in memory: fills model (which must be
 // empty) and codes from the two files' bytes. leagueFilePath and playerFilePath name the files

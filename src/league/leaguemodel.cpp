@@ -32,6 +32,7 @@ void LeagueModel::reset() {
     teamList.clear();
     leagueFilePrint = io::ContentsPrint{};
     playerFilePrint = io::ContentsPrint{};
+    rostersWritten = false;
     for (TeamRecord& team : teams) team.reset();
     for (auto& slots : roster) {
         for (RosterSlot& slot : slots) slot.reset();

@@ -66,6 +66,9 @@ struct LeagueModel {
     // the files still hold this, so that nothing is decoded with another season's keys.
     io::ContentsPrint leagueFilePrint;
     io::ContentsPrint playerFilePrint;
+    // This program's own update run has written rosters into the files since they were read:
+    // the prints say what the files hold, but the slots are still those of the open.
+    bool rostersWritten = false;
 
     // Indexed by team number 1..30 and slot number 1..63; index 0 is unused.
     std::array<TeamRecord, kMaxTeams + 1> teams{};

@@ -140,9 +140,7 @@ ApplyResult UpdateRun::run() {
     io::FileLocks locks;
     Status locked = Status::ok();
     if (dry_) {
-        for (const std::string* game : {&league_.leagueFilePath, &league_.playerFilePath}) {
-            if (locked) locked = lockgamefile(locks, *game, io::LockKind::shared);
-        }
+        locked = lockgamefiles(locks, league_, io::LockKind::shared);
     } else {
         locked = lockforupdate(locks, state_, true);
     }
@@ -201,12 +199,7 @@ Status UpdateRun::openfiles() {
 }
 
 Status UpdateRun::unchanged() const {
-    if (!league_.leagueFilePrint.known() || !league_.playerFilePrint.known()) return Status::ok();
-    if (io::contentsprint(leagueBytes_) == league_.leagueFilePrint &&
-        io::contentsprint(playerBytes_) == league_.playerFilePrint) {
-        return Status::ok();
-    }
-    return Status::error(league_.leagueFilePath + ": " + kFilesChangedText);
+    return filesasremembered(league_, leagueBytes_, playerBytes_);
 }
 
 void UpdateRun::finish() {
@@ -215,6 +208,7 @@ void UpdateRun::finish() {
     // What this run left in the files, for the next command's check and for undo's.
     state_.league.leagueFilePrint = io::contentsprint(leagueBytes_);
     state_.league.playerFilePrint = io::contentsprint(playerBytes_);
+    if (result_.applied > 0 || uncertain_) state_.league.rostersWritten = true;
     // After a failed write or flush the files may hold something else: undo then restores
     // without asking.
     if (uncertain_) return;

@@ -214,10 +214,8 @@ std::string replacedplayerpath(const ProgramState& state) {
 Status lockforupdate(io::FileLocks& locks, const ProgramState& state, bool makefolder) {
     if (state.leagueBackupPath.empty()) return Status::error(kNoBackupFolder);
     const LeagueModel& league = state.league;
-    for (const std::string* game : {&league.leagueFilePath, &league.playerFilePath}) {
-        if (Status locked = lockgamefile(locks, *game, io::LockKind::exclusive); !locked) {
-            return locked;
-        }
+    if (Status locked = lockgamefiles(locks, league, io::LockKind::exclusive); !locked) {
+        return locked;
     }
     const std::string folder = io::folderofpath(state.leagueBackupPath);
     if (makefolder && !io::isfolder(folder)) {
@@ -231,6 +229,16 @@ Status lockforupdate(io::FileLocks& locks, const ProgramState& state, bool makef
                              folder + " are in use); try again when it has finished");
     }
     return locked.status;
+}
+
+Status filesasremembered(const LeagueModel& league, std::string_view leagueBytes,
+                         std::string_view playerBytes) {
+    if (!league.leagueFilePrint.known() || !league.playerFilePrint.known()) return Status::ok();
+    if (io::contentsprint(leagueBytes) == league.leagueFilePrint &&
+        io::contentsprint(playerBytes) == league.playerFilePrint) {
+        return Status::ok();
+    }
+    return Status::error(league.leagueFilePath + ": " + kFilesChangedText);
 }
 
 Status recordfilesafterrun(const ProgramState& state) {

@@ -58,6 +58,12 @@ inline constexpr const char* kFilesChangedText =
     "the league files have changed since they were opened (the game or another copy of "
     "DepthPost has written them); open the league again";
 
+// Whether the game files' bytes (as just read) are still what league's prints say; an error
+// naming the league file with kFilesChangedText when not. A model whose prints are not known
+// (one not read from files) passes.
+Status filesasremembered(const LeagueModel& league, std::string_view leagueBytes,
+                         std::string_view playerBytes);
+
 // After an update run: records in the backups' record what the game files hold now, so that
 // undo can tell when the game has rewritten them since.
 Status recordfilesafterrun(const ProgramState& state);

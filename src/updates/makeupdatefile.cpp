@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "updates/makeupdatefile.h"
 
+#include <memory>
+
 #include "io/filelock.h"
 #include "io/files.h"
 #include "league/leaguefile.h"
@@ -38,28 +40,41 @@ CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter
     }
     // Shared locks while reading: an update run of another DepthPost is never read half-done.
     io::FileLocks locks;
-    for (const std::string* game : {&league.leagueFilePath, &league.playerFilePath}) {
-        if (Status locked = lockgamefile(locks, *game, io::LockKind::shared); !locked) {
-            return failed(reporter, path, locked.message() + notcreated);
-        }
+    if (Status locked = lockgamefiles(locks, league, io::LockKind::shared); !locked) {
+        return failed(reporter, path, locked.message() + notcreated);
     }
     std::string leagueBytes;
     if (Status read = io::readwholefile(league.leagueFilePath, leagueBytes); !read) {
         return failed(reporter, path, read.message() + notcreated);
     }
-    // The names come from the model: the files must still be those it was read from.
-    if (league.leagueFilePrint.known() && league.playerFilePrint.known()) {
-        io::ContentsPrint player;
-        if (Status read = io::contentsprintoffile(league.playerFilePath, player); !read) {
+    // The entries come from the model: the files must still be those it last read or wrote.
+    // Once this program's own update run has written rosters (a reordered roster, new names),
+    // the model's slots are those of the open, so the league is decoded afresh from the files
+    // for them: the entries then match the roster block they go with.
+    const LeagueModel* source = &league;
+    const bool remembered = league.leagueFilePrint.known() && league.playerFilePrint.known();
+    std::string playerBytes;
+    if (remembered || league.rostersWritten) {
+        if (Status read = io::readwholefile(league.playerFilePath, playerBytes); !read) {
             return failed(reporter, path, read.message() + notcreated);
         }
-        if (io::contentsprint(leagueBytes) != league.leagueFilePrint ||
-            player != league.playerFilePrint) {
-            return failed(reporter, path,
-                          league.leagueFilePath + ": " + kFilesChangedText + notcreated);
+    }
+    if (remembered) {
+        if (Status same = filesasremembered(league, leagueBytes, playerBytes); !same) {
+            return failed(reporter, path, same.message() + notcreated);
         }
     }
-    const std::int64_t offset = std::int64_t{team.rosterPos} - 1;
+    auto fresh = std::make_unique<LeagueModel>();
+    if (league.rostersWritten) {
+        PlayerCodeTable codes;
+        const OpenResult decoded = decodeleague(league.leagueFilePath, leagueBytes,
+                                                league.playerFilePath, playerBytes, *fresh, codes);
+        if (decoded.outcome != OpenOutcome::loaded) {
+            return failed(reporter, path, decoded.message + notcreated);
+        }
+        source = fresh.get();
+    }
+    const std::int64_t offset = std::int64_t{source->team(t).rosterPos} - 1;
     if (offset + kRosterBlockBytes > static_cast<std::int64_t>(leagueBytes.size())) {
         return failed(reporter, path,
                       league.leagueFilePath + ": the roster of team " + std::to_string(t) +
@@ -70,7 +85,7 @@ CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter
     std::string bytes = leagueBytes.substr(static_cast<std::size_t>(offset), kRosterBlockBytes);
     bytes.reserve(kUpdateFileBytes);
     for (int s = 1; s <= kSlots; ++s) {
-        const RosterSlot& slot = league.slot(t, s);
+        const RosterSlot& slot = source->slot(t, s);
         bytes += static_cast<char>(slot.positionCode);
         bytes += slot.firstName;
         bytes += slot.lastName;

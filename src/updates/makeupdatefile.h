@@ -16,9 +16,10 @@ struct CreateResult {
 };
 
 // Writes team t's update file into state.outputFolder: the 189 roster bytes at the team's
-// rosterPos in the league file as it is on disk now, then one entry per slot from the model
-// (position code, first name, last name, as loaded). A file of that name is replaced whole.
-// On success shows the "Finished" box with the upper-cased path and adds the line
+// rosterPos in the league file as it is on disk now, then one entry per slot (position code,
+// first name, last name) as the files hold them now, so that a file made after this program's
+// own update run matches the roster it wrote. A file of that name is replaced whole.
+// On success shows the "Finished" box with the path as written and adds the line
 // "DepthPost file created for " + the team's 17-character name.
 // Holds shared locks on both game files while it reads them; refuses when they no longer hold
 // what the model was read from (the names would be another season's).

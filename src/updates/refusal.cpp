@@ -14,11 +14,8 @@ namespace {
 
 using Ids = std::array<std::uint16_t, kSlots>;
 
-// Only the first key of the roster block's running key matters, not which team and key byte
-// gave it, so the 256 first keys cover every key byte of every team.
-int keystart(int t, std::uint8_t keyByte) {
-    return scramblekey(t, keyByte);
-}
+// Only the first key of the roster block's running key (scramblekey) matters, not which team
+// and key byte gave it, so the 256 first keys cover every key byte of every team.
 
 // The key byte that gives team t the first key start.
 std::uint8_t keyofstart(int t, int start) {
@@ -77,7 +74,7 @@ Refusal explainrefusal(const LeagueModel& league, int t, std::string_view fileBy
     for (int u = 1; u <= teams; ++u) rosters[static_cast<std::size_t>(u)] = sortedroster(league, u);
     const Ids& roster = rosters[static_cast<std::size_t>(t)];
 
-    const int ownStart = keystart(t, league.team(t).keyByte);
+    const int ownStart = scramblekey(t, league.team(t).keyByte);
     std::vector<Ids> read(256);
     for (int start = 0; start < 256; ++start) {
         read[static_cast<std::size_t>(start)] = sortedids(fileBytes, start);
@@ -111,7 +108,7 @@ Refusal explainrefusal(const LeagueModel& league, int t, std::string_view fileBy
         const int start = matching(u);
         if (start < 0) continue;
         // A file of the league as it is now (its own key byte) wins over another copy's.
-        const int own = keystart(u, league.team(u).keyByte);
+        const int own = scramblekey(u, league.team(u).keyByte);
         if (read[static_cast<std::size_t>(own)] == rosters[static_cast<std::size_t>(u)]) {
             found(u, own);
             return refusal;

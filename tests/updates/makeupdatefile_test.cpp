@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "league/leaguefile.h"
+#include "updates/applyupdates.h"
 
 #include "support/leaguefixture.h"
 
@@ -51,6 +52,33 @@ TEST_F(MakeUpdateFileTest, CopiesTheRosterBlockFromDiskAndTheEntriesFromTheModel
                                         result.path + " to your league commissioner."}));
     EXPECT_EQ(reporter.lines,
               (std::vector<std::string>{"DepthPost file created for Team 3           "}));
+}
+
+// After this program's own update run has reordered a roster and renamed a player, a file made
+// in the same session holds the entries of the new order: the same bytes as a file made after
+// opening the league again.
+TEST_F(MakeUpdateFileTest, AfterOwnUpdateRunEntriesFollowTheWrittenRoster) {
+    load(test::standardleague(2, 4, 40));
+    const int t = 1;
+    UpdateContents update = contentsof(t);
+    std::swap(update.ids[1], update.ids[2]);
+    std::swap(update.jerseys[1], update.jerseys[2]);
+    std::swap(update.positions[1], update.positions[2]);
+    std::swap(update.firstNames[1], update.firstNames[2]);
+    std::swap(update.lastNames[1], update.lastNames[2]);
+    update.lastNames[3] = std::string("Renamed\0\0\0\0\0\0", 13);
+    writeupdate(t, update);
+    const ApplyResult run = applyupdatefiles(*state, reporter);
+    ASSERT_EQ(run.applied, 1) << ::testing::PrintToString(reporter.boxes);
+
+    const CreateResult sameSession = makeupdatefile(*state, t, reporter);
+    ASSERT_TRUE(sameSession.status) << sameSession.status.message();
+    const std::string made = readfile(sameSession.path);
+    reopen();
+    const CreateResult afterReopen = makeupdatefile(*state, t, reporter);
+    ASSERT_TRUE(afterReopen.status) << afterReopen.status.message();
+    EXPECT_EQ(made, readfile(afterReopen.path));
+    EXPECT_EQ(made.substr(189 + 27 * 2 + 14, 13), update.lastNames[3]);
 }
 
 // The box names the file that was written, in its own letter case.
