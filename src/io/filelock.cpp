@@ -54,6 +54,23 @@ LockResult FileLocks::lockfile(const std::string& path, LockKind kind) {
     return lock(path, kind, false);
 }
 
+LockResult FileLocks::lockcurrentfile(const std::string& path, LockKind kind) {
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        LockResult locked = lock(path, kind, false);
+        if (!locked) return locked;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 &&
+            Key{static_cast<unsigned long long>(info.st_dev),
+                static_cast<unsigned long long>(info.st_ino)} == held_.back()) {
+            return locked;
+        }
+        // Replaced (or removed) while waiting: the lock guards a file nobody reads any more.
+        releaselast();
+    }
+    return {Status::error(path + ": cannot lock: it is replaced again and again"), true};
+}
+
 LockResult FileLocks::lockfolder(const std::string& path, LockKind kind) {
     return lock(path, kind, true);
 }
@@ -112,6 +129,16 @@ LockResult FileLocks::lock(const std::string& path, LockKind kind, bool folder) 
     held.emplace(key, Held{fd, kind, 1});
     held_.push_back(key);
     return {};
+}
+
+void FileLocks::releaselast() {
+    if (held_.empty()) return;
+    auto& held = heldlocks();
+    if (auto it = held.find(held_.back()); it != held.end() && --it->second.count == 0) {
+        ::close(it->second.fd);
+        held.erase(it);
+    }
+    held_.pop_back();
 }
 
 void FileLocks::release() {

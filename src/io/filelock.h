@@ -49,6 +49,11 @@ class FileLocks {
     // pipe or a device is refused at once), then waits up to lockwait() for the lock. Creates
     // nothing and changes nothing in the file. Counts as one file operation of the fault hook.
     LockResult lockfile(const std::string& path, LockKind kind);
+    // The same for a file that writers replace by renaming a new file over it (as
+    // writewholefile does): once the lock is granted, checks that path still names the locked
+    // file, and locks the file it names now when not, so that the holder reads and replaces the
+    // current file while everyone else waits. Gives up after a few rounds of replacements.
+    LockResult lockcurrentfile(const std::string& path, LockKind kind);
     // The same for an existing folder.
     LockResult lockfolder(const std::string& path, LockKind kind);
 
@@ -57,6 +62,8 @@ class FileLocks {
 
   private:
     LockResult lock(const std::string& path, LockKind kind, bool folder);
+    // Releases the lock taken last.
+    void releaselast();
 
     // The device and inode number of each file this object locked.
     std::vector<std::pair<unsigned long long, unsigned long long>> held_;

@@ -327,6 +327,47 @@ Status removestaletemporaries(const std::string& path) {
     return Status::ok();
 }
 
+Status resolvelinks(const std::string& path, std::string& target) {
+    constexpr int kMostLinks = 40;
+    std::string current = path;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            target = std::move(current);
+            return Status::ok();
+        }
+        // st_size is the link text's length; allow one byte more to see that it was all read.
+        std::string text(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(current.c_str(), text.data(), text.size());
+        if (length < 0) return failure(current, "cannot read the link", errno);
+        if (static_cast<std::size_t>(length) >= text.size() || length == 0) {
+            return Status::error(current + ": cannot read the link: it changed while read");
+        }
+        text.resize(static_cast<std::size_t>(length));
+        if (text.front() != '/') {
+            const std::size_t slash = current.rfind('/');
+            text =
+                (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + text;
+        }
+        current = std::move(text);
+    }
+    return Status::error(path + ": cannot follow the link: more than " +
+                         std::to_string(kMostLinks) + " links in a row");
+}
+
+Status createfileifmissing(const std::string& path, bool& created) {
+    created = false;
+    if (faults::injectfailure()) return injected(path, "cannot create");
+    FdGuard fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0644));
+    if (fd.get() < 0) {
+        if (errno == EEXIST) return Status::ok();
+        return failure(path, "cannot create", errno);
+    }
+    created = true;
+    syncfolder(path);
+    return Status::ok();
+}
+
 bool isregularfile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);

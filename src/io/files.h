@@ -106,6 +106,18 @@ bool matchesfilepattern(std::string_view name, std::string_view pattern);
 // Creates folder and its missing parents. An existing folder is fine.
 Status makefolders(const std::string& folder);
 
+// The file that path names once symbolic links are followed: path itself when it is no link
+// (or names nothing), else its link's target, followed again while that is a link (a relative
+// target counts from the link's folder). A target that does not exist is the answer too, so
+// that a write through a dangling link creates it. Only the last part of the path is followed;
+// the folders on the way are resolved by the kernel as usual. More than 40 links in a row (a
+// loop) is an error, and so is a link that cannot be read.
+Status resolvelinks(const std::string& path, std::string& target);
+
+// Creates an empty regular file at path when nothing is there (created tells whether it did).
+// Something already at path is no error: callers look at what it is.
+Status createfileifmissing(const std::string& path, bool& created);
+
 // True when a file can be created in folder (it exists and is writable by this process).
 bool folderwritable(const std::string& folder);
 

@@ -384,3 +384,105 @@ TEST(ListFolder, ANameIsTakenLiterallyWithOnlyTheTailFree) {
 
 }  // namespace
 }  // namespace dp::io
+
+namespace dp::io {
+namespace {
+
+// Writes through a settings file that is a link go to the file the link finally names.
+TEST(ResolveLinks, FollowsEachLinkToTheFileItNames) {
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder.file("real"));
+    writefile(folder.file("real/file.ini"), "x");
+    const auto link = [&](const std::string& target, const char* name) {
+        std::filesystem::create_symlink(target, folder.file(name));
+    };
+    link(folder.file("real/file.ini"), "absolute.ini");
+    link("real/file.ini", "relative.ini");
+    link("relative.ini", "chain.ini");
+    link("real/missing.ini", "dangling.ini");
+    link("loop-b.ini", "loop-a.ini");
+    link("loop-a.ini", "loop-b.ini");
+    std::filesystem::create_directories(folder.file("links"));
+    link("../real/file.ini", "links/up.ini");
+
+    const struct {
+        const char* name;
+        std::string expected;  // empty: an error
+    } cases[] = {
+        {"real/file.ini", folder.file("real/file.ini")},
+        {"absent.ini", folder.file("absent.ini")},
+        {"absolute.ini", folder.file("real/file.ini")},
+        {"relative.ini", folder.file("real/file.ini")},
+        {"chain.ini", folder.file("real/file.ini")},
+        {"dangling.ini", folder.file("real/missing.ini")},
+        {"links/up.ini", folder.file("links/../real/file.ini")},
+        {"loop-a.ini", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string target;
+        const Status status = resolvelinks(folder.file(c.name), target);
+        if (c.expected.empty()) {
+            EXPECT_FALSE(status);
+            EXPECT_NE(status.message().find(folder.file(c.name)), std::string::npos);
+        } else {
+            ASSERT_TRUE(status) << status.message();
+            EXPECT_EQ(target, c.expected);
+        }
+    }
+}
+
+// A file that its writers replace by renaming a new one over it: a lock granted on the file
+// that was replaced while waiting guards nothing, so the lock is taken again on the new one.
+TEST(FileLocks, ACurrentFileLockFollowsAReplacementMadeWhileWaiting) {
+    ScratchFolder folder;
+    const std::string path = folder.file("depthpost.ini");
+    writefile(path, "old");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+        (void)!::write(ready[1], "!", 1);
+        ::usleep(200 * 1000);
+        if (!writewholefile(path, "new")) ::_exit(2);
+        ::_exit(0);  // releases the lock on the replaced file
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    FileLocks locks;
+    const LockResult locked = locks.lockcurrentfile(path, LockKind::exclusive);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(locked) << locked.status.message();
+    EXPECT_EQ(readfile(path), "new");
+    const int other = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_SH | LOCK_NB), 0) << "the file now at the path is locked";
+    locks.release();
+    EXPECT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+    ::close(other);
+}
+
+TEST(CreateFileIfMissing, CreatesAnEmptyFileOnlyWhereNothingIs) {
+    ScratchFolder folder;
+    writefile(folder.file("kept"), "kept");
+    bool created = false;
+    ASSERT_TRUE(createfileifmissing(folder.file("new"), created));
+    EXPECT_TRUE(created);
+    EXPECT_EQ(readfile(folder.file("new")), "");
+    ASSERT_TRUE(createfileifmissing(folder.file("kept"), created));
+    EXPECT_FALSE(created);
+    EXPECT_EQ(readfile(folder.file("kept")), "kept");
+    EXPECT_FALSE(createfileifmissing(folder.file("absent/new"), created));
+    EXPECT_FALSE(created);
+}
+
+}  // namespace
+}  // namespace dp::io
