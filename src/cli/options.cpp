@@ -6,6 +6,7 @@
 #include "io/files.h"
 #include "league/leaguefile.h"
 #include "program/openleague.h"
+#include "program/programplaces.h"
 #include "updates/updatefile.h"
 
 namespace dp::cli {
@@ -133,8 +134,9 @@ std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext
     }
     if (options & kBackupFolder) {
         parser.addOption({backups,
-                          QStringLiteral("Folder of the backups (default: the program's folder "
-                                         "when writable, else the per-user data folder)."),
+                          QStringLiteral("Folder of the backups (default: the per-user data "
+                                         "folder; the program's own folder in a copy "
+                                         "unpacked into a folder of the user's)."),
                           QStringLiteral("DIR")});
     }
     if (auto stop = parsearguments(parser, context, 1, usage)) return stop;
@@ -144,7 +146,7 @@ std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext
     if (options & kOutFolder) state.outputFolder = folderoption(parser, out);
     const std::string backupFolder = (options & kBackupFolder) && parser.isSet(backups)
                                          ? folderoption(parser, backups)
-                                         : io::datafolder();
+                                         : ProgramPlaces::installed().dataFolder;
     const std::string leaguePath = argumentbytes(parser.positionalArguments().front());
     // The file the open will read, locked before it is read. One that is not there at all is
     // left to the open, which says so.

@@ -468,24 +468,36 @@ std::string programfolder() {
     return withslash(exe.parent_path().string());
 }
 
-std::string userdatafolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return withslash(std::string(xdg)) + "DepthPost/";
+std::string homefolder() {
     const char* home = std::getenv("HOME");
-    std::string base = home != nullptr && home[0] == '/' ? std::string(home) : std::string();
-    if (base.empty()) {
-        if (const passwd* user = ::getpwuid(::getuid());
-            user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
-            base = user->pw_dir;
-        }
+    if (home != nullptr && home[0] == '/') return withslash(std::string(home));
+    if (const passwd* user = ::getpwuid(::getuid());
+        user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
+        return withslash(std::string(user->pw_dir));
     }
-    if (base.empty()) return std::string();
-    return withslash(base) + ".local/share/DepthPost/";
+    return std::string();
 }
 
-std::string datafolder() {
-    std::string program = programfolder();
-    return folderwritable(program) ? program : userdatafolder();
+namespace {
+
+// $variable + "DepthPost/" when the variable holds an absolute path, else the home folder +
+// fallback + "DepthPost/"; empty without a home folder.
+std::string userfolder(const char* variable, const char* fallback) {
+    const char* xdg = std::getenv(variable);
+    if (xdg != nullptr && xdg[0] == '/') return withslash(std::string(xdg)) + "DepthPost/";
+    const std::string home = homefolder();
+    if (home.empty()) return std::string();
+    return home + fallback + "DepthPost/";
+}
+
+}  // namespace
+
+std::string userdatafolder() {
+    return userfolder("XDG_DATA_HOME", ".local/share/");
+}
+
+std::string userconfigfolder() {
+    return userfolder("XDG_CONFIG_HOME", ".config/");
 }
 
 std::string currentfolder() {

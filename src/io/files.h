@@ -124,17 +124,20 @@ bool folderwritable(const std::string& folder);
 // The folder that holds the running program, with a trailing '/'.
 std::string programfolder();
 
+// The user's home folder: $HOME when it is absolute, else the home folder the password
+// database gives the user. With a trailing '/'. Empty when the user has no home folder at all.
+std::string homefolder();
+
 // The per-user data folder of DepthPost: $XDG_DATA_HOME/DepthPost/, or
-// HOME/.local/share/DepthPost/ when XDG_DATA_HOME is unset or not absolute, HOME being $HOME or,
-// when that is unset or not absolute, the home folder the password database gives the user.
-// With a trailing '/'. Empty when the user has no home folder at all: never a shared folder
-// such as /tmp, where other users could read the backups or plant files. Not created here.
+// homefolder() + ".local/share/DepthPost/" when XDG_DATA_HOME is unset or not absolute. With a
+// trailing '/'. Empty when the user has no home folder at all: never a shared folder such as
+// /tmp, where other users could read the backups or plant files. Not created here.
 std::string userdatafolder();
 
-// Where DepthPost keeps its settings file and backups: the program folder when this process
-// can write there (a portable copy), else userdatafolder() (which may be empty). With a
-// trailing '/'. Not created.
-std::string datafolder();
+// The per-user configuration folder of DepthPost: $XDG_CONFIG_HOME/DepthPost/, or
+// homefolder() + ".config/DepthPost/" when XDG_CONFIG_HOME is unset or not absolute. With a
+// trailing '/'; empty when the user has no home folder at all. Not created here.
+std::string userconfigfolder();
 
 // folder followed by '/', unless it already ends in '/'.
 std::string withslash(const std::string& folder);

@@ -14,19 +14,19 @@
 
 namespace dp {
 MainCommands::MainCommands(ProgramState& state, Settings& settings, Reporter& reporter,
-                           MainView& view, std::string dataFolder)
+                           MainView& view, ProgramPlaces places)
     : state_(state),
       settings_(settings),
       reporter_(reporter),
       view_(view),
-      dataFolder_(std::move(dataFolder)) {}
+      places_(std::move(places)) {}
 
-void MainCommands::startup(const std::string& programFolder) {
+void MainCommands::startup() {
     states_ = CommandStates{};
     view_.showcommands(states_);
     view_.showcaption(std::string(" ") + kProgramTitle + " " + kVersionText);
-    state_.outputFolder = io::withslash(programFolder);
-    state_.inputFolder = io::withslash(programFolder);
+    state_.outputFolder = io::withslash(places_.startFolder);
+    state_.inputFolder = io::withslash(places_.startFolder);
     view_.showfolders(state_.inputFolder, state_.outputFolder);
     view_.showstatus(kStatusIdle);
     view_.showoptions(state_.verifyRosters, state_.allowNameChanges, state_.allowPositionChanges);
@@ -48,8 +48,8 @@ OpenOutcome MainCommands::openleague(const std::string& chosenPath) {
     view_.showcommands(states_);
     view_.showstatus(kStatusLoading);
 
-    const OpenOutcome outcome =
-        dp::openleague(chosenPath, state_, dataFolder_, reporter_, [this] { showloadedleague(); });
+    const OpenOutcome outcome = dp::openleague(chosenPath, state_, places_.dataFolder, reporter_,
+                                               [this] { showloadedleague(); });
     if (outcome != OpenOutcome::loaded) {
         // The league that was open stays open, and so do its team list and its title.
         const bool open = state_.league.isloaded();
@@ -72,7 +72,12 @@ void MainCommands::showloadedleague() {
     refreshteamcommands();
     view_.showcommands(states_);
 
-    preparedatafolder();
+    if (!places_.portable && !folderChosen_) {
+        const std::string own = io::withslash(io::folderofpath(state_.league.leagueFilePath));
+        state_.inputFolder = own;
+        state_.outputFolder = own;
+    }
+    preparesettingsfolder();
     settings_.restoreleaguesettings(state_, [this](int position) {
         view_.showselection(position);
         if (position >= 0) teamselectionstep();
@@ -106,26 +111,30 @@ void MainCommands::refreshteamcommands() {
 
 void MainCommands::chooseoutputfolder(const FolderChoice& choice) {
     if (choice.code != kFolderChosen) return;
+    folderChosen_ = true;
     state_.outputFolder = io::withslash(choice.path);
     view_.showfolders(state_.inputFolder, state_.outputFolder);
-    preparedatafolder();
+    preparesettingsfolder();
     settings_.savestate(state_);
 }
 
 void MainCommands::chooseinputfolder(const FolderChoice& choice) {
     if (choice.code == kFolderChosen) {
+        folderChosen_ = true;
         state_.inputFolder = io::withslash(choice.path);
         view_.showfolders(state_.inputFolder, state_.outputFolder);
-        preparedatafolder();
+        preparesettingsfolder();
         settings_.savestate(state_);
     }
     // Rescanned either way; View follows the new flags at the next team selection.
     scaninputfolder();
 }
 
-void MainCommands::preparedatafolder() {
+void MainCommands::preparesettingsfolder() {
     // A failure shows up as the settings' own warning boxes when they cannot write.
-    if (!io::isfolder(dataFolder_)) io::makefolders(dataFolder_);
+    if (settings_.path().empty()) return;
+    const std::string folder = io::folderofpath(settings_.path());
+    if (!io::isfolder(folder)) io::makefolders(folder);
 }
 
 void MainCommands::scaninputfolder() {

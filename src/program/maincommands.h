@@ -13,6 +13,7 @@
 #include "league/leaguefile.h"
 #include "program/folderchooser.h"
 #include "program/openleague.h"
+#include "program/programplaces.h"
 #include "program/settings.h"
 #include "updates/backup.h"
 #include "updates/programstate.h"
@@ -62,20 +63,23 @@ enum class Option { verifyRosters, allowNameChanges, allowPositionChanges };
 class MainCommands {
   public:
     // All four must outlive this object. settings reports through reporter. The backups of a
-    // league are kept in dataFolder (with a trailing '/').
+    // league are kept in places.dataFolder, the working folders start in places.startFolder.
     MainCommands(ProgramState& state, Settings& settings, Reporter& reporter, MainView& view,
-                 std::string dataFolder);
+                 ProgramPlaces places);
 
     // Start-up: the caption " DepthPost 6.02", the team list disabled, both folders set to
-    // programFolder with a trailing '/'. Reads nothing.
-    void startup(const std::string& programFolder);
+    // the start folder with a trailing '/'. Reads nothing.
+    void startup();
 
     // File > Open League File with the path the open dialog returned (empty: cancelled).
     // A chosen file's folder becomes the process's current folder. An empty path or the open
     // league's own path changes nothing else. A rejected or unreadable file shows its box and
     // leaves the open league as it was; a loaded one fills the team list, sets the backup
     // paths, enables the commands, restores the league's settings (which selects a team),
-    // adds "<NAME> league file loaded" and scans the input folder for update files.
+    // adds "<NAME> league file loaded" and scans the input folder for update files. In an
+    // installed program, while no folder has been chosen in this run, both folders become the
+    // league's own folder before its settings are restored, so that a league seen for the
+    // first time keeps its update files beside it.
     OpenOutcome openleague(const std::string& chosenPath);
 
     // The user selected drop-down position (0-based): the team-selection step.
@@ -119,15 +123,16 @@ class MainCommands {
     // Create and View act on the selected team, so they are off while none is selected.
     void refreshteamcommands();
     void scaninputfolder();
-    // The settings file and the backups live in the data folder, made when first needed.
-    void preparedatafolder();
+    // The folder of the settings file, made when first needed.
+    void preparesettingsfolder();
     void changeundo(UndoChange change);
 
     ProgramState& state_;
     Settings& settings_;
     Reporter& reporter_;
     MainView& view_;
-    std::string dataFolder_;
+    ProgramPlaces places_;
+    bool folderChosen_ = false;  // a Browse of this run has chosen a folder
     CommandStates states_;
     DriveFolders driveFolders_;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where the window program finds and keeps its files, and where its working folders start.
+// Where both programs find and keep their files, and where the window's working folders start:
+// the one place that tells a copy the user unpacked for himself from an installed program.
 #pragma once
 
 #include <string>
@@ -7,15 +8,37 @@
 namespace dp {
 
 struct ProgramPlaces {
-    std::string programFolder;  // both working folders start here
-    std::string settingsPath;   // the settings file
-    std::string dataFolder;     // the backups
+    std::string startFolder;   // both working folders start here, with a trailing '/'
+    std::string settingsPath;  // the window program's settings file; empty: none is kept
+    std::string dataFolder;    // the backups, with a trailing '/'; empty: none can be made
+    // A portable copy keeps its files beside the program and its working folders stay where
+    // they are when a league is opened. An installed program's working folders start in the
+    // home folder, and the first league opened before any folder is chosen brings its own.
+    bool portable = true;
 
-    // The installed program's places. The working folders start in io::programfolder() when
-    // the user can write there (a copy of his own), else in io::datafolder(), which is then
-    // made so that an owner's first update file has a folder to go into; the settings file is
-    // settingsfilepath(), the backups go to io::datafolder().
+    // The places of the running program (see placesof), for the user who runs it.
     static ProgramPlaces installed();
 };
+
+// True when folder is, or lies under, a folder that a system's packages install into (/usr,
+// /opt, /bin, ...): a program there is installed, whoever may write there (root can).
+bool insystemfolder(const std::string& folder);
+
+// What the places are decided from.
+struct ProgramSite {
+    std::string programFolder;  // the folder of the running program
+    bool programFolderWritable = false;
+    std::string homeFolder;    // the user's home folder
+    std::string configFolder;  // the user's configuration folder of DepthPost
+    std::string dataFolder;    // the user's data folder of DepthPost
+};
+
+// The program is portable when its folder is a copy the user unpacked: not in a system folder
+// and writable. Then its settings (depthpost.ini), its backups and its working folders are all
+// in the program's folder. Otherwise the settings file is configFolder + "depthpost.ini", the
+// backups go to dataFolder and the working folders start in homeFolder: never a folder the
+// package manager owns, and never the hidden data folder, which a mail program's attach
+// dialog does not show.
+ProgramPlaces placesof(const ProgramSite& site);
 
 }  // namespace dp

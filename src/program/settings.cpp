@@ -34,13 +34,6 @@ long leadingnumber(std::string_view text) {
 
 }  // namespace
 
-std::string settingsfilepath() {
-    // No data folder (no home folder at all): no settings file, rather than one in whatever
-    // folder is current.
-    const std::string folder = io::datafolder();
-    return folder.empty() ? std::string() : folder + "depthpost.ini";
-}
-
 std::string leaguesection(const std::string& leagueName) {
     return "league:" + io::asciilowercase(leagueName);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: per league, the input folder, the output folder and the last selected
-// team, kept in one private-profile file ("depthpost.ini") in the data folder. Nothing is
+// team, kept in one private-profile file ("depthpost.ini", see ProgramPlaces). Nothing is
 // kept between commands: a save (checkvalid) and a restore each read the file once and write
 // it back at most once, flushed once, so that the file holds what was last saved.
 //
@@ -28,10 +28,6 @@ inline constexpr const char* kSettingsErrorText =
 inline constexpr const char* kSettingsErrorTitle = "DepthPost";
 // The buffer the settings are read with: values longer than 254 bytes are cut.
 inline constexpr int kSettingsBufferSize = 255;
-
-// The settings path of the program: io::datafolder() + "depthpost.ini"; empty when there is no
-// data folder (see io::userdatafolder), so that no settings are kept and writes warn.
-std::string settingsfilepath();
 
 // "league:" + leagueName with ASCII letters in lower case.
 std::string leaguesection(const std::string& leagueName);

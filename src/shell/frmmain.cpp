@@ -93,7 +93,7 @@ FrmMain::FrmMain(Dialogs& dialogs, const ProgramPlaces& places, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(dialogs),
       settings_(places.settingsPath, *this),
-      commands_(state_, settings_, *this, *this, places.dataFolder) {
+      commands_(state_, settings_, *this, *this, places) {
     setObjectName(u"frmMain"_s);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -105,7 +105,7 @@ FrmMain::FrmMain(Dialogs& dialogs, const ProgramPlaces& places, QWidget* parent)
     buildmenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    commands_.startup(places.programFolder);
+    commands_.startup();
 
     showclock();
     auto* clock = new QTimer(this);

@@ -195,10 +195,6 @@ void setbackuppaths(ProgramState& state, const std::string& folder) {
     state.playerBackupPath = base + ".tbf2";
 }
 
-void setbackuppaths(ProgramState& state) {
-    setbackuppaths(state, io::datafolder());
-}
-
 std::string backupsourcepath(const ProgramState& state) {
     return state.leagueBackupPath + ".source";
 }

@@ -30,9 +30,6 @@ enum class UndoChange { keep, enable, disable };
 // Sets state.leagueBackupPath and state.playerBackupPath to folder + leagueName + ".tbf1" and
 // ".tbf2" (a '/' is put after folder unless it ends in one). Call after a league is opened.
 void setbackuppaths(ProgramState& state, const std::string& folder);
-// The same in io::datafolder(): the program's folder when it is writable, else the per-user
-// data folder.
-void setbackuppaths(ProgramState& state);
 
 // Beside the backups, leagueBackupPath + ".source" records the league file (its absolute path)
 // they were made from: backups carry only the league's name, and undo must not put another

@@ -204,19 +204,34 @@ TEST(ReadKernelFile, RefusesMoreThanItsLimit) {
     EXPECT_FALSE(readkernelfile(folder.file("missing"), bytes));
 }
 
-TEST(DataFolder, UsesXdgDataHomeWhenAbsolute) {
-    ::setenv("XDG_DATA_HOME", "/some/where", 1);
-    EXPECT_EQ(userdatafolder(), "/some/where/DepthPost/");
-    ::setenv("XDG_DATA_HOME", "relative", 1);
-    ::setenv("HOME", "/home/u", 1);
-    EXPECT_EQ(userdatafolder(), "/home/u/.local/share/DepthPost/");
-    ::unsetenv("XDG_DATA_HOME");
+// The data and configuration folders: each from its own variable when that is absolute, else
+// under the home folder.
+struct UserFolderCase {
+    const char* variable;
+    std::string (*folder)();
+    const char* underHome;
+};
+constexpr UserFolderCase kUserFolders[] = {
+    {"XDG_DATA_HOME", userdatafolder, ".local/share/DepthPost/"},
+    {"XDG_CONFIG_HOME", userconfigfolder, ".config/DepthPost/"},
+};
+
+TEST(UserFolders, UseTheirVariableWhenAbsoluteElseTheHomeFolder) {
+    for (const UserFolderCase& c : kUserFolders) {
+        SCOPED_TRACE(c.variable);
+        ::setenv(c.variable, "/some/where", 1);
+        EXPECT_EQ(c.folder(), "/some/where/DepthPost/");
+        ::setenv(c.variable, "relative", 1);
+        ::setenv("HOME", "/home/u", 1);
+        EXPECT_EQ(homefolder(), "/home/u/");
+        EXPECT_EQ(c.folder(), std::string("/home/u/") + c.underHome);
+        ::unsetenv(c.variable);
+    }
 }
 
-TEST(DataFolder, WithoutHomeIsTheUsersHomeFromThePasswordDatabaseNeverTmp) {
+TEST(UserFolders, WithoutHomeAreTheUsersHomeFromThePasswordDatabaseNeverTmp) {
     const char* saved = std::getenv("HOME");
     const std::string home = saved != nullptr ? saved : "";
-    ::unsetenv("XDG_DATA_HOME");
     const passwd* user = ::getpwuid(::getuid());
     ASSERT_NE(user, nullptr);
     for (const char* value : {static_cast<const char*>(nullptr), "", "relative/home"}) {
@@ -226,7 +241,11 @@ TEST(DataFolder, WithoutHomeIsTheUsersHomeFromThePasswordDatabaseNeverTmp) {
         } else {
             ::setenv("HOME", value, 1);
         }
-        EXPECT_EQ(userdatafolder(), withslash(user->pw_dir) + ".local/share/DepthPost/");
+        EXPECT_EQ(homefolder(), withslash(user->pw_dir));
+        for (const UserFolderCase& c : kUserFolders) {
+            ::unsetenv(c.variable);
+            EXPECT_EQ(c.folder(), withslash(user->pw_dir) + c.underHome);
+        }
     }
     if (saved != nullptr) ::setenv("HOME", home.c_str(), 1);
 }

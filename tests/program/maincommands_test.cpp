@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands over a view that records what it is told: what a league file that
-// holds more team chunks than the drop-down can offer becomes.
+// holds more team chunks than the drop-down can offer becomes, and where the working folders
+// are as leagues are opened and folders chosen.
 #include "program/maincommands.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,10 @@ class RecordingView : public MainView {
     void showstatus(const std::string&) override {}
     void showteamlist(const std::vector<std::string>& names) override { teams = names; }
     void showselection(int position) override { selection = position; }
-    void showfolders(const std::string&, const std::string&) override {}
+    void showfolders(const std::string& input, const std::string& output) override {
+        inputFolder = input;
+        outputFolder = output;
+    }
     void showcommands(const CommandStates& states) override { commands = states; }
     void showoptions(bool, bool, bool) override {}
     bool askyesno(const std::string&, const std::string& question) override {
@@ -32,6 +36,8 @@ class RecordingView : public MainView {
     int selection = -1;
     CommandStates commands;
     std::vector<std::string> questions;
+    std::string inputFolder;
+    std::string outputFolder;
 };
 
 // 35 team chunks: the drop-down offers the first 30, a box names the five skipped, and no
@@ -54,8 +60,9 @@ TEST(MainCommandsTeams, ALeagueWithThirtyFiveTeamChunksOffersTheFirstThirty) {
     test::RecordingReporter reporter;
     Settings settings(settingsPath, reporter);
     RecordingView view;
-    MainCommands commands(state, settings, reporter, view, scratch.file("data/"));
-    commands.startup(scratch.path());
+    MainCommands commands(state, settings, reporter, view,
+                          ProgramPlaces{scratch.path(), settingsPath, scratch.file("data/")});
+    commands.startup();
     ASSERT_EQ(commands.openleague(path), OpenOutcome::loaded);
 
     EXPECT_EQ(view.teams.size(), 30u);
@@ -80,6 +87,68 @@ TEST(MainCommandsTeams, ALeagueWithThirtyFiveTeamChunksOffersTheFirstThirty) {
     commands.createupdatefile();
     EXPECT_EQ(test::readfile(scratch.file("out/spring.D30")).size(), 1890u)
         << ::testing::PrintToString(reporter.boxes);
+}
+
+// An installed program: the folders start in the home folder; a league opened while no folder
+// was chosen in this run brings its own folder, which its settings then keep; once a folder is
+// chosen, a new league keeps the folders as they are.
+TEST(MainCommandsFolders, AnInstalledProgramsLeaguesBringTheirOwnFoldersUntilOneIsChosen) {
+    test::ScratchFolder scratch;
+    const test::TestLeague league = test::standardleague(3, 4, 20);
+    std::vector<std::string> leagues;
+    for (const char* name : {"a", "b", "c", "mail"}) {
+        std::filesystem::create_directories(scratch.file(name));
+        leagues.push_back(league.write(scratch.file(name) + "/", name));
+    }
+    ProgramState state;
+    test::RecordingReporter reporter;
+    Settings settings(scratch.file("config/DepthPost/depthpost.ini"), reporter);
+    RecordingView view;
+    MainCommands commands(
+        state, settings, reporter, view,
+        ProgramPlaces{scratch.file("home/"), settings.path(), scratch.file("data/"), false});
+    commands.startup();
+    EXPECT_EQ(view.inputFolder, scratch.file("home/"));
+    EXPECT_EQ(view.outputFolder, scratch.file("home/"));
+
+    const auto open = [&](std::size_t which, const std::string& input, const std::string& output) {
+        SCOPED_TRACE(leagues[which]);
+        ASSERT_EQ(commands.openleague(leagues[which]), OpenOutcome::loaded);
+        EXPECT_EQ(view.inputFolder, input);
+        EXPECT_EQ(view.outputFolder, output);
+        EXPECT_EQ(state.inputFolder, input);
+    };
+    open(0, scratch.file("a/"), scratch.file("a/"));
+    open(1, scratch.file("b/"), scratch.file("b/"));
+    EXPECT_NE(test::readfile(settings.path()).find("inpath=" + scratch.file("b/") + "\r\n"),
+              std::string::npos)
+        << "the settings folder is made and the league's folder kept";
+    // A Browse that is cancelled chooses nothing.
+    commands.chooseinputfolder(FolderChoice{kFolderCancelled, {}});
+    open(2, scratch.file("c/"), scratch.file("c/"));
+    commands.chooseoutputfolder(FolderChoice{kFolderChosen, scratch.file("mail")});
+    open(0, scratch.file("a/"), scratch.file("a/"));  // as its settings keep them
+    open(3, scratch.file("a/"), scratch.file("a/"));  // a folder was chosen: the spec's rule
+    EXPECT_TRUE(reporter.boxes.empty()) << ::testing::PrintToString(reporter.boxes);
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("data")))
+        << "the backups' folder is made by the first update run, not by an open";
+}
+
+// A copy the user unpacked keeps its folders where they are when a league opens.
+TEST(MainCommandsFolders, APortableCopyKeepsTheProgramsFolderForANewLeague) {
+    test::ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.file("league"));
+    const std::string path = test::standardleague(3, 4, 20).write(scratch.file("league/"), "a");
+    ProgramState state;
+    test::RecordingReporter reporter;
+    Settings settings(scratch.file("depthpost.ini"), reporter);
+    RecordingView view;
+    MainCommands commands(state, settings, reporter, view,
+                          ProgramPlaces{scratch.path(), settings.path(), scratch.path(), true});
+    commands.startup();
+    ASSERT_EQ(commands.openleague(path), OpenOutcome::loaded);
+    EXPECT_EQ(view.inputFolder, scratch.path());
+    EXPECT_EQ(view.outputFolder, scratch.path());
 }
 
 }  // namespace
