@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "io/files.h"
+#include "league/format.h"
 #include "league/leaguebuilder.h"
 #include "program/openleague.h"
 
@@ -101,7 +102,7 @@ LeagueFiles buildleague(int variant, bool owner) {
 
     LeagueFileBuilder league(format);
     league.title("Fuzz League").sizeCode(0);
-    PlayerFileBuilder player(format == 3 ? 63 : 54);
+    PlayerFileBuilder player(formatversion(format).recordSize);
     player.substitution(substitution(variant));
     for (const auto& entry : players) player.player(entry.second);
     const char* const names[] = {"", "Alpha", "Bravo", "Charlie", "Delta", "Echo"};

@@ -8,6 +8,7 @@
 
 #include "fuzzleague.h"
 #include "io/files.h"
+#include "league/format.h"
 #include "league/leaguebuilder.h"
 #include "updates/makeupdatefile.h"
 #include "updates/updatefile.h"
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     }
     // Odd first byte: league and player file both from the input, split at byte 2's share.
     const std::string league = smallleague(1, 2).bytes();
-    dp::PlayerFileBuilder players(54);
+    dp::PlayerFileBuilder players(dp::formatversion(1).recordSize);
     players.substitution(dp::shuffledsubstitution(9));
     const std::string player = players.bytes();
     const auto split =

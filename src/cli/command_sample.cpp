@@ -3,7 +3,7 @@
 #include "cli/cli.h"
 #include "cli/options.h"
 #include "io/files.h"
-#include "league/leaguefile.h"
+#include "league/format.h"
 #include "league/sampleleague.h"
 
 namespace dp::cli {
@@ -34,7 +34,7 @@ int commandsample(CommandContext& context) {
         context.err << "depthpost-cli: --teams must be 8, 10, 12, 18, 28 or 30\n";
         return kUsage;
     }
-    if (*format < 1 || *format > 3) {
+    if (findformatversion(*format) == nullptr) {
         context.err << "depthpost-cli: --format must be 1, 2 or 3\n";
         return kUsage;
     }

@@ -5,18 +5,11 @@
 #include <numeric>
 #include <random>
 
+#include "league/format.h"
 #include "league/leaguefile.h"
 #include "league/playerfile.h"
 
 namespace dp {
-namespace {
-
-void appendint32(std::string& out, std::int32_t value) {
-    auto u = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((u >> (8 * i)) & 0xFF);
-}
-
-}  // namespace
 
 std::string fixedwidth(const std::string& text, std::size_t width) {
     std::string out = text.substr(0, width);
@@ -25,7 +18,7 @@ std::string fixedwidth(const std::string& text, std::size_t width) {
 }
 
 LeagueFileBuilder::LeagueFileBuilder(int formatVersion)
-    : formatVersion_(formatVersion), magic_("L0" + std::to_string(formatVersion) + ":") {}
+    : format_(&formatversion(formatVersion)), magic_(format_->magic) {}
 
 LeagueFileBuilder& LeagueFileBuilder::magic(std::string fourBytes) {
     magic_ = std::move(fourBytes);
@@ -50,22 +43,21 @@ LeagueFileBuilder& LeagueFileBuilder::headerLengthField(std::int32_t value) {
 }
 
 std::string LeagueFileBuilder::teamTag() const {
-    return "T0" + std::to_string(formatVersion_) + ":";
+    return std::string(format_->teamTag);
 }
 std::string LeagueFileBuilder::rosterTag() const {
-    return formatVersion_ == 3 ? "R03:" : "R01:";
+    return std::string(format_->rosterTag);
 }
 
 LeagueFileBuilder& LeagueFileBuilder::teamChunk(int t, const std::string& nameField,
                                                 std::int32_t dataLength) {
-    const bool v1 = formatVersion_ == 1;
-    const std::size_t length = v1 ? kTeamChunkBytesV1 : kTeamChunkBytesV23;
+    const auto length = static_cast<std::size_t>(format_->teamChunkBytes);
     std::string data(length, '\0');
     data[0] = static_cast<char>(t);
-    const std::size_t field = v1 ? 43 : 55;
+    const auto field = static_cast<std::size_t>(format_->teamNameAt);
     for (std::size_t i = 0; i < nameField.size() && i < kTeamListWidth; ++i)
         data[field + i] = nameField[i];
-    descramble(data, 1, length - 1, scramblekey(t));  // scrambles
+    scramble(data, kTeamScrambledAt, length - 1, scramblekey(t));
     return chunk(teamTag(), dataLength == 0 ? static_cast<std::int32_t>(length) : dataLength, data);
 }
 
@@ -73,22 +65,24 @@ LeagueFileBuilder& LeagueFileBuilder::rosterChunk(int t, std::uint8_t key, const
                                                   const RosterJerseys& jerseys,
                                                   std::uint8_t tailSeed) {
     std::string data(kRosterChunkBytes, '\0');
-    data[0] = static_cast<char>(t);
-    data[1] = static_cast<char>(key);
-    for (std::size_t s = 0; s < 63; ++s) {
-        data[2 + 2 * s] = static_cast<char>(ids[s] & 0xFF);
-        data[3 + 2 * s] = static_cast<char>(ids[s] >> 8);
-        data[128 + s] = static_cast<char>(jerseys[s]);
+    std::string block(kRosterBlockBytes, '\0');
+    for (int s = 1; s <= kSlots; ++s) {
+        const auto i = static_cast<std::size_t>(s - 1);
+        setrosterslot(block, s, ids[i], jerseys[i]);
     }
-    for (std::size_t i = 191; i < data.size(); ++i) data[i] = static_cast<char>(tailSeed + i);
-    descramble(data, 2, kRosterChunkBytes - 1, scramblekey(t, key));  // scrambles
-    rosterOffsets_.push_back(static_cast<std::int64_t>(body_.size()) + 8);
+    data[0] = static_cast<char>(t);
+    data[kRosterKeyAt] = static_cast<char>(key);
+    data.replace(kRosterBlockAt, block.size(), block);
+    for (std::size_t i = kRosterBlockAt + kRosterBlockBytes; i < data.size(); ++i)
+        data[i] = static_cast<char>(tailSeed + i);
+    scramble(data, kRosterBlockAt, kRosterChunkBytes - 1, scramblekey(t, key));
+    rosterOffsets_.push_back(static_cast<std::int64_t>(body_.size() + kChunkHeadBytes));
     return chunk(rosterTag(), data);
 }
 
 LeagueFileBuilder& LeagueFileBuilder::chunk(const std::string& tag, std::int32_t declaredLength,
                                             const std::string& data) {
-    body_ += fixedwidth(tag, 4);
+    body_ += fixedwidth(tag, kChunkTagBytes);
     appendint32(body_, declaredLength);
     body_ += data;
     return *this;
@@ -107,10 +101,12 @@ std::string LeagueFileBuilder::bytes() const {
     std::string out = magic_;
     appendint32(out, lengthFieldSet_ ? lengthField_ : headerLength_);
     std::string header(static_cast<std::size_t>(std::max<std::int32_t>(headerLength_, 0)), '\0');
-    if (!header.empty()) header[0] = static_cast<char>(sizeCode_);
-    for (std::size_t i = 0; i < title_.size() && i < std::size_t{25} && 15 + i < header.size();
-         ++i) {
-        header[15 + i] = title_[i];
+    const std::size_t sizeCodeAt = format_->sizeCodeAt - kHeaderAt;
+    const std::size_t titleAt = format_->titleAt - kHeaderAt;
+    if (sizeCodeAt < header.size()) header[sizeCodeAt] = static_cast<char>(sizeCode_);
+    for (std::size_t i = 0;
+         i < title_.size() && i < std::size_t{kTitleWidth} && titleAt + i < header.size(); ++i) {
+        header[titleAt + i] = title_[i];
     }
     out += header;
     out += body_;
@@ -118,9 +114,9 @@ std::string LeagueFileBuilder::bytes() const {
 }
 
 std::int64_t LeagueFileBuilder::rosterposition(int index) const {
-    // header: 8 bytes + headerLength_; then the chunk's data offset + 2 (the first id byte)
-    return 8 + std::int64_t{headerLength_} + rosterOffsets_.at(static_cast<std::size_t>(index)) +
-           2 + 1;
+    // the magic, the length field and the header; then the chunk's data offset and the block's
+    return std::int64_t{kHeaderAt} + std::int64_t{headerLength_} +
+           rosterOffsets_.at(static_cast<std::size_t>(index)) + std::int64_t{kRosterBlockAt} + 1;
 }
 
 PlayerFileBuilder::PlayerFileBuilder(std::uint8_t recordSize) : recordSize_(recordSize) {
@@ -150,7 +146,7 @@ PlayerFileBuilder& PlayerFileBuilder::truncate(std::int64_t length) {
 }
 
 std::int64_t PlayerFileBuilder::nameposition(std::uint16_t id) const {
-    return (std::int64_t{id} - 100) * recordlength(recordSize_) + recordSize_;
+    return playernamepos(id, recordSize_);
 }
 
 std::string PlayerFileBuilder::bytes() const {
@@ -161,19 +157,23 @@ std::string PlayerFileBuilder::bytes() const {
     // the other bytes a stored filler.
     for (std::size_t r = 1; r < records; ++r) {
         const std::size_t id = r + 99;
-        out[r * s] = static_cast<char>(substitution_[id % 256]);
+        out[r * s + kRecordIdAt] = static_cast<char>(substitution_[id % 256]);
         for (std::size_t i = 1; i < s; ++i) out[r * s + i] = static_cast<char>(substitution_[0]);
     }
+    auto put = [&](std::size_t at, std::uint8_t plain) {
+        out[at] = static_cast<char>(substitution_[plain]);
+    };
     for (const BuiltPlayer& p : players_) {
         if (p.id < 100) continue;
-        const std::size_t at = static_cast<std::size_t>(p.id - 99) * s;
-        const std::string first = fixedwidth(p.firstName, 13);
-        const std::string last = fixedwidth(p.lastName, 13);
-        for (std::size_t i = 0; i < 13; ++i) {
-            out[at + 2 + i] = static_cast<char>(substitution_[static_cast<std::uint8_t>(first[i])]);
-            out[at + 15 + i] = static_cast<char>(substitution_[static_cast<std::uint8_t>(last[i])]);
+        const auto block =
+            static_cast<std::size_t>(playerrecordat(p.id, recordSize_)) + kRecordNameBlockAt;
+        const std::string first = fixedwidth(p.firstName, kNameWidth);
+        const std::string last = fixedwidth(p.lastName, kNameWidth);
+        for (std::size_t i = 0; i < kNameWidth; ++i) {
+            put(block + kFirstNameInBlock + i, static_cast<std::uint8_t>(first[i]));
+            put(block + kLastNameInBlock + i, static_cast<std::uint8_t>(last[i]));
         }
-        out[at + 41] = static_cast<char>(substitution_[p.positionCode]);
+        put(block + kPositionInBlock, p.positionCode);
     }
     if (truncate_ >= 0) out.resize(static_cast<std::size_t>(truncate_), '\0');
     return out;

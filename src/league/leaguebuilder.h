@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "league/format.h"
+
 namespace dp {
 
 using RosterIds = std::array<std::uint16_t, 63>;
@@ -17,7 +19,7 @@ using RosterJerseys = std::array<std::uint8_t, 63>;
 
 class LeagueFileBuilder {
   public:
-    // A well-formed header for formatVersion 1, 2 or 3, size code 0, an empty title.
+    // A well-formed header for formatVersion 1, 2 or 3 (REQUIRES), size code 0, an empty title.
     explicit LeagueFileBuilder(int formatVersion);
 
     LeagueFileBuilder& magic(std::string fourBytes);
@@ -54,7 +56,7 @@ class LeagueFileBuilder {
     std::int64_t rosterposition(int index) const;
 
   private:
-    int formatVersion_;
+    const FormatVersion* format_;
     std::string magic_;
     std::string title_;
     std::uint8_t sizeCode_ = 0;

@@ -12,21 +12,12 @@
 namespace dp {
 namespace {
 
-std::int32_t readint32(std::string_view bytes, std::size_t offset) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value =
-            (value << 8) | static_cast<std::uint8_t>(bytes[offset + static_cast<std::size_t>(i)]);
-    }
-    return static_cast<std::int32_t>(value);
-}
-
 std::string rejectedmagic(std::string_view bytes) {
     // The magic read as a little-endian signed 32-bit number; a file shorter than four bytes
     // counts its missing bytes as zeros.
-    char magic[4] = {0, 0, 0, 0};
-    std::memcpy(magic, bytes.data(), std::min<std::size_t>(bytes.size(), 4));
-    const std::int32_t value = readint32(std::string_view(magic, 4), 0);
+    char magic[kMagicBytes] = {0, 0, 0, 0};
+    std::memcpy(magic, bytes.data(), std::min(bytes.size(), kMagicBytes));
+    const std::int32_t value = readint32(std::string_view(magic, kMagicBytes), 0);
     std::string text = "This does not appear to be a valid league file.";
     if (value >= 0) text += ' ';
     text += std::to_string(value);
@@ -44,11 +35,11 @@ std::string position(std::int64_t offset) {
 // Decodes a team chunk's data: sets the team's name and appends it to the team list.
 void organizeteaminfo(std::string data, LeagueModel& model) {
     const int t = static_cast<std::uint8_t>(data[0]);
-    const bool v1 = model.profile.formatVersion == 1;
-    const std::size_t length = v1 ? kTeamChunkBytesV1 : kTeamChunkBytesV23;
-    descramble(data, 1, length - 1, scramblekey(t));
-    const std::size_t field = v1 ? 43 : 55;
-    std::string name = decodetext(std::string_view(data).substr(field, kTeamListWidth));
+    const FormatVersion& format = formatversion(model.profile.formatVersion);
+    descramble(data, kTeamScrambledAt, static_cast<std::size_t>(format.teamChunkBytes) - 1,
+               scramblekey(t));
+    std::string name = decodetext(
+        std::string_view(data).substr(static_cast<std::size_t>(format.teamNameAt), kTeamListWidth));
     std::string fixed = name.substr(0, kTeamNameWidth);
     fixed.resize(kTeamNameWidth, ' ');
     model.team(t).teamName = std::move(fixed);
@@ -61,8 +52,9 @@ void organizerosterinfo(std::string data, std::int32_t rosterPos, LeagueModel& m
                         const PlayerCodeTable& codes, std::string_view playerBytes,
                         std::vector<std::string>& skipped) {
     const int t = static_cast<std::uint8_t>(data[0]);
-    const std::uint8_t key = static_cast<std::uint8_t>(data[1]);
-    descramble(data, 2, kRosterChunkBytes - 1, scramblekey(t, key));
+    const std::uint8_t key = static_cast<std::uint8_t>(data[kRosterKeyAt]);
+    descramble(data, kRosterBlockAt, kRosterChunkBytes - 1, scramblekey(t, key));
+    const std::string_view block = std::string_view(data).substr(kRosterBlockAt);
     TeamRecord& team = model.team(t);
     const bool seenBefore = team.rosterPos != 0;  // a team seen twice keeps only its last roster
     team.rosterPos = rosterPos;
@@ -70,9 +62,7 @@ void organizerosterinfo(std::string data, std::int32_t rosterPos, LeagueModel& m
     for (int s = 1; s <= kSlots; ++s) {
         RosterSlot& slot = model.slot(t, s);
         if (seenBefore) slot.reset();
-        slot.playerId = static_cast<std::uint16_t>(
-            static_cast<std::uint8_t>(data[static_cast<std::size_t>(2 * s)]) |
-            (static_cast<std::uint8_t>(data[static_cast<std::size_t>(2 * s + 1)]) << 8));
+        slot.playerId = rosterid(block, s);
         if (!getplayerstuff(model, codes, playerBytes, t, s)) {
             skipped.push_back("team " + std::to_string(t) + " slot " + std::to_string(s) +
                               ": player " + std::to_string(slot.playerId) +
@@ -123,40 +113,11 @@ std::string decodetext(std::string_view field) {
     return text;
 }
 
-void descramble(std::string& data, std::size_t from, std::size_t to, std::uint8_t key) {
-    for (std::size_t i = from; i <= to && i < data.size(); ++i) {
-        data[i] = static_cast<char>(static_cast<std::uint8_t>(data[i]) ^ key);
-        key = static_cast<std::uint8_t>(key + 1);
-    }
-}
-
-std::uint8_t scramblekey(int t, std::uint8_t keyByte) {
-    return static_cast<std::uint8_t>((t * 105 + keyByte) % 256);
-}
-
-int teamcountofsizecode(int code) {
-    static constexpr std::array<int, 6> counts = {8, 10, 12, 18, 28, 30};
-    if (code < 0 || code > 5) return 0;
-    return counts[static_cast<std::size_t>(code)];
-}
-
-int sizecodeofteamcount(int teams) {
-    for (int code = 0; code <= 5; ++code) {
-        if (teamcountofsizecode(code) == teams) return code;
-    }
-    return -1;
-}
-
 bool profileofmagic(std::string_view magic, LeagueProfile& profile) {
-    if (magic == "L01:") {
-        profile = LeagueProfile{1, "T01:", "R01:", 54};
-    } else if (magic == "L02:") {
-        profile = LeagueProfile{2, "T02:", "R01:", 54};
-    } else if (magic == "L03:") {
-        profile = LeagueProfile{3, "T03:", "R03:", 63};
-    } else {
-        return false;
-    }
+    const FormatVersion* format = formatofmagic(magic);
+    if (format == nullptr) return false;
+    profile = LeagueProfile{format->number, std::string(format->teamTag),
+                            std::string(format->rosterTag), format->recordSize};
     return true;
 }
 
@@ -171,7 +132,7 @@ struct LeagueHeader {
 };
 
 // A path without its last four characters (its extension).
-std::string basename(const std::string& path) {
+std::string withoutextension(const std::string& path) {
     return path.substr(0, path.size() >= 4 ? path.size() - 4 : 0);
 }
 
@@ -182,28 +143,34 @@ OpenResult accepted() {
 // Checks the header. Returns loaded (and fills header) when it is sound.
 OpenResult decodeheader(const std::string& leagueFilePath, std::string_view bytes,
                         LeagueHeader& header) {
-    if (bytes.size() < 4 || !profileofmagic(bytes.substr(0, 4), header.profile)) {
+    if (bytes.size() < kMagicBytes ||
+        !profileofmagic(bytes.substr(0, kMagicBytes), header.profile)) {
         return rejected(rejectedmagic(bytes));
     }
     const std::int64_t size = static_cast<std::int64_t>(bytes.size());
     const std::string where = leagueFilePath + ": ";
-    if (size < 9) return rejected(where + "the file ends inside its header.");
-    header.headerLength = readint32(bytes, 4);
+    const FormatVersion& format = formatversion(header.profile.formatVersion);
+    if (size <= static_cast<std::int64_t>(format.sizeCodeAt)) {
+        return rejected(where + "the file ends inside its header.");
+    }
+    header.headerLength = readint32(bytes, kHeaderLengthAt);
     if (header.headerLength < 0) {
         return rejected(where + "the header length " + std::to_string(header.headerLength) +
                         " is negative.");
     }
-    if (std::int64_t{header.headerLength} + 8 > size) {
+    if (std::int64_t{header.headerLength} + std::int64_t{kHeaderAt} > size) {
         return rejected(where + "the header length " + std::to_string(header.headerLength) +
                         " reaches past the end of the file (" + std::to_string(size) + " bytes).");
     }
-    const int sizeCode = static_cast<std::uint8_t>(bytes[8]);
+    const int sizeCode = static_cast<std::uint8_t>(bytes[format.sizeCodeAt]);
     header.teamCount = teamcountofsizecode(sizeCode);
     if (header.teamCount == 0) {
         return rejected(where + "the league-size code " + std::to_string(sizeCode) +
                         " is not one of 0 to 5.");
     }
-    if (size > 23) header.title = decodetext(bytes.substr(23, kTitleWidth));
+    if (size > static_cast<std::int64_t>(format.titleAt)) {
+        header.title = decodetext(bytes.substr(format.titleAt, kTitleWidth));
+    }
     return accepted();
 }
 
@@ -215,28 +182,30 @@ void decodechunks(std::string_view bytes, std::int32_t headerLength, std::string
     auto skip = [&](std::int64_t offset, const std::string& what) {
         skipped.push_back("league file position " + position(offset) + ": " + what);
     };
-    const std::size_t teamBytes =
-        model.profile.formatVersion == 1 ? kTeamChunkBytesV1 : kTeamChunkBytesV23;
-    std::int64_t pos = std::int64_t{headerLength} + 8;  // 0-based offset of the chunk
+    const auto teamBytes =
+        static_cast<std::size_t>(formatversion(model.profile.formatVersion).teamChunkBytes);
+    constexpr auto chunkHead = static_cast<std::int64_t>(kChunkHeadBytes);
+    std::int64_t pos = std::int64_t{headerLength} + std::int64_t{kHeaderAt};  // the chunk's offset
     while (pos < size) {
-        if (size - pos < 8) {
+        if (size - pos < chunkHead) {
             skip(pos, std::to_string(size - pos) +
                           " bytes after the last chunk are too few for "
                           "a chunk; ignored");
             break;
         }
-        const std::string_view tag = bytes.substr(static_cast<std::size_t>(pos), 4);
-        const std::int32_t length = readint32(bytes, static_cast<std::size_t>(pos) + 4);
+        const std::string_view tag = bytes.substr(static_cast<std::size_t>(pos), kChunkTagBytes);
+        const std::int32_t length =
+            readint32(bytes, static_cast<std::size_t>(pos) + kChunkTagBytes);
         if (length < 0) {
             skip(pos, "a chunk with the negative length " + std::to_string(length) +
                           "; the rest of the file is not read");
             break;
         }
-        const std::int64_t data = pos + 8;
+        const std::int64_t data = pos + chunkHead;
         const bool roster = tag == model.profile.rosterTag;
         const bool team = !roster && tag == model.profile.teamTag;
         if (roster || team) {
-            const std::size_t needed = roster ? kRosterChunkBytes : teamBytes;
+            const std::size_t needed = roster ? std::size_t{kRosterChunkBytes} : teamBytes;
             const char* kind = roster ? "roster chunk" : "team chunk";
             if (data + static_cast<std::int64_t>(needed) > size) {
                 skip(pos, std::string("a ") + kind + " cut short by the end of the file; skipped");
@@ -252,8 +221,11 @@ void decodechunks(std::string_view bytes, std::int32_t headerLength, std::string
                     skip(pos, "a team chunk beyond the first " + std::to_string(kMaxTeams) +
                                   "; skipped");
                 } else if (roster) {
-                    organizerosterinfo(std::move(chunk), static_cast<std::int32_t>(data + 3), model,
-                                       codes, playerBytes, skipped);
+                    // rosterPos: the 1-based position of the block's first byte
+                    const auto rosterPos = static_cast<std::int32_t>(
+                        data + static_cast<std::int64_t>(kRosterBlockAt) + 1);
+                    organizerosterinfo(std::move(chunk), rosterPos, model, codes, playerBytes,
+                                       skipped);
                 } else {
                     organizeteaminfo(std::move(chunk), model);
                 }
@@ -268,15 +240,23 @@ void decodechunks(std::string_view bytes, std::int32_t headerLength, std::string
     }
 }
 
-// Fills model from the two files once the header is accepted and the code table is built.
-OpenResult fillmodel(const std::string& leagueBase, const std::string& leagueFilePath,
-                     std::string_view bytes, const LeagueHeader& header,
-                     const std::string& playerFilePath, std::string_view playerBytes,
-                     const PlayerCodeTable& codes, LeagueModel& model) {
+// Builds the code table from the player file and fills model from the two files, once the
+// header is accepted. A player file too short for its code table is refused with model and
+// codes unchanged.
+OpenResult fillmodel(const std::string& leagueFilePath, std::string_view bytes,
+                     const LeagueHeader& header, const std::string& playerFilePath,
+                     std::string_view playerBytes, LeagueModel& model, PlayerCodeTable& codes) {
+    PlayerCodeTable table;
+    if (Status built =
+            buildcodetable(playerBytes, header.profile.recordSize, table, playerFilePath);
+        !built) {
+        return rejected(built.message() + ".");
+    }
+    codes = table;
     model.reset();
     model.leagueFilePath = leagueFilePath;
     model.playerFilePath = playerFilePath;
-    model.leagueBase = leagueBase;
+    model.leagueBase = withoutextension(leagueFilePath);
     model.leagueName = io::nameofpath(model.leagueBase);
     model.leagueTitle = header.title;
     model.profile = header.profile;
@@ -298,15 +278,7 @@ OpenResult decodeleague(const std::string& leagueFilePath, std::string_view byte
         checked.outcome != OpenOutcome::loaded) {
         return checked;
     }
-    PlayerCodeTable table;
-    if (Status built =
-            buildcodetable(playerBytes, header.profile.recordSize, table, playerFilePath);
-        !built) {
-        return rejected(built.message() + ".");
-    }
-    codes = table;
-    return fillmodel(basename(leagueFilePath), leagueFilePath, bytes, header, playerFilePath,
-                     playerBytes, codes, model);
+    return fillmodel(leagueFilePath, bytes, header, playerFilePath, playerBytes, model, codes);
 }
 
 std::string leaguefileofchoice(const std::string& chosenPath) {
@@ -314,7 +286,7 @@ std::string leaguefileofchoice(const std::string& chosenPath) {
     // "x.LGE" and "x.lge" may both be there and be different leagues. Only when the chosen
     // name is not there at all is the ".lge" name read in its place.
     if (io::pathexists(chosenPath)) return chosenPath;
-    return basename(chosenPath) + ".lge";
+    return withoutextension(chosenPath) + ".lge";
 }
 
 OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
@@ -322,7 +294,7 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
     if (chosenPath.empty()) return OpenResult{OpenOutcome::cancelled, {}, {}};
     if (chosenPath == model.leagueFilePath) return OpenResult{OpenOutcome::alreadyOpen, {}, {}};
 
-    const std::string base = basename(chosenPath);
+    const std::string base = withoutextension(chosenPath);
     const std::string leagueFile = leaguefileofchoice(chosenPath);
 
     // A shared lock while reading: an update run of another DepthPost holds an exclusive one
@@ -358,13 +330,7 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
         return OpenResult{OpenOutcome::failed, read.message(), {}};
     }
     locks.release();
-    PlayerCodeTable table;
-    if (Status built = buildcodetable(playerBytes, header.profile.recordSize, table, playerFile);
-        !built) {
-        return rejected(built.message() + ".");
-    }
-    codes = table;
-    return fillmodel(base, leagueFile, leagueBytes, header, playerFile, playerBytes, codes, model);
+    return fillmodel(leagueFile, leagueBytes, header, playerFile, playerBytes, model, codes);
 }
 
 }  // namespace dp

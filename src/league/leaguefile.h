@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/filelock.h"
+#include "league/format.h"
 #include "league/leaguemodel.h"
 #include "league/playercodes.h"
 
@@ -60,28 +61,7 @@ OpenResult decodeleague(const std::string& leagueFilePath, std::string_view leag
 // the text, every other byte becomes a blank. Reads at most field.size() bytes.
 std::string decodetext(std::string_view field);
 
-// XORs data[from..to] (0-based, inclusive, clipped to data) with key, key + 1, ... (mod 256).
-// Its own inverse: the same call scrambles plain bytes.
-void descramble(std::string& data, std::size_t from, std::size_t to, std::uint8_t key);
-
-// The key of the first scrambled byte of team t's data, from which descramble walks on:
-// (t * 105 + keyByte) mod 256. A roster block (in the league file and in an update file) uses
-// the team's key byte, a team chunk the key byte 0.
-std::uint8_t scramblekey(int t, std::uint8_t keyByte = 0);
-
-// Roster chunk layout: data bytes 3..191 (0-based 2..190) are the 189-byte roster block of 63
-// ids and 63 jerseys, the first part of an update file too; the chunk holds 325 data bytes.
-inline constexpr int kRosterChunkBytes = 325;
-inline constexpr int kRosterBlockBytes = 189;
-inline constexpr int kTeamChunkBytesV1 = 159;
-inline constexpr int kTeamChunkBytesV23 = 171;
-
-// The teams a header size code declares (8, 10, 12, 18, 28, 30), or 0 for a code outside 0..5.
-int teamcountofsizecode(int code);
-// The size code of a team count, or -1.
-int sizecodeofteamcount(int teams);
-
-// The magic of each format version ("L01:", ...) and the profile it selects.
+// The profile of the format version whose magic is magic (league/format.h), or false.
 bool profileofmagic(std::string_view magic, LeagueProfile& profile);
 
 }  // namespace dp

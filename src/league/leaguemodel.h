@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "io/files.h"
+#include "league/format.h"
 
 namespace dp {
 
+// The slots, name widths and file layouts are those of the files (league/format.h).
 inline constexpr int kMaxTeams = 30;  // team numbers run 1..30
-inline constexpr int kSlots = 63;     // slot numbers run 1..63
 inline constexpr int kTeamNameWidth = 17;
-inline constexpr int kTeamListWidth = 18;
-inline constexpr int kTitleWidth = 25;
-inline constexpr int kNameWidth = 13;  // first and last names in the player file
 
 struct LeagueProfile {
     int formatVersion = 0;        // 1, 2 or 3

@@ -14,33 +14,46 @@ Status buildcodetable(std::string_view playerBytes, std::uint8_t recordSize, Pla
     }
     const std::size_t s = static_cast<std::size_t>(recordlength(recordSize));
     for (std::size_t h = 0; h < 256; ++h) {
-        auto stored = static_cast<std::uint8_t>(playerBytes[(h + 1) * s]);
+        auto stored = static_cast<std::uint8_t>(playerBytes[(h + 1) * s + kRecordIdAt]);
         table.set(stored, static_cast<std::uint8_t>((100 + h) % 256));
     }
     return Status::ok();
+}
+
+std::string_view playernameblock(std::string_view playerBytes, std::uint16_t id,
+                                 std::uint8_t recordSize) {
+    const std::int64_t namePos = playernamepos(id, recordSize);
+    if (namePos == 0) return {};
+    const std::int64_t offset = namePos - 1;
+    if (offset + kNameBlock > static_cast<std::int64_t>(playerBytes.size())) return {};
+    return playerBytes.substr(static_cast<std::size_t>(offset), kNameBlock);
+}
+
+void decodeplayernames(std::string_view block, const PlayerCodeTable& table, std::string& first,
+                       std::string& last) {
+    // Decode into local buffers first: writing through the strings' chars one at a time would
+    // make the compiler reload their data pointers after every byte.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
+    char firstBytes[kNameWidth];
+    char lastBytes[kNameWidth];
+    for (int i = 0; i < kNameWidth; ++i) {
+        firstBytes[i] = static_cast<char>(table.decode(bytes[kFirstNameInBlock + i]));
+        lastBytes[i] = static_cast<char>(table.decode(bytes[kLastNameInBlock + i]));
+    }
+    first.assign(firstBytes, kNameWidth);
+    last.assign(lastBytes, kNameWidth);
 }
 
 bool getplayerstuff(LeagueModel& model, const PlayerCodeTable& table, std::string_view playerBytes,
                     int team, int slot) {
     RosterSlot& entry = model.slot(team, slot);
     if (entry.playerId == 0) return true;
+    const std::string_view block =
+        playernameblock(playerBytes, entry.playerId, model.profile.recordSize);
+    if (block.empty()) return false;
+    decodeplayernames(block, table, entry.firstName, entry.lastName);
+    entry.positionCode = table.decode(static_cast<std::uint8_t>(block[kPositionInBlock]));
     const std::int64_t namePos = playernamepos(entry.playerId, model.profile.recordSize);
-    if (namePos == 0) return false;
-    const std::int64_t offset = namePos - 1;
-    if (offset + kNameBlock > static_cast<std::int64_t>(playerBytes.size())) return false;
-
-    // Decode into local buffers first: writing through the strings' chars one at a time would
-    // make the compiler reload their data pointers after every byte.
-    const auto* block = reinterpret_cast<const std::uint8_t*>(playerBytes.data() + offset);
-    char first[kNameWidth];
-    char last[kNameWidth];
-    for (int i = 0; i < kNameWidth; ++i) {
-        first[i] = static_cast<char>(table.decode(block[i]));
-        last[i] = static_cast<char>(table.decode(block[kNameWidth + i]));
-    }
-    entry.firstName.assign(first, kNameWidth);
-    entry.lastName.assign(last, kNameWidth);
-    entry.positionCode = table.decode(block[kPositionInBlock]);
     entry.namePos = static_cast<std::int32_t>(namePos);
     entry.positionPos = static_cast<std::int32_t>(namePos + kPositionInBlock);
     return true;

@@ -9,31 +9,13 @@
 
 #include "io/files.h"
 #include "io/status.h"
+#include "league/format.h"
 #include "league/leaguemodel.h"
 #include "league/playercodes.h"
 
 namespace dp {
 
-// Offset of the position code inside the 49-byte name block that starts at namePos.
-inline constexpr int kPositionInBlock = 39;
-inline constexpr int kNameBlock = 49;
-
-// The record length S of a player file whose record size parameter is recordSize.
-inline int recordlength(std::uint8_t recordSize) {
-    return recordSize - 3;
-}
-
-// The bytes a player file must hold for the 256 code-table probes.
-inline std::int64_t minimumplayerfilesize(std::uint8_t recordSize) {
-    return 256 * static_cast<std::int64_t>(recordlength(recordSize)) + 1;
-}
-
-// The 1-based position of player id's name block in a player file of records of recordSize: 0
-// for ids below 100, which have no record.
-inline std::int64_t playernamepos(std::uint16_t id, std::uint8_t recordSize) {
-    if (id < 100) return 0;
-    return (std::int64_t{id} - 100) * recordlength(recordSize) + recordSize;
-}
+// The record layout (recordlength, playernamepos, the name block) is in league/format.h.
 
 // Rebuilds table from the first bytes of the records of players 100..355: probe h reads the
 // byte at offset (h + 1) * S and assigns it the plain value (100 + h) mod 256; a later probe
@@ -41,6 +23,14 @@ inline std::int64_t playernamepos(std::uint16_t id, std::uint8_t recordSize) {
 // Returns an error (table cleared) when playerBytes is too short for the probes.
 Status buildcodetable(std::string_view playerBytes, std::uint8_t recordSize, PlayerCodeTable& table,
                       const std::string& playerFilePath);
+
+// The kNameBlock bytes of player id's name block in playerBytes, or an empty view when the id
+// has no record there (ids 1..99, or a block that would reach past the end of the file).
+std::string_view playernameblock(std::string_view playerBytes, std::uint16_t id,
+                                 std::uint8_t recordSize);
+// Decodes the two names of a name block through table (13 bytes each).
+void decodeplayernames(std::string_view block, const PlayerCodeTable& table, std::string& first,
+                       std::string& last);
 
 // Reads the player of slot (team, slot) from playerBytes: sets namePos, positionPos, the two
 // names and the position code. Reads nothing for an empty slot. Returns false, leaving the slot

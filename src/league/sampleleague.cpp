@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/files.h"
+#include "league/format.h"
 #include "league/leaguebuilder.h"
 #include "league/leaguefile.h"
 
@@ -82,9 +83,9 @@ SampleLeague makesampleleague(const std::string& title, int teams, int formatVer
     std::mt19937 random(seed);
     const int sizeCode = sizecodeofteamcount(teams);
     LeagueFileBuilder league(formatVersion);
-    league.title(title.substr(0, 25))
+    league.title(title.substr(0, kTitleWidth))
         .sizeCode(static_cast<std::uint8_t>(sizeCode < 0 ? 0 : sizeCode));
-    PlayerFileBuilder players(formatVersion == 3 ? 63 : 54);
+    PlayerFileBuilder players(formatversion(formatVersion).recordSize);
     players.substitution(shuffledsubstitution(seed ^ 0x5eedu));
 
     // Team names drawn without repeats.

@@ -86,14 +86,7 @@ CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter
     bytes.reserve(kUpdateFileBytes);
     for (int s = 1; s <= kSlots; ++s) {
         const RosterSlot& slot = source->slot(t, s);
-        bytes += static_cast<char>(slot.positionCode);
-        bytes += slot.firstName;
-        bytes += slot.lastName;
-    }
-    if (bytes.size() != static_cast<std::size_t>(kUpdateFileBytes)) {
-        // The model's names are always 13 bytes; a different length is a fault of the caller.
-        return failed(reporter, path,
-                      path + ": the team's names are not 13 bytes each" + notcreated);
+        appendupdateentry(bytes, slot.positionCode, slot.firstName, slot.lastName);
     }
     if (Status written = io::writewholefile(path, bytes); !written) {
         return failed(reporter, path, written.message() + notcreated);

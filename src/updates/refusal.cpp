@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "league/leaguefile.h"
+#include "league/format.h"
 #include "league/playerfile.h"
 #include "updates/updatefile.h"
 #include "updates/viewer.h"
@@ -22,16 +22,12 @@ std::uint8_t keyofstart(int t, int start) {
     return static_cast<std::uint8_t>((start - scramblekey(t) + 256) % 256);
 }
 
-// The 63 ids of the file's first 126 bytes descrambled from the first key start, sorted.
+// The 63 ids of the file's roster block descrambled from the first key start, sorted.
 Ids sortedids(std::string_view bytes, int start) {
-    std::string block(bytes.substr(0, 2 * kSlots));
-    block.resize(2 * kSlots, '\0');
-    descramble(block, 0, block.size() - 1, static_cast<std::uint8_t>(start));
-    auto byteat = [&](std::size_t k) { return static_cast<std::uint8_t>(block[k]); };
+    const std::string block =
+        plainrosterblock(bytes, static_cast<std::uint8_t>(start), kRosterIdBytes);
     Ids ids{};
-    for (std::size_t s = 0; s < ids.size(); ++s) {
-        ids[s] = static_cast<std::uint16_t>(byteat(2 * s) | (byteat(2 * s + 1) << 8));
-    }
+    for (int s = 1; s <= kSlots; ++s) ids[static_cast<std::size_t>(s - 1)] = rosterid(block, s);
     std::sort(ids.begin(), ids.end());
     return ids;
 }
@@ -138,19 +134,11 @@ std::optional<std::string> playername(const LeagueModel& league, const PlayerCod
             }
         }
     }
-    const std::int64_t namePos = playernamepos(id, league.profile.recordSize);
-    if (namePos == 0 || namePos - 1 + kNameBlock > static_cast<std::int64_t>(playerBytes.size())) {
-        return std::nullopt;
-    }
-    std::string first(kNameWidth, '\0');
-    std::string last(kNameWidth, '\0');
-    const auto offset = static_cast<std::size_t>(namePos - 1);
-    for (std::size_t i = 0; i < kNameWidth; ++i) {
-        first[i] =
-            static_cast<char>(codes.decode(static_cast<std::uint8_t>(playerBytes[offset + i])));
-        last[i] = static_cast<char>(
-            codes.decode(static_cast<std::uint8_t>(playerBytes[offset + kNameWidth + i])));
-    }
+    const std::string_view block = playernameblock(playerBytes, id, league.profile.recordSize);
+    if (block.empty()) return std::nullopt;
+    std::string first;
+    std::string last;
+    decodeplayernames(block, codes, first, last);
     return shownname(first, last);
 }
 

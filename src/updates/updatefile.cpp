@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "io/files.h"
-#include "league/leaguefile.h"
+#include "league/format.h"
 
 namespace dp {
 
@@ -32,48 +32,33 @@ int updatefileteam(std::string_view name) {
 }
 
 UpdateContents decodeupdatefile(std::string_view bytes, int t, std::uint8_t keyByte) {
-    auto byteat = [&](std::size_t offset) -> std::uint8_t {
-        return offset < bytes.size() ? static_cast<std::uint8_t>(bytes[offset]) : 0;
-    };
-    std::string block(bytes.substr(0, kRosterBlockBytes));
-    block.resize(kRosterBlockBytes, '\0');
-    descramble(block, 0, kRosterBlockBytes - 1, scramblekey(t, keyByte));
-    auto blockat = [&](std::size_t offset) { return static_cast<std::uint8_t>(block[offset]); };
+    const std::string block = plainrosterblock(bytes, scramblekey(t, keyByte));
     UpdateContents contents;
-    for (std::size_t s = 1; s <= kSlots; ++s) {
-        contents.ids[s] =
-            static_cast<std::uint16_t>(blockat(2 * s - 2) | (blockat(2 * s - 1) << 8));
-        contents.jerseys[s] = blockat(125 + s);
-        const std::size_t entry = kRosterBlockBytes + kUpdateEntryBytes * (s - 1);
-        contents.positions[s] = byteat(entry);
-        std::string first(kNameWidth, '\0');
-        std::string last(kNameWidth, '\0');
-        for (std::size_t i = 0; i < kNameWidth; ++i) {
-            first[i] = static_cast<char>(byteat(entry + 1 + i));
-            last[i] = static_cast<char>(byteat(entry + 1 + kNameWidth + i));
-        }
-        contents.firstNames[s] = std::move(first);
-        contents.lastNames[s] = std::move(last);
+    for (int s = 1; s <= kSlots; ++s) {
+        const auto i = static_cast<std::size_t>(s);
+        contents.ids[i] = rosterid(block, s);
+        contents.jerseys[i] = rosterjersey(block, s);
+        UpdateEntry entry = readupdateentry(bytes, s);
+        contents.positions[i] = entry.position;
+        contents.firstNames[i] = std::move(entry.firstName);
+        contents.lastNames[i] = std::move(entry.lastName);
     }
     return contents;
 }
 
 std::string encodeupdatefile(const UpdateContents& contents, int t, std::uint8_t keyByte) {
-    std::string bytes(kUpdateFileBytes, '\0');
-    for (std::size_t s = 1; s <= kSlots; ++s) {
-        bytes[2 * s - 2] = static_cast<char>(contents.ids[s] & 0xFF);
-        bytes[2 * s - 1] = static_cast<char>(contents.ids[s] >> 8);
-        bytes[125 + s] = static_cast<char>(contents.jerseys[s]);
-        const std::size_t entry = kRosterBlockBytes + kUpdateEntryBytes * (s - 1);
-        bytes[entry] = static_cast<char>(contents.positions[s]);
-        for (std::size_t i = 0; i < kNameWidth; ++i) {
-            const std::string& first = contents.firstNames[s];
-            const std::string& last = contents.lastNames[s];
-            bytes[entry + 1 + i] = i < first.size() ? first[i] : '\0';
-            bytes[entry + 1 + kNameWidth + i] = i < last.size() ? last[i] : '\0';
-        }
+    std::string bytes(kRosterBlockBytes, '\0');
+    for (int s = 1; s <= kSlots; ++s) {
+        const auto i = static_cast<std::size_t>(s);
+        setrosterslot(bytes, s, contents.ids[i], contents.jerseys[i]);
     }
-    descramble(bytes, 0, kRosterBlockBytes - 1, scramblekey(t, keyByte));  // scrambles
+    scramble(bytes, 0, kRosterBlockBytes - 1, scramblekey(t, keyByte));
+    bytes.reserve(kUpdateFileBytes);
+    for (int s = 1; s <= kSlots; ++s) {
+        const auto i = static_cast<std::size_t>(s);
+        appendupdateentry(bytes, contents.positions[i], contents.firstNames[i],
+                          contents.lastNames[i]);
+    }
     return bytes;
 }
 

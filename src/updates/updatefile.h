@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The update file: an owner's roster for one team, 1890 bytes, named leagueName + ".D" + the
-// two-digit team number. Bytes 1..189 are the team's roster block exactly as the owner's
-// league file stores it (scrambled); then 63 entries of 27 plain bytes: position code, first
-// name (13), last name (13). The block's length is kRosterBlockBytes (league/leaguefile.h).
+// The update file: an owner's roster for one team, named leagueName + ".D" + the two-digit team
+// number. Its layout (1890 bytes: the team's roster block as the owner's league file stores it,
+// then one plain entry per slot) is in league/format.h.
 #pragma once
 
 #include <array>
@@ -12,12 +11,11 @@
 #include <vector>
 
 #include "io/status.h"
+#include "league/format.h"
 #include "league/leaguemodel.h"
 
 namespace dp {
 
-inline constexpr int kUpdateFileBytes = 1890;
-inline constexpr int kUpdateEntryBytes = 27;
 // Update files are read whole; a file larger than this is refused rather than read.
 inline constexpr std::int64_t kMaxUpdateFileRead = std::int64_t{1} << 20;
 

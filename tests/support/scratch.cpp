@@ -92,7 +92,7 @@ TestLeague standardleague(int formatVersion, int teams, int filled) {
         team.number = t;
         team.name = "Team " + std::to_string(t);
         team.key = static_cast<std::uint8_t>(t * 37 + 11);
-        for (int s = 1; s <= filled && s <= 63; ++s) {
+        for (int s = 1; s <= filled && s <= kSlots; ++s) {
             const auto id = static_cast<std::uint16_t>(100 + (t - 1) * filled + s - 1);
             team.ids[static_cast<std::size_t>(s - 1)] = id;
             team.jerseys[static_cast<std::size_t>(s - 1)] = static_cast<std::uint8_t>(s);

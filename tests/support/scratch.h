@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "league/format.h"
 #include "league/leaguebuilder.h"
 
 namespace dp::test {
@@ -61,7 +62,7 @@ struct TestLeague {
     std::vector<TestPlayer> players;
     std::uint32_t substitutionSeed = 7;
 
-    std::uint8_t recordSize() const { return formatVersion == 3 ? 63 : 54; }
+    std::uint8_t recordSize() const { return formatversion(formatVersion).recordSize; }
     // The builders for this description; callers may add to them before writing.
     LeagueFileBuilder leaguebuilder() const;
     PlayerFileBuilder playerbuilder() const;
