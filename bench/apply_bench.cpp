@@ -31,8 +31,7 @@ class SilentReporter : public dp::Reporter {
     void messagebox(const std::string&, const std::string&, dp::BoxIcon) override {}
 };
 
-// The league, loaded once, with 30 update files in its folder's "in/": every team's roster in
-// reverse order, and every fifth player renamed and moved to another position.
+// The league, loaded once, with its 30 update files in its folder's "in/".
 struct ApplySetup {
     std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
     std::string leagueCopy;  // the league as written, restored before every run
@@ -49,38 +48,11 @@ const ApplySetup& applysetup() {
         }
         s.state->inputFolder = league.folder + "in/";
         dp::setbackuppaths(*s.state, league.folder + "backups/");
-        std::filesystem::create_directories(s.state->inputFolder);
         if (!dp::io::readwholefile(league.leaguePath, s.leagueCopy) ||
             !dp::io::readwholefile(league.playerPath, s.playerCopy)) {
             std::abort();
         }
-        for (int t = 1; t <= 30; ++t) {
-            const dp::TeamRecord& team = s.state->league.team(t);
-            const dp::UpdateContents stored =
-                dp::decodeupdatefile(std::string_view(s.leagueCopy)
-                                         .substr(static_cast<std::size_t>(team.rosterPos - 1), 189),
-                                     t, team.keyByte);
-            dp::UpdateContents update;
-            for (int slot = 1; slot <= dp::kSlots; ++slot) {
-                const int from = dp::kSlots + 1 - slot;
-                const auto i = static_cast<std::size_t>(slot);
-                const dp::RosterSlot& player = s.state->league.slot(t, from);
-                update.ids[i] = player.playerId;
-                update.jerseys[i] = stored.jerseys[static_cast<std::size_t>(from)];
-                update.positions[i] = player.positionCode;
-                update.firstNames[i] = player.firstName;
-                update.lastNames[i] = player.lastName;
-                if (from % 5 == 0) {
-                    update.positions[i] = static_cast<std::uint8_t>((player.positionCode + 1) % 15);
-                    update.lastNames[i] = std::string("Renamed\0\0\0\0\0\0", 13);
-                }
-            }
-            const std::string path =
-                s.state->inputFolder + dp::updatefilename(s.state->league.leagueName, t);
-            if (!dp::io::writewholefile(path, dp::encodeupdatefile(update, t, team.keyByte))) {
-                std::abort();
-            }
-        }
+        dp::bench::writeupdatefiles(s.state->inputFolder);
         return s;
     }();
     return setup;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark league: 30 teams with full rosters and a player file of 65,000 records,
-// written once into a temporary folder.
+// written once into a temporary folder, and the update files of its teams.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 namespace dp::bench {
@@ -15,5 +17,13 @@ struct BenchLeague {
 
 // Writes the league (once per process) and returns where it is.
 const BenchLeague& benchleague();
+
+// Writes into folder (made when missing) one update file for each of the league's 30 teams:
+// the team's roster in reverse order, every fifth player renamed and moved to another position.
+void writeupdatefiles(const std::string& folder);
+
+// A plain read of the whole file at path, with bare system calls into a buffer that is not
+// filled first: the baseline every read of DepthPost is measured against. False on failure.
+bool plainread(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size);
 
 }  // namespace dp::bench

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading the 30-team benchmark league, beside a plain read of its two files into memory.
+// Reading the 30-team benchmark league, beside a plain read of its two files into memory (bare
+// system calls, independent of DepthPost's own reading code).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,13 +14,14 @@ namespace {
 void BM_PlainReadOfBothFiles(benchmark::State& state) {
     const auto& league = dp::bench::benchleague();
     for (auto _ : state) {
-        std::string a, b;
-        if (!dp::io::readwholefile(league.leaguePath, a) ||
-            !dp::io::readwholefile(league.playerPath, b)) {
+        std::unique_ptr<char[]> a, b;
+        std::size_t sizeA = 0, sizeB = 0;
+        if (!dp::bench::plainread(league.leaguePath, a, sizeA) ||
+            !dp::bench::plainread(league.playerPath, b, sizeB)) {
             state.SkipWithError("read failed");
         }
-        benchmark::DoNotOptimize(a.data());
-        benchmark::DoNotOptimize(b.data());
+        benchmark::DoNotOptimize(a.get());
+        benchmark::DoNotOptimize(b.get());
     }
 }
 BENCHMARK(BM_PlainReadOfBothFiles)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,8 @@
 // Start-up and league-opening figures of the window program, run on the offscreen platform:
 //   window_measure empty              an empty QMainWindow: shown, then the program ends
 //   window_measure frmmain            the main window: shown, then the program ends
+//   window_measure plain              a window of a menu, a label and a status line: shown,
+//                                     then the program ends (the main window's baseline)
 //   window_measure open LEAGUE [N]    opens LEAGUE (.lge) N times (default 50) through the main
 //                                     window, and times the parts of the open command alone
 // Run the first two under /usr/bin/time -v for the start-up time and the peak memory. The
@@ -12,8 +14,11 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -171,6 +176,13 @@ int main(int argc, char* argv[]) {
         QMainWindow window;
         return showandquit(window);
     }
+    if (mode == "plain") {
+        QMainWindow window;
+        window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("E&xit"));
+        window.setCentralWidget(new QLabel(QStringLiteral("DepthPost")));
+        window.statusBar()->showMessage(QStringLiteral("Ready"));
+        return showandquit(window);
+    }
     if (mode == "frmmain") {
         dp::ModalDialogs dialogs;
         QTemporaryDir scratch;
@@ -179,6 +191,6 @@ int main(int argc, char* argv[]) {
         return showandquit(window);
     }
     if (mode == "open" && argc > 2) return measureopen(argv[2], argc > 3 ? std::atoi(argv[3]) : 50);
-    std::fprintf(stderr, "usage: window_measure empty | frmmain | open LEAGUE [N]\n");
+    std::fprintf(stderr, "usage: window_measure empty | plain | frmmain | open LEAGUE [N]\n");
     return 2;
 }
