@@ -1,10 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Advisory locks between DepthPost's own runs: the update run and undo hold an exclusive lock on
-// both game files and on the backup folder for their whole run; opening a league and creating
-// an update file hold a shared one while they read. A lock is a flock() on a file descriptor
-// of the file itself, so it needs no lock file, follows symbolic links to the file they name,
-// is the same for every hard-linked name, and is released by the kernel when the process ends,
+// Locks between DepthPost's own runs: the update run and undo hold an exclusive lock on both
+// game files and on the backup folder for their whole run; opening a league and creating an
+// update file hold a shared one while they read. A lock is held through an open file of the
+// file itself, so it needs no lock file, follows symbolic links to the file they name, is the
+// same for every hard-linked name, and is released by the system when the process ends,
 // however it ends.
+//
+// One protocol for both builds: a game file's lock is a byte-range lock on the one byte at
+// kLockByte, far past the end of any file: an open-file-description lock (fcntl F_OFD_SETLK)
+// on Linux, LockFileEx on Windows. Wine turns LockFileEx into a POSIX record lock on the Linux
+// file, so a Linux run and a Windows run under Wine on the same league exclude each other.
+// Windows' byte-range locks are mandatory: a lock on the file's data would block the game's
+// own reads, one past its end blocks nothing. An exclusive lock needs the file open for
+// writing on Linux (the run is about to write it anyway).
+// A folder's lock is a flock() of the folder on Linux, and on Windows the folder held open
+// with a share mode that refuses another holder who wants it for adding files (an exclusive
+// holder asks for that, a shared one refuses it). The two do not see each other: a Linux run
+// and a Windows run share a backup folder safely only when they also share the league, whose
+// files' locks come first.
 //
 // Within one process a lock on a file that the process already holds (by any name) is granted
 // at once and counted, so that a command may lock a league before opening it and the procedures
@@ -12,6 +25,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +42,10 @@ std::chrono::milliseconds lockwait();
 // For tests that hold a lock themselves: sets the wait (and restores it with the default).
 void setlockwait(std::chrono::milliseconds wait);
 inline constexpr std::chrono::milliseconds kDefaultLockWait{5000};
+
+// The byte of a game file that its lock covers: 4 EiB into the file, which no file reaches and
+// both Linux (off_t) and Wine map unchanged.
+inline constexpr std::int64_t kLockByte = std::int64_t{1} << 62;
 
 struct LockResult {
     Status status;

@@ -139,7 +139,7 @@ std::string userdatafolder();
 // trailing '/'; empty when the user has no home folder at all. Not created here.
 std::string userconfigfolder();
 
-// folder followed by '/', unless it already ends in '/'.
+// folder followed by the platform's separator, unless it already ends in one (withseparator).
 std::string withslash(const std::string& folder);
 
 // The process's current folder, with a trailing '/'.

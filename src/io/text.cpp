@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "io/text.h"
 
+#include <array>
+
 namespace dp::io {
 
 char asciilower(char c) {
@@ -27,16 +29,116 @@ bool sameignoringcase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string folderofpath(const std::string& path) {
-    const std::size_t cut = path.find_last_of('/');
-    if (cut == std::string::npos) return ".";
-    if (cut == 0) return "/";
+char pathseparator(PathStyle style) {
+    return style == PathStyle::windows ? '\\' : '/';
+}
+
+bool ispathseparator(char c, PathStyle style) {
+    return c == '/' || (style == PathStyle::windows && c == '\\');
+}
+
+namespace {
+
+bool isdriveletter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::size_t lastseparator(std::string_view path, PathStyle style) {
+    for (std::size_t i = path.size(); i > 0; --i) {
+        if (ispathseparator(path[i - 1], style)) return i - 1;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+std::size_t pathrootlength(std::string_view path, PathStyle style) {
+    if (style == PathStyle::posix) return !path.empty() && path[0] == '/' ? 1 : 0;
+    if (path.size() >= 2 && isdriveletter(path[0]) && path[1] == ':') {
+        return path.size() >= 3 && ispathseparator(path[2], style) ? 3 : 2;
+    }
+    if (path.size() >= 2 && ispathseparator(path[0], style) && ispathseparator(path[1], style)) {
+        // \\server\share\: the server and the share name belong to the root.
+        std::size_t at = 2;
+        for (int part = 0; part < 2; ++part) {
+            while (at < path.size() && !ispathseparator(path[at], style)) ++at;
+            if (at < path.size()) ++at;
+        }
+        return at;
+    }
+    return !path.empty() && ispathseparator(path[0], style) ? 1 : 0;
+}
+
+bool isabsolutepath(std::string_view path, PathStyle style) {
+    if (style == PathStyle::posix) return !path.empty() && path[0] == '/';
+    if (path.size() >= 3 && isdriveletter(path[0]) && path[1] == ':') {
+        return ispathseparator(path[2], style);
+    }
+    return path.size() >= 2 && ispathseparator(path[0], style) && ispathseparator(path[1], style);
+}
+
+std::string folderofpath(const std::string& path, PathStyle style) {
+    const std::size_t root = pathrootlength(path, style);
+    const std::size_t cut = lastseparator(path, style);
+    if (cut == std::string::npos || cut < root) return root > 0 ? path.substr(0, root) : ".";
+    if (cut + 1 == root) return path.substr(0, root);  // a name right below the root
     return path.substr(0, cut);
 }
 
-std::string nameofpath(const std::string& path) {
-    const std::size_t cut = path.find_last_of('/');
-    return cut == std::string::npos ? path : path.substr(cut + 1);
+std::string nameofpath(const std::string& path, PathStyle style) {
+    const std::size_t root = pathrootlength(path, style);
+    const std::size_t cut = lastseparator(path, style);
+    if (cut == std::string::npos || cut < root) return path.substr(root);
+    return path.substr(cut + 1);
+}
+
+std::string withseparator(const std::string& folder, PathStyle style) {
+    if (!folder.empty() && ispathseparator(folder.back(), style)) return folder;
+    if (style == PathStyle::windows && folder.size() == 2 && pathrootlength(folder, style) == 2) {
+        return folder;
+    }
+    return folder + pathseparator(style);
+}
+
+bool isforbiddeninname(char c, PathStyle style) {
+    if (c == '/' || c == '\0') return true;
+    if (style == PathStyle::posix) return false;
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32) return true;
+    switch (c) {
+        case '\\':
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '|':
+        case '?':
+        case '*':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isvalidfilename(std::string_view name, PathStyle style) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name) {
+        if (isforbiddeninname(c, style)) return false;
+    }
+    if (style == PathStyle::posix) return true;
+    if (name.back() == '.' || name.back() == ' ') return false;
+    // The device names stay devices whatever follows a dot.
+    const std::string_view stem = name.substr(0, name.find('.'));
+    static constexpr std::array<std::string_view, 4> devices{"CON", "PRN", "AUX", "NUL"};
+    for (std::string_view device : devices) {
+        if (sameignoringcase(stem, device)) return false;
+    }
+    if (stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9' &&
+        (sameignoringcase(stem.substr(0, 3), "COM") ||
+         sameignoringcase(stem.substr(0, 3), "LPT"))) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace dp::io

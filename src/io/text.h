@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Rules for byte text that every layer shares: the letter case of ASCII letters (only A-Z and
-// a-z change; every other byte, those above 127 too, stays as it is) and the parts of a
-// '/'-separated path. Pure text operations: nothing here touches the file system.
+// a-z change; every other byte, those above 127 too, stays as it is) and the parts of a path.
+// Pure text operations: nothing here touches the file system.
+//
+// Paths are UTF-8 on Windows and bytes on Linux. On Linux only '/' separates the parts of a
+// path (a '\' is a character of a name); on Windows both '\' and '/' do, and a path may begin
+// with a drive ("C:") or a share ("\\server\share"). Each path function has a form that takes
+// the style, so that both styles are checked on every platform; the plain form takes the
+// style of the platform the program runs on.
 #pragma once
 
 #include <string>
@@ -16,11 +22,44 @@ std::string asciiuppercase(std::string text);
 // True when a and b are the same but for the letter case of ASCII letters.
 bool sameignoringcase(std::string_view a, std::string_view b);
 
-// The folder part of path, without a trailing '/': "." when path holds no '/', "/" for a name
-// right below the root.
-std::string folderofpath(const std::string& path);
+enum class PathStyle { posix, windows };
+#ifdef _WIN32
+inline constexpr PathStyle kNativePathStyle = PathStyle::windows;
+#else
+inline constexpr PathStyle kNativePathStyle = PathStyle::posix;
+#endif
 
-// The part of path after its last '/' (all of path when it holds none).
-std::string nameofpath(const std::string& path);
+// The separator the style puts between a folder and a name: '/' or '\'.
+char pathseparator(PathStyle style = kNativePathStyle);
+// True when c separates the parts of a path in style.
+bool ispathseparator(char c, PathStyle style = kNativePathStyle);
+
+// The length of path's root: "/" on Linux; "C:\", "C:" (a drive's current folder), "\" (the
+// current drive's root) or "\\server\share\" on Windows. 0 for a relative path.
+std::size_t pathrootlength(std::string_view path, PathStyle style = kNativePathStyle);
+
+// True when path names the same place whatever the current folder is: it begins with '/' on
+// Linux; on Windows with a drive and a separator ("C:\", "C:/") or two separators (a share).
+// "C:name" and "\name" depend on the current drive's folder or the current drive: not absolute.
+bool isabsolutepath(std::string_view path, PathStyle style = kNativePathStyle);
+
+// The folder part of path, without a trailing separator: "." when path holds no separator
+// (and no root), the root itself ("/", "C:\", "C:") for a name right below it.
+std::string folderofpath(const std::string& path, PathStyle style = kNativePathStyle);
+
+// The part of path after its last separator and its root (all of path when it holds neither).
+std::string nameofpath(const std::string& path, PathStyle style = kNativePathStyle);
+
+// folder followed by the style's separator, unless it already ends in a separator (or is a
+// drive's current folder "C:", which a separator would change into the drive's root).
+std::string withseparator(const std::string& folder, PathStyle style = kNativePathStyle);
+
+// The characters Windows refuses in a file name, besides the separators and the bytes below
+// 32: < > : " | ? *. The style's refusals: for Linux only '/' and NUL.
+bool isforbiddeninname(char c, PathStyle style = kNativePathStyle);
+// True when name can be a file's name in style: not empty, not "." or "..", no forbidden
+// character; on Windows also no trailing dot or blank, and none of the device names (CON,
+// PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension, in any letter case).
+bool isvalidfilename(std::string_view name, PathStyle style = kNativePathStyle);
 
 }  // namespace dp::io

@@ -5,14 +5,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "io/filelock.h"
 #include "io/files.h"
+#include "support/otherlock.h"
 #include "support/jsonvalue.h"
 #include "support/scratch.h"
 #include "updates/viewer.h"
@@ -597,9 +598,8 @@ namespace {
 TEST_F(CliTest, AnotherRunHoldingTheLeagueIsWaitedForThenRefused) {
     ASSERT_EQ(run({"create", owner, "--team", "2", "--out", mail}).code, 0);
     io::setlockwait(std::chrono::milliseconds(50));
-    const int other = ::open(commish.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+    auto other = std::make_unique<test::OtherLock>(commish, false);
+    ASSERT_TRUE(other->held());
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"apply", commish, "--in", mail, "--backup-dir", backups},
           std::vector<std::string>{"undo", commish, "--backup-dir", backups}}) {
@@ -613,7 +613,7 @@ TEST_F(CliTest, AnotherRunHoldingTheLeagueIsWaitedForThenRefused) {
         EXPECT_EQ(readfile(playerfile(commish)), commishPlayers);
         EXPECT_FALSE(std::filesystem::exists(backups));
     }
-    ::close(other);
+    other.reset();
     io::setlockwait(io::kDefaultLockWait);
     EXPECT_EQ(run({"apply", commish, "--in", mail, "--backup-dir", backups}).code, 0)
         << "the lock went with its holder";

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 
 #include "io/faults.h"
 #include "io/filelock.h"
+#include "support/otherlock.h"
 #include "support/scratch.h"
 
 namespace dp::io {
@@ -338,8 +338,8 @@ TEST(NonRegularFiles, AreRefusedAtOnce) {
     EXPECT_FALSE(test::fileexists(folder.file("c")));
 }
 
-// Locks between processes: another open file description of the file (as another process
-// has) holds it; this process's own locks nest.
+// Locks between processes: another holder of the protocol's lock (another open file, as
+// another process has) holds it; this process's own locks nest.
 TEST(FileLocks, ExclusiveWaitsThenRefusesSharedShareAndOwnLocksNest) {
     ScratchFolder folder;
     const std::string path = folder.file("league.lge");
@@ -348,9 +348,8 @@ TEST(FileLocks, ExclusiveWaitsThenRefusesSharedShareAndOwnLocksNest) {
     setlockwait(std::chrono::milliseconds(50));
     const int descriptors = test::openfiledescriptors();
     {
-        const int other = ::open(path.c_str(), O_RDONLY);
-        ASSERT_GE(other, 0);
-        ASSERT_EQ(::flock(other, LOCK_SH), 0);
+        test::OtherLock other(path, false);
+        ASSERT_TRUE(other.held());
         FileLocks writer;
         const LockResult refused = writer.lockfile(folder.file("link.lge"), LockKind::exclusive);
         EXPECT_FALSE(refused) << "a link leads to the same lock";
@@ -358,7 +357,11 @@ TEST(FileLocks, ExclusiveWaitsThenRefusesSharedShareAndOwnLocksNest) {
         EXPECT_NE(refused.status.message().find(folder.file("link.lge")), std::string::npos);
         FileLocks locks;
         EXPECT_TRUE(locks.lockfile(path, LockKind::shared)) << "readers share";
-        ::close(other);
+    }
+    {
+        FileLocks reader;
+        ASSERT_TRUE(reader.lockfile(path, LockKind::shared));
+        FileLocks writer;
         const LockResult upgrade = writer.lockfile(path, LockKind::exclusive);
         EXPECT_FALSE(upgrade) << "this process holds it for reading: no upgrade";
         EXPECT_FALSE(upgrade.busy);
@@ -371,14 +374,42 @@ TEST(FileLocks, ExclusiveWaitsThenRefusesSharedShareAndOwnLocksNest) {
         EXPECT_TRUE(inner.lockfile(folder.file("link.lge"), LockKind::shared)) << "nests";
         EXPECT_TRUE(inner.lockfile(path, LockKind::exclusive));
         inner.release();
-        const int other = ::open(path.c_str(), O_RDONLY);
-        EXPECT_NE(::flock(other, LOCK_SH | LOCK_NB), 0) << "the outer lock is still held";
+        EXPECT_TRUE(test::OtherLock::taken(path, false)) << "the outer lock is still held";
         outer.release();
-        EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "released with the last holder";
-        ::close(other);
+        EXPECT_FALSE(test::OtherLock::taken(path, true)) << "released with the last holder";
     }
     EXPECT_EQ(test::openfiledescriptors(), descriptors) << "no lock outlives its holder";
     setlockwait(kDefaultLockWait);
+}
+
+// The lock covers one byte far past the file's end, nothing of its data: a program that locks
+// what it reads or writes (as the game may, and Windows enforces such locks) is never blocked
+// by a run, and a run holding the whole data range as another program would still gets in.
+TEST(FileLocks, LocksNoneOfTheFilesData) {
+    ScratchFolder folder;
+    const std::string path = folder.file("league.lge");
+    writefile(path, std::string(5000, 'x'));
+    FileLocks run;
+    ASSERT_TRUE(run.lockfile(path, LockKind::exclusive));
+    const int other = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    struct flock data {};
+    data.l_type = F_WRLCK;
+    data.l_whence = SEEK_SET;
+    data.l_start = 0;
+    data.l_len = kLockByte;  // every byte before the lock's
+    EXPECT_EQ(::fcntl(other, F_OFD_SETLK, &data), 0) << "the data is free";
+    struct flock far {};
+    far.l_type = F_RDLCK;
+    far.l_whence = SEEK_SET;
+    far.l_start = kLockByte;
+    far.l_len = 1;
+    EXPECT_NE(::fcntl(other, F_OFD_SETLK, &far), 0) << "the protocol's byte is held";
+    run.release();
+    FileLocks again;
+    EXPECT_TRUE(again.lockfile(path, LockKind::exclusive))
+        << "the data lock does not stand in the way";
+    ::close(other);
 }
 
 }  // namespace
@@ -462,8 +493,8 @@ TEST(FileLocks, ACurrentFileLockFollowsAReplacementMadeWhileWaiting) {
     const pid_t holder = ::fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+        test::OtherLock lock(path, true);
+        if (!lock.held()) ::_exit(1);
         (void)!::write(ready[1], "!", 1);
         ::usleep(200 * 1000);
         if (!writewholefile(path, "new")) ::_exit(2);
@@ -481,12 +512,9 @@ TEST(FileLocks, ACurrentFileLockFollowsAReplacementMadeWhileWaiting) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(locked) << locked.status.message();
     EXPECT_EQ(readfile(path), "new");
-    const int other = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(other, 0);
-    EXPECT_NE(::flock(other, LOCK_SH | LOCK_NB), 0) << "the file now at the path is locked";
+    EXPECT_TRUE(test::OtherLock::taken(path, false)) << "the file now at the path is locked";
     locks.release();
-    EXPECT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
-    ::close(other);
+    EXPECT_FALSE(test::OtherLock::taken(path, false));
 }
 
 TEST(CreateFileIfMissing, CreatesAnEmptyFileOnlyWhereNothingIs) {

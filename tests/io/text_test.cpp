@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The byte-text rules the layers share: only ASCII letters change case, and a path splits at
-// its last '/'.
+// its last separator: '/' on Linux, '\' or '/' after a drive or share root on Windows. Both
+// styles are checked on every platform.
 #include "io/text.h"
 
 #include <gtest/gtest.h>
@@ -17,23 +18,83 @@ TEST(AsciiCase, OnlyAsciiLettersChange) {
     EXPECT_FALSE(sameignoringcase("@", "`"));  // one apart from 'A' and 'a', but no letters
 }
 
-TEST(PathParts, SplitAtTheLastSlash) {
+struct PathCase {
+    PathStyle style;
+    const char* path;
+    const char* folder;
+    const char* name;
+    bool absolute;
+};
+
+TEST(PathParts, SplitAtTheLastSeparatorAfterTheRoot) {
+    constexpr PathStyle posix = PathStyle::posix;
+    constexpr PathStyle windows = PathStyle::windows;
+    const PathCase cases[] = {
+        {posix, "/home/ann/spring.lge", "/home/ann", "spring.lge", true},
+        {posix, "/spring.lge", "/", "spring.lge", true},
+        {posix, "spring.lge", ".", "spring.lge", false},
+        {posix, "league/", "league", "", false},
+        {posix, "a//b", "a/", "b", false},
+        // A '\' and a drive are parts of a name on Linux.
+        {posix, "C:\\games\\spring.lge", ".", "C:\\games\\spring.lge", false},
+        {windows, "C:\\games\\fl\\spring.lge", "C:\\games\\fl", "spring.lge", true},
+        {windows, "C:/games/spring.lge", "C:/games", "spring.lge", true},
+        {windows, "c:\\games/fl\\spring.lge", "c:\\games/fl", "spring.lge", true},
+        {windows, "C:\\spring.lge", "C:\\", "spring.lge", true},
+        {windows, "C:\\", "C:\\", "", true},
+        // Relative to the drive's current folder, or to the current drive's root.
+        {windows, "C:spring.lge", "C:", "spring.lge", false},
+        {windows, "\\games\\spring.lge", "\\games", "spring.lge", false},
+        {windows, "\\spring.lge", "\\", "spring.lge", false},
+        {windows, "\\\\server\\share\\spring.lge", "\\\\server\\share\\", "spring.lge", true},
+        {windows, "\\\\server\\share\\fl\\spring.lge", "\\\\server\\share\\fl", "spring.lge", true},
+        {windows, "league\\spring.lge", "league", "spring.lge", false},
+        {windows, "spring.lge", ".", "spring.lge", false},
+        {windows, "1:\\spring.lge", "1:", "spring.lge", false},  // no drive: a name "1:"
+    };
+    for (const PathCase& c : cases) {
+        const char* style = c.style == posix ? "posix: " : "windows: ";
+        EXPECT_EQ(folderofpath(c.path, c.style), c.folder) << style << c.path;
+        EXPECT_EQ(nameofpath(c.path, c.style), c.name) << style << c.path;
+        EXPECT_EQ(isabsolutepath(c.path, c.style), c.absolute) << style << c.path;
+    }
+}
+
+TEST(PathParts, AFolderGetsOneSeparatorOfItsStyle) {
+    EXPECT_EQ(withseparator("/home/ann", PathStyle::posix), "/home/ann/");
+    EXPECT_EQ(withseparator("/home/ann/", PathStyle::posix), "/home/ann/");
+    EXPECT_EQ(withseparator("C:\\games", PathStyle::posix), "C:\\games/");
+    EXPECT_EQ(withseparator("C:\\games", PathStyle::windows), "C:\\games\\");
+    EXPECT_EQ(withseparator("C:/games/", PathStyle::windows), "C:/games/");
+    EXPECT_EQ(withseparator("C:", PathStyle::windows), "C:");  // not the root C:\ instead
+    EXPECT_EQ(withseparator("", PathStyle::windows), "\\");
+}
+
+TEST(FileNames, EachStyleRefusesItsOwnCharactersAndNames) {
     struct Case {
-        const char* path;
-        const char* folder;
         const char* name;
+        bool posix;
+        bool windows;
     };
     const Case cases[] = {
-        {"/home/ann/spring.lge", "/home/ann", "spring.lge"},
-        {"/spring.lge", "/", "spring.lge"},
-        {"spring.lge", ".", "spring.lge"},
-        {"league/", "league", ""},
-        {"a//b", "a/", "b"},
+        {"spring", true, true}, {"caf\xC3\xA9 league", true, true},
+        {"", false, false},     {".", false, false},
+        {"..", false, false},   {"a/b", false, false},
+        {"a\\b", true, false},  {"what?", true, false},
+        {"a*", true, false},    {"a:b", true, false},
+        {"a<b>", true, false},  {"say\"", true, false},
+        {"a|b", true, false},   {"tab\tname", true, false},
+        {"dot.", true, false},  {"blank ", true, false},
+        {"con", true, false},   {"CON.lge", true, false},
+        {"Lpt3", true, false},  {"com1.d07", true, false},
+        {"com0", true, true},   {"console", true, true},
+        {"nul2", true, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(folderofpath(c.path), c.folder) << c.path;
-        EXPECT_EQ(nameofpath(c.path), c.name) << c.path;
+        EXPECT_EQ(isvalidfilename(c.name, PathStyle::posix), c.posix) << c.name;
+        EXPECT_EQ(isvalidfilename(c.name, PathStyle::windows), c.windows) << c.name;
     }
+    EXPECT_FALSE(isvalidfilename(std::string_view("a\0b", 3), PathStyle::posix));
 }
 
 }  // namespace

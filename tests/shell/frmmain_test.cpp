@@ -3,7 +3,6 @@
 // scratch folder; the open dialog, the folder chooser, the viewer and every box are answered
 // through the dialog seam.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +40,7 @@
 #include "shell/frmpreviewupdate.h"
 #include "shell/frmviewupdate.h"
 #include "shell/newdirfrm.h"
+#include "support/otherlock.h"
 #include "support/reporters.h"
 #include "support/scratch.h"
 #include "updates/makeupdatefile.h"
@@ -862,11 +862,10 @@ void FrmMainTest::anotherRunHoldingTheLeagueIsRefused() {
     const std::string leagueBytes = test::readfile(league);
     s.dialogs.boxes.clear();
     io::setlockwait(std::chrono::milliseconds(50));
-    const int other = ::open(league.c_str(), O_RDONLY | O_CLOEXEC);
-    QVERIFY(other >= 0);
-    QCOMPARE(::flock(other, LOCK_SH), 0);
+    auto other = std::make_unique<test::OtherLock>(league, false);
+    QVERIFY(other->held());
     s.trigger("mnu_update");
-    ::close(other);
+    other.reset();
     io::setlockwait(io::kDefaultLockWait);
     QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
     QVERIFY2(s.dialogs.boxes[0].text.startsWith(

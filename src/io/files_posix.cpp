@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// files.h on Linux: file descriptors, fsync, rename and the kernel's copy.
 #include "io/files.h"
 
 #include <fcntl.h>
@@ -15,20 +16,31 @@
 #include <system_error>
 
 #include "io/faults.h"
+#include "io/native.h"
 #include "io/text.h"
 
 namespace dp::io {
 namespace fs = std::filesystem;
 
+namespace native {
+
+fs::path fspath(const std::string& path) {
+    return fs::path(path);
+}
+
+std::string frompath(const fs::path& path) {
+    return path.string();
+}
+
+}  // namespace native
+
 namespace {
+
+using native::injected;
+using native::temporaryname;
 
 Status failure(const std::string& path, const std::string& what, int err) {
     return Status::error(path + ": " + what + ": " + std::strerror(err));
-}
-
-Status injected(const std::string& path, const std::string& what) {
-    return Status::error(path + ": " + what + ": injected failure (operation " +
-                         std::to_string(faults::count()) + ")");
 }
 
 // Closes fd on every path out of a scope.
@@ -50,21 +62,6 @@ class FdGuard {
   private:
     int fd_;
 };
-
-// A temporary name beside path, unlikely to collide with anything the user keeps:
-// path + ".dp-" + 16 hexadecimal digits + ".tmp" (temporarypattern matches it).
-std::string temporaryname(const std::string& path) {
-    static std::mt19937_64 random{std::random_device{}()};
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".dp-%016llx.tmp",
-                  static_cast<unsigned long long>(random()));
-    return path + suffix;
-}
-
-// The listfolder pattern of the temporary names of path.
-std::string temporarypattern(const std::string& path) {
-    return nameofpath(path) + ".dp-????????????????.tmp";
-}
 
 Status writeall(int fd, const char* data, std::size_t length, std::int64_t offset,
                 const std::string& path) {
@@ -270,35 +267,6 @@ Status overwritefile(const std::string& path, std::string_view bytes) {
     return Status::ok();
 }
 
-ContentsPrint contentsprint(std::string_view bytes) {
-    // FNV-1a's step over 8 bytes at a time (then the last few one by one), with a final mix so
-    // that every input bit reaches every bit of the hash; the length is kept beside it.
-    std::uint64_t hash = 14695981039346656037ull;
-    constexpr std::uint64_t prime = 1099511628211ull;
-    std::size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + at, 8);
-        hash = (hash ^ word) * prime;
-        hash ^= hash >> 29;
-    }
-    for (; at < bytes.size(); ++at) {
-        hash = (hash ^ static_cast<unsigned char>(bytes[at])) * prime;
-    }
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdull;
-    hash ^= hash >> 33;
-    return ContentsPrint{static_cast<std::int64_t>(bytes.size()), hash};
-}
-
-Status contentsprintoffile(const std::string& path, ContentsPrint& print) {
-    print = ContentsPrint{};
-    std::string bytes;
-    if (Status read = readwholefile(path, bytes); !read) return read;
-    print = contentsprint(bytes);
-    return Status::ok();
-}
-
 Status removefile(const std::string& path) {
     if (faults::injectfailure()) return injected(path, "cannot delete");
     if (::unlink(path.c_str()) != 0) return failure(path, "cannot delete", errno);
@@ -312,18 +280,6 @@ Status renamefile(const std::string& from, const std::string& to) {
         return failure(to, "cannot replace it with " + from, errno);
     }
     syncfolder(to);
-    return Status::ok();
-}
-
-Status removestaletemporaries(const std::string& path) {
-    std::vector<std::string> names;
-    const std::string folder = folderofpath(path);
-    if (Status listed = listfolder(folder, temporarypattern(path), names); !listed) return listed;
-    for (const std::string& name : names) {
-        // The pattern ignores letter case; a temporary name keeps path's own.
-        if (name.compare(0, nameofpath(path).size(), nameofpath(path)) != 0) continue;
-        if (Status removed = removefile(withslash(folder) + name); !removed) return removed;
-    }
     return Status::ok();
 }
 
@@ -383,72 +339,6 @@ bool isfolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool matchesfilepattern(std::string_view name, std::string_view pattern) {
-    if (name.size() != pattern.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (pattern[i] == '?') continue;
-        if (asciilower(name[i]) != asciilower(pattern[i])) return false;
-    }
-    return true;
-}
-
-namespace {
-
-enum class EntryKind { regularFile, folder };
-
-// Lists the entries of folder of the given kind whose names satisfy matches, in ascending byte
-// order. On error names is left empty.
-template <typename Matches>
-Status listmatching(const std::string& folder, EntryKind kind, Matches matches,
-                    std::vector<std::string>& names) {
-    names.clear();
-    if (faults::injectfailure()) return injected(folder, "cannot list the folder");
-    const auto failed = [&](const std::error_code& error) {
-        names.clear();
-        return Status::error(folder + ": cannot list the folder: " + error.message());
-    };
-    std::error_code error;
-    fs::directory_iterator it(folder.empty() ? "." : folder, error);
-    if (error) return failed(error);
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) return failed(error);
-        std::error_code typeerror;
-        const bool wanted = kind == EntryKind::folder ? it->is_directory(typeerror)
-                                                      : it->is_regular_file(typeerror);
-        if (!wanted) continue;
-        std::string name = it->path().filename().string();
-        if (matches(name)) names.push_back(std::move(name));
-    }
-    if (error) return failed(error);
-    std::sort(names.begin(), names.end());
-    return Status::ok();
-}
-
-}  // namespace
-
-Status listfolder(const std::string& folder, const std::string& pattern,
-                  std::vector<std::string>& names) {
-    return listmatching(
-        folder, EntryKind::regularFile,
-        [&](const std::string& name) { return matchesfilepattern(name, pattern); }, names);
-}
-
-Status listsubfolders(const std::string& folder, std::vector<std::string>& names) {
-    return listmatching(
-        folder, EntryKind::folder, [](const std::string&) { return true; }, names);
-}
-
-Status listfolder(const std::string& folder, std::string_view name, std::size_t anycharacters,
-                  std::vector<std::string>& names) {
-    return listmatching(
-        folder, EntryKind::regularFile,
-        [&](const std::string& candidate) {
-            return candidate.size() == name.size() + anycharacters &&
-                   sameignoringcase(std::string_view(candidate).substr(0, name.size()), name);
-        },
-        names);
-}
-
 Status makefolders(const std::string& folder) {
     if (faults::injectfailure()) return injected(folder, "cannot create the folder");
     std::error_code error;
@@ -498,26 +388,6 @@ std::string userdatafolder() {
 
 std::string userconfigfolder() {
     return userfolder("XDG_CONFIG_HOME", ".config/");
-}
-
-std::string currentfolder() {
-    std::error_code error;
-    fs::path here = fs::current_path(error);
-    if (error) return "./";
-    return withslash(here.string());
-}
-
-Status setcurrentfolder(const std::string& folder) {
-    std::error_code error;
-    fs::current_path(folder, error);
-    if (error)
-        return Status::error(folder + ": cannot make it the current folder: " + error.message());
-    return Status::ok();
-}
-
-std::string withslash(const std::string& folder) {
-    if (!folder.empty() && folder.back() == '/') return folder;
-    return folder + "/";
 }
 
 InPlaceFile::InPlaceFile(InPlaceFile&& other) noexcept

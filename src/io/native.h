@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Inside src/io: what the common part and the platform parts share: the fault hook's error,
+// temporary names, how a path of the program (UTF-8 on Windows, bytes on Linux) becomes the
+// platform's, and the platform's error codes as text. Implemented by files_posix.cpp and
+// files_windows.cpp.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "io/status.h"
+
+namespace dp::io::native {
+
+// The error of an operation that the fault hook failed.
+Status injected(const std::string& path, const std::string& what);
+
+// A temporary name beside path, unlikely to collide with anything the user keeps, and the
+// listfolder pattern that matches every such name of path.
+std::string temporaryname(const std::string& path);
+std::string temporarypattern(const std::string& path);
+
+// A path for std::filesystem: the bytes as they are on Linux; on Windows read as UTF-8 (a
+// narrow path would be read in the ANSI code page there).
+std::filesystem::path fspath(const std::string& path);
+// The program's form of a std::filesystem path: its bytes on Linux, UTF-8 on Windows.
+std::string frompath(const std::filesystem::path& path);
+
+#ifdef _WIN32
+// UTF-8 to UTF-16 and back. Bytes that are not UTF-8 become U+FFFD.
+std::wstring widen(const std::string& utf8);
+std::string narrow(const std::wstring& wide);
+// A Windows error code as text in the words of strerror where one fits (so that messages read
+// the same on both platforms), else "Windows error N".
+std::string errortext(unsigned long code);
+#endif
+
+}  // namespace dp::io::native
