@@ -27,8 +27,7 @@ QJsonObject leaguejson(const ProgramState& state) {
     for (const std::string& name : league.teamList) list.append(gametext(name));
     root[QStringLiteral("teamList")] = list;
     QJsonArray teams;
-    for (std::size_t k = 0; k < league.teamList.size() && k < kMaxTeams; ++k) {
-        const int t = teamnumberofposition(static_cast<int>(k));
+    for (int t = 1; isselectableteam(league, t); ++t) {
         const TeamRecord& team = league.team(t);
         QJsonObject entry;
         entry[QStringLiteral("team")] = t;
@@ -71,10 +70,9 @@ void printsummary(const ProgramState& state, std::ostream& out) {
         std::string number = std::to_string(t);
         out << std::string(4 - std::min<std::size_t>(number.size(), 4), ' ') << number << "  "
             << league.teamList[k];
-        if (t <= kMaxTeams) {
+        if (isteamnumber(t)) {
             const TeamRecord& team = league.team(t);
-            int players = 0;
-            for (int s = 1; s <= kSlots; ++s) players += league.slot(t, s).playerId != 0;
+            const int players = playercount(league, t);
             out << std::string(kTeamListWidth + 2 -
                                    std::min<std::size_t>(league.teamList[k].size(), kTeamListWidth),
                                ' ')

@@ -14,7 +14,7 @@ int commandscan(CommandContext& context) {
         return *stop;
     }
     ProgramState& state = command.state;
-    for (int t = 1; t <= kMaxTeams; ++t) {
+    for (int t = 1; isteamnumber(t); ++t) {
         if (state.league.team(t).hasUpdate) context.out << t << '\n';
     }
     return kDone;

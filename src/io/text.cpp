@@ -141,4 +141,9 @@ bool isvalidfilename(std::string_view name, PathStyle style) {
     return true;
 }
 
+std::string withouttrailingblanks(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return std::string(text);
+}
+
 }  // namespace dp::io

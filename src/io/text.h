@@ -62,4 +62,7 @@ bool isforbiddeninname(char c, PathStyle style = kNativePathStyle);
 // PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension, in any letter case).
 bool isvalidfilename(std::string_view name, PathStyle style = kNativePathStyle);
 
+// text without the blanks (' ') at its end.
+std::string withouttrailingblanks(std::string_view text);
+
 }  // namespace dp::io

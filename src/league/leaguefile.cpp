@@ -212,7 +212,7 @@ void decodechunks(std::string_view bytes, std::int32_t headerLength, std::string
             } else {
                 std::string chunk(bytes.substr(static_cast<std::size_t>(data), needed));
                 const int t = static_cast<std::uint8_t>(chunk[0]);
-                if (t < 1 || t > kMaxTeams) {
+                if (!isteamnumber(t)) {
                     skip(pos, std::string("a ") + kind + " for team number " + std::to_string(t) +
                                   ", outside 1 to 30; skipped");
                 } else if (team && model.teamList.size() >= kMaxTeams) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "io/text.h"
+
 namespace dp {
 
 void TeamRecord::reset() {
@@ -47,10 +49,29 @@ bool isselectableteam(const LeagueModel& league, int t) {
     return t >= 1 && t <= selectableteamcount(league);
 }
 
+int declaredteamcount(const LeagueModel& league) {
+    return std::min(league.teamCount, kMaxTeams);
+}
+
+bool isdeclaredteam(const LeagueModel& league, int t) {
+    return t >= 1 && t <= declaredteamcount(league);
+}
+
+int playercount(const LeagueModel& league, int t) {
+    int players = 0;
+    for (int s = 1; s <= kSlots; ++s) players += league.slot(t, s).playerId != 0;
+    return players;
+}
+
+std::array<std::uint16_t, kSlots> sortedrosterids(const LeagueModel& league, int t) {
+    std::array<std::uint16_t, kSlots> ids{};
+    for (int s = 1; s <= kSlots; ++s) ids[static_cast<std::size_t>(s - 1)] = league.slot(t, s).playerId;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 std::string trimmedteamname(const TeamRecord& team) {
-    std::string name = team.teamName;
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    return name;
+    return io::withouttrailingblanks(team.teamName);
 }
 
 }  // namespace dp

@@ -86,17 +86,39 @@ struct LeagueModel {
     }
 };
 
-// The team-list position k (0-based) is team number k + 1.
-inline int teamnumberofposition(int position) {
-    return position + 1;
+// Team numbers. Three rules say which numbers count, each for its own reason:
+//
+// A team number that has a team record, 1..30: update-file names and chunks may name any number,
+// but the tables hold 30 teams.
+inline bool isteamnumber(int t) {
+    return t >= 1 && t <= kMaxTeams;
 }
-
-// How many teams a command may act on: the length of the team list, at most 30. A league file
-// may hold more team chunks than there are team records; the entries past the 30th are
-// listed but are no team.
+// How many teams a command may act on: the length of the team list, at most 30; the drop-down
+// offers these. A league file may hold more team chunks than there are team records; the
+// entries past the 30th are listed but are no team.
 int selectableteamcount(const LeagueModel& league);
 // True when t is such a team: 1 <= t <= selectableteamcount(league).
 bool isselectableteam(const LeagueModel& league, int t);
+// How many teams the update run and the refusal search take: the header's declared count, at
+// most 30. A file for a team the header does not declare is passed over, as the game would
+// never have written it.
+int declaredteamcount(const LeagueModel& league);
+// True when t is such a team: 1 <= t <= declaredteamcount(league).
+bool isdeclaredteam(const LeagueModel& league, int t);
+
+// The team-list (and drop-down) position k, 0-based, is team number k + 1; position -1 (nothing
+// selected) is team 0 (no team).
+inline int teamnumberofposition(int position) {
+    return position < 0 ? 0 : position + 1;
+}
+inline int positionofteamnumber(int t) {
+    return t - 1;
+}
+
+// The players on team t's roster (slots with a non-zero id). REQUIRES: isteamnumber(t).
+int playercount(const LeagueModel& league, int t);
+// Team t's 63 slot ids, sorted (empty slots as zeros first). REQUIRES: isteamnumber(t).
+std::array<std::uint16_t, kSlots> sortedrosterids(const LeagueModel& league, int t);
 
 // The team's name with its trailing blanks removed, as the update run's lines show it.
 std::string trimmedteamname(const TeamRecord& team);

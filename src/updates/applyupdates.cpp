@@ -30,15 +30,10 @@ struct PlayerChange {
 };
 
 bool sameids(const UpdateContents& update, const LeagueModel& league, int t) {
-    std::array<std::uint16_t, kSlots> a{};
-    std::array<std::uint16_t, kSlots> b{};
-    for (int s = 1; s <= kSlots; ++s) {
-        a[static_cast<std::size_t>(s - 1)] = update.ids[static_cast<std::size_t>(s)];
-        b[static_cast<std::size_t>(s - 1)] = league.slot(t, s).playerId;
-    }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return a == b;
+    std::array<std::uint16_t, kSlots> ids{};
+    std::copy(update.ids.begin() + 1, update.ids.end(), ids.begin());
+    std::sort(ids.begin(), ids.end());
+    return ids == sortedrosterids(league, t);
 }
 
 // The name and position writes for team t: for each entry with a non-zero id, the first slot
@@ -64,10 +59,6 @@ std::vector<PlayerChange> playerchanges(const ProgramState& state, int t,
         if (position || names) changes.push_back({i, player, position, names});
     }
     return changes;
-}
-
-std::string shownname(const std::string& first, const std::string& last) {
-    return cutname(last) + ", " + cutname(first);
 }
 
 std::string shownposition(std::uint8_t code) {
@@ -234,7 +225,7 @@ UpdateRun::Next UpdateRun::handle(const std::string& name) {
     report_ = &result_.files.back();
     report_->file = name;
     report_->team = t;
-    if (t < 1 || t > league_.teamCount || t > kMaxTeams) return Next::goOn;
+    if (!isdeclaredteam(league_, t)) return Next::goOn;
     const TeamRecord& team = league_.team(t);
     const std::string teamName = trimmedteamname(team);
     report_->teamName = teamName;

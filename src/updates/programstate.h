@@ -24,8 +24,8 @@ struct ProgramState {
     bool allowNameChanges = true;
     bool allowPositionChanges = true;
 
-    // The selected team number (position + 1), 0 when none is selected.
-    int selectedteam() const { return selectedPosition < 0 ? 0 : selectedPosition + 1; }
+    // The selected team number, 0 when none is selected.
+    int selectedteam() const { return teamnumberofposition(selectedPosition); }
 };
 
 }  // namespace dp

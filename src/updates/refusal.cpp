@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "io/text.h"
 #include "league/format.h"
 #include "league/playerfile.h"
 #include "updates/updatefile.h"
@@ -32,14 +33,6 @@ Ids sortedids(std::string_view bytes, int start) {
     return ids;
 }
 
-Ids sortedroster(const LeagueModel& league, int t) {
-    Ids ids{};
-    for (int s = 1; s <= kSlots; ++s)
-        ids[static_cast<std::size_t>(s - 1)] = league.slot(t, s).playerId;
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
 // The non-zero values of sorted a that sorted b lacks, once per occurrence beyond b's.
 std::vector<std::uint16_t> difference(const Ids& a, const Ids& b) {
     std::vector<std::uint16_t> out;
@@ -48,26 +41,20 @@ std::vector<std::uint16_t> difference(const Ids& a, const Ids& b) {
     return out;
 }
 
-int players(const Ids& ids) {
-    return static_cast<int>(std::count_if(ids.begin(), ids.end(), [](auto id) { return id != 0; }));
-}
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
-std::string shownname(std::string_view first, std::string_view last) {
-    return trimmed(cutname(last)) + ", " + trimmed(cutname(first));
+// "Last, First" as the refusal's lines name a player: unlike the viewer's, without the blanks
+// at the end of either name, also when it fills its 13 bytes.
+std::string listedname(std::string_view first, std::string_view last) {
+    return io::withouttrailingblanks(cutname(last)) + ", " +
+           io::withouttrailingblanks(cutname(first));
 }
 
 }  // namespace
 
 Refusal explainrefusal(const LeagueModel& league, int t, std::string_view fileBytes) {
     Refusal refusal;
-    const int teams = std::min(league.teamCount, kMaxTeams);
+    const int teams = declaredteamcount(league);
     std::array<Ids, kMaxTeams + 1> rosters{};
-    for (int u = 1; u <= teams; ++u) rosters[static_cast<std::size_t>(u)] = sortedroster(league, u);
+    for (int u = 1; u <= teams; ++u) rosters[static_cast<std::size_t>(u)] = sortedrosterids(league, u);
     const Ids& roster = rosters[static_cast<std::size_t>(t)];
 
     const int ownStart = scramblekey(t, league.team(t).keyByte);
@@ -100,7 +87,7 @@ Refusal explainrefusal(const LeagueModel& league, int t, std::string_view fileBy
     int other = 0;
     int otherStart = -1;
     for (int u = 1; u <= teams; ++u) {
-        if (u == t || players(rosters[static_cast<std::size_t>(u)]) == 0) continue;
+        if (u == t || playercount(league, u) == 0) continue;
         const int start = matching(u);
         if (start < 0) continue;
         // A file of the league as it is now (its own key byte) wins over another copy's.
@@ -118,8 +105,8 @@ Refusal explainrefusal(const LeagueModel& league, int t, std::string_view fileBy
         found(other, otherStart);
         return refusal;
     }
-    const int common = players(roster) - static_cast<int>(refusal.missing.size());
-    refusal.otherLeague = 2 * common < players(roster);
+    const int common = playercount(league, t) - static_cast<int>(refusal.missing.size());
+    refusal.otherLeague = 2 * common < playercount(league, t);
     return refusal;
 }
 
@@ -130,7 +117,7 @@ std::optional<std::string> playername(const LeagueModel& league, const PlayerCod
         for (int s = 1; s <= kSlots; ++s) {
             const RosterSlot& slot = league.slot(u, s);
             if (slot.playerId == id && slot.namePos != 0) {
-                return shownname(slot.firstName, slot.lastName);
+                return listedname(slot.firstName, slot.lastName);
             }
         }
     }
@@ -139,7 +126,7 @@ std::optional<std::string> playername(const LeagueModel& league, const PlayerCod
     std::string first;
     std::string last;
     decodeplayernames(block, codes, first, last);
-    return shownname(first, last);
+    return listedname(first, last);
 }
 
 std::vector<std::string> refusallines(const Refusal& refusal, const LeagueModel& league, int t,
@@ -172,8 +159,7 @@ std::vector<std::string> refusallines(const Refusal& refusal, const LeagueModel&
         return lines;
     }
     if (refusal.otherLeague) {
-        int rosterPlayers = 0;
-        for (int s = 1; s <= kSlots; ++s) rosterPlayers += league.slot(t, s).playerId != 0;
+        const int rosterPlayers = playercount(league, t);
         const int common = rosterPlayers - static_cast<int>(refusal.missing.size());
         lines.push_back(
             "  The file was made from another league or season: its players match no team of "

@@ -74,7 +74,7 @@ Status scanupdatefiles(LeagueModel& league, const std::string& inputFolder) {
     if (!listed) return listed;
     for (const std::string& name : names) {
         const int t = updatefileteam(name);
-        if (t >= 1 && t <= kMaxTeams) league.team(t).hasUpdate = true;
+        if (isteamnumber(t)) league.team(t).hasUpdate = true;
     }
     return Status::ok();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "io/files.h"
+#include "io/text.h"
 #include "league/playercodes.h"
 #include "updates/updatefile.h"
 
@@ -25,9 +26,11 @@ std::string padleft(const std::string& text, std::size_t width) {
 std::string cutname(std::string_view name) {
     const auto nul = name.find('\0');
     if (nul == std::string_view::npos) return std::string(name);
-    std::string_view text = name.substr(0, nul);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return std::string(text);
+    return io::withouttrailingblanks(name.substr(0, nul));
+}
+
+std::string shownname(std::string_view firstName, std::string_view lastName) {
+    return cutname(lastName) + ", " + cutname(firstName);
 }
 
 const char* slotgroup(int s) {
@@ -40,7 +43,7 @@ const char* slotgroup(int s) {
 std::string viewerline(int s, std::uint16_t id, std::uint8_t jersey, std::uint8_t positionCode,
                        std::string_view firstName, std::string_view lastName) {
     std::string line = padright(std::to_string(id), 9);
-    line += padright(cutname(lastName) + ", " + cutname(firstName), 28);
+    line += padright(shownname(firstName, lastName), 28);
     // A blank, then the jersey number, cut to three characters. Built by appending: GCC 12
     // at -O3 takes the inlined insert of `" " + text` for an overlapping copy (-Wrestrict).
     std::string jerseyfield(1, ' ');
@@ -60,7 +63,7 @@ ViewResult viewerlines(const ProgramState& state, int t, Reporter& reporter) {
         result.status = Status::error(message);
         return result;
     };
-    if (t < 1 || t > kMaxTeams) return fail("No team is selected.");
+    if (!isteamnumber(t)) return fail("No team is selected.");
     result.path = state.inputFolder + updatefilename(state.league.leagueName, t);
     std::string bytes;
     if (Status read = io::readwholefile(result.path, bytes, kMaxUpdateFileRead); !read) {

@@ -21,6 +21,8 @@ inline constexpr int kViewerLineWidth = 46;
 // A 13-byte name as the viewer shows it: with a zero byte in it, the bytes before the first
 // zero byte without their trailing blanks; without one, all 13 bytes as they stand.
 std::string cutname(std::string_view name);
+// "Last, First" of two such names, as the viewer and the update run's change lines show it.
+std::string shownname(std::string_view firstName, std::string_view lastName);
 
 // The slot group of slot s: " A" (1-34), " O" (35-46), " I" (47-53), "IR" (54-63).
 const char* slotgroup(int s);
