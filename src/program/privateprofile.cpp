@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program/privateprofile.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "io/filelock.h"
 #include "io/files.h"
 #include "io/text.h"
 
@@ -59,7 +63,7 @@ enum class LineKind { blank, header, entry };
 // One line of the file, as offsets into the file's bytes.
 struct Line {
     std::size_t begin = 0;       // first byte of the line
-    std::size_t contentEnd = 0;  // end of the line without its "\n" or "\r\n"
+    std::size_t contentEnd = 0;  // end of the line without its line ending
     std::size_t end = 0;         // after the line ending (== contentEnd on a last open line)
     LineKind kind = LineKind::blank;
     std::string_view name;  // section name or key, blanks at both ends removed
@@ -71,22 +75,39 @@ struct Line {
     bool hasending() const { return end > contentEnd; }
 };
 
-Line classify(std::string_view text, std::size_t begin, std::size_t contentEnd, std::size_t end) {
+// The line that starts at begin (< text.size()): it ends at "\r\n", "\n", a lone "\r" or the
+// end of the text.
+Line nextline(std::string_view text, std::size_t begin) {
     Line line;
     line.begin = begin;
-    line.contentEnd = contentEnd;
-    line.end = end;
-    line.valueBegin = contentEnd;
-    const std::string_view content = text.substr(begin, contentEnd - begin);
+    const char* bytes = text.data();
+    const std::size_t size = text.size();
+    std::size_t at = begin;
+    while (at < size && bytes[at] != '\n' && bytes[at] != '\r') ++at;
+    line.contentEnd = at;
+    if (at == size) {
+        line.end = size;
+    } else if (bytes[at] == '\r' && at + 1 < size && bytes[at + 1] == '\n') {
+        line.end = at + 2;
+    } else {
+        line.end = at + 1;
+    }
+    return line;
+}
+
+// Sorts the line into blank, header or entry and finds its name and value.
+void classify(std::string_view text, Line& line) {
+    line.valueBegin = line.contentEnd;
+    const std::string_view content = text.substr(line.begin, line.contentEnd - line.begin);
     const std::string_view stripped = trimleadingblanks(content);
-    if (trimblanks(stripped).empty()) return line;
+    if (trimtrailingblanks(stripped).empty()) return;
 
     if (stripped.front() == '[') {
         const std::size_t close = stripped.rfind(']');
         if (close != std::string_view::npos && close > 0) {
             line.kind = LineKind::header;
             line.name = trimblanks(stripped.substr(1, close - 1));
-            return line;
+            return;
         }
     }
     line.kind = LineKind::entry;
@@ -94,67 +115,60 @@ Line classify(std::string_view text, std::size_t begin, std::size_t contentEnd, 
     if (equals == std::string_view::npos) {
         // A bare key: a write gives it its '=' right after the key.
         line.name = trimblanks(content);
-        line.valueBegin =
-            begin + static_cast<std::size_t>(line.name.data() - content.data()) + line.name.size();
+        line.valueBegin = line.begin + static_cast<std::size_t>(line.name.data() - content.data()) +
+                          line.name.size();
     } else {
         line.name = trimblanks(content.substr(0, equals));
-        line.valueBegin = begin + equals + 1;
+        line.valueBegin = line.begin + equals + 1;
         line.hasequals = true;
     }
-    return line;
 }
 
-std::vector<Line> splitlines(std::string_view text) {
-    std::vector<Line> lines;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        const std::size_t newline = text.find('\n', begin);
-        std::size_t contentEnd;
-        std::size_t end;
-        if (newline == std::string_view::npos) {
-            contentEnd = end = text.size();
-        } else {
-            end = newline + 1;
-            contentEnd = (newline > begin && text[newline - 1] == '\r') ? newline - 1 : newline;
+// Hash and equality of names that ignore the letter case of ASCII letters.
+struct FoldedHash {
+    std::size_t operator()(std::string_view text) const {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (char c : text) {
+            hash ^= static_cast<unsigned char>(io::asciilower(c));
+            hash *= 1099511628211ull;
         }
-        lines.push_back(classify(text, begin, contentEnd, end));
-        begin = end;
+        return static_cast<std::size_t>(hash);
     }
-    return lines;
-}
-
-// Lines [header + 1, bodyEnd) are the body of the section whose header is line `header`.
-struct SectionSpan {
-    std::size_t header = 0;
-    std::size_t bodyEnd = 0;
+};
+struct FoldedEqual {
+    bool operator()(std::string_view a, std::string_view b) const {
+        return io::sameignoringcase(a, b);
+    }
 };
 
-std::optional<SectionSpan> findsection(const std::vector<Line>& lines, std::string_view name) {
-    if (name.empty()) return std::nullopt;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind != LineKind::header || !io::sameignoringcase(lines[i].name, name))
-            continue;
-        SectionSpan span{i, i + 1};
-        while (span.bodyEnd < lines.size() && lines[span.bodyEnd].kind != LineKind::header) {
-            ++span.bodyEnd;
-        }
-        return span;
-    }
-    return std::nullopt;
-}
+// Where an entry's value lies in the file: [valueBegin, contentEnd) of its line.
+struct EntryAt {
+    std::size_t valueBegin = 0;
+    std::size_t contentEnd = 0;
+    bool hasequals = false;
+};
 
-// The line of key in section. A lookup (withbare false) takes only lines with an '='; a store
-// (withbare true) also takes a line that holds just the key, and gives it its '='.
-std::optional<std::size_t> findentry(const std::vector<Line>& lines, const SectionSpan& section,
-                                     std::string_view key, bool withbare) {
-    for (std::size_t i = section.header + 1; i < section.bodyEnd; ++i) {
-        const Line& line = lines[i];
-        if (line.kind == LineKind::entry && (line.hasequals || withbare) &&
-            io::sameignoringcase(line.name, key)) {
-            return i;
-        }
-    }
-    return std::nullopt;
+// The lines of one key in a section: the one a lookup reads (the first with an '='), and the
+// one a store changes (the first of the key, a bare key included).
+struct KeyLines {
+    std::optional<EntryAt> lookup;
+    EntryAt store;
+};
+
+// The first section of a name, indexed in one pass over its lines.
+struct SectionIndex {
+    bool found = false;
+    // Where a new entry goes: after the section's last non-blank line (the header when it
+    // has none), which lacks a line ending when it is the file's last line.
+    std::size_t insertAt = 0;
+    bool insertNeedsEnding = false;
+    // The keys of the section; the names point into the file's bytes.
+    std::unordered_map<std::string_view, KeyLines, FoldedHash, FoldedEqual> keys;
+};
+
+// The value bytes of an entry line.
+std::string_view valueof(std::string_view text, const EntryAt& entry) {
+    return text.substr(entry.valueBegin, entry.contentEnd - entry.valueBegin);
 }
 
 bool holdslinebreak(std::string_view text) {
@@ -168,104 +182,263 @@ bool startslikeheader(std::string_view key) {
     return first != std::string_view::npos && key[first] == '[';
 }
 
-// The file's bytes after storing value for key in section.
-std::string withentry(const std::string& text, std::string_view section, std::string_view key,
-                      std::string_view value) {
-    const std::vector<Line> lines = splitlines(text);
-    const std::optional<SectionSpan> span = findsection(lines, trimblanks(section));
-
-    std::string entry(key);
-    entry += '=';
-    entry += value;
-
-    if (!span) {
-        std::string out = text;
-        if (!out.empty() && out.back() != '\n') out += kNewLine;
-        out += '[';
-        out += section;
-        out += ']';
-        out += kNewLine;
-        out += entry;
-        out += kNewLine;
-        return out;
-    }
-
-    if (const std::optional<std::size_t> found =
-            findentry(lines, *span, trimblanks(key), /*withbare=*/true)) {
-        const Line& line = lines[*found];
-        std::string out = text.substr(0, line.valueBegin);
-        if (!line.hasequals) out += '=';
-        out += value;
-        out.append(text, line.contentEnd, std::string::npos);
-        return out;
-    }
-
-    // After the section's last non-blank line; the header when the section has no entries.
-    std::size_t last = span->header;
-    for (std::size_t i = span->header + 1; i < span->bodyEnd; ++i) {
-        if (lines[i].kind != LineKind::blank) last = i;
-    }
-    const Line& after = lines[last];
-    std::string out = text.substr(0, after.end);
-    if (!after.hasending()) out += kNewLine;
-    out += entry;
-    out += kNewLine;
-    out.append(text, after.end, std::string::npos);
-    return out;
+bool endsinlineending(std::string_view text) {
+    return !text.empty() && (text.back() == '\n' || text.back() == '\r');
 }
 
 }  // namespace
 
-ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
-    const bool exists = io::isregularfile(path_);
-    // Something at path that is not a file (a named pipe, a folder) is neither read nor
-    // replaced, and no path is no file.
-    if (path_.empty() || (!exists && io::pathexists(path_))) {
-        readable_ = false;
-        return;
+// A file's bytes and the sections looked at so far. Never moved once made: the indexes point
+// into the bytes.
+struct ProfileFile::Reading {
+    std::string text;
+    Status status;  // of the read; failed: the file exists but could not be read
+
+    // The index of the first section called name (blanks at both ends removed). The first
+    // look at a name scans the file up to the end of that section; later looks cost nothing.
+    const SectionIndex& section(std::string_view name) {
+        const std::string folded = io::asciilowercase(std::string(name));
+        if (auto known = sections.find(folded); known != sections.end()) return known->second;
+        SectionIndex& index = sections[folded];
+        if (name.empty()) return index;  // finds no section, not even a "[]" one
+        std::size_t at = 0;
+        while (at < text.size()) {
+            Line line = nextline(text, at);
+            at = line.end;
+            classify(text, line);
+            if (line.kind == LineKind::header && io::sameignoringcase(line.name, name)) {
+                index.found = true;
+                index.insertAt = line.end;
+                index.insertNeedsEnding = !line.hasending();
+                break;
+            }
+        }
+        if (!index.found) return index;
+        while (at < text.size()) {
+            Line line = nextline(text, at);
+            at = line.end;
+            classify(text, line);
+            if (line.kind == LineKind::header) break;
+            if (line.kind == LineKind::blank) continue;
+            index.insertAt = line.end;
+            index.insertNeedsEnding = !line.hasending();
+            const EntryAt entry{line.valueBegin, line.contentEnd, line.hasequals};
+            auto [it, added] = index.keys.try_emplace(line.name);
+            if (added) it->second.store = entry;
+            if (!it->second.lookup && line.hasequals) it->second.lookup = entry;
+        }
+        return index;
     }
-    if (exists && !io::readwholefile(path_, text_)) {
-        text_.clear();
-        readable_ = false;
+
+  private:
+    std::unordered_map<std::string, SectionIndex> sections;
+};
+
+// By the writing rules, in one pass over the bytes.
+std::string ProfileFile::withedits(Reading& reading, const std::vector<Edit>& edits) {
+    const std::string& text = reading.text;
+    struct Splice {
+        std::size_t at = 0;
+        std::size_t skipTo = 0;  // the bytes [at, skipTo) are replaced
+        int order = 0;           // at one place, a replaced value before added lines
+        std::string bytes;
+    };
+    std::vector<Splice> splices;
+    std::string newSections;
+
+    // The edits grouped by section, in the order of each section's first edit.
+    std::vector<bool> done(edits.size(), false);
+    for (std::size_t first = 0; first < edits.size(); ++first) {
+        if (done[first]) continue;
+        const std::string_view name = trimblanks(edits[first].section);
+        const SectionIndex& section = reading.section(name);
+        std::string added;
+        for (std::size_t i = first; i < edits.size(); ++i) {
+            const Edit& edit = edits[i];
+            if (done[i] || !io::sameignoringcase(trimblanks(edit.section), name)) continue;
+            done[i] = true;
+            if (section.found) {
+                if (auto line = section.keys.find(trimblanks(edit.key));
+                    line != section.keys.end()) {
+                    const EntryAt& at = line->second.store;
+                    splices.push_back(
+                        {at.valueBegin, at.contentEnd, 0, (at.hasequals ? "" : "=") + edit.value});
+                    continue;
+                }
+            }
+            added += edit.key;
+            added += '=';
+            added += edit.value;
+            added += kNewLine;
+        }
+        if (!section.found) {
+            newSections += '[';
+            newSections += edits[first].section;
+            newSections += ']';
+            newSections += kNewLine;
+            newSections += added;
+        } else if (!added.empty()) {
+            if (section.insertNeedsEnding) added.insert(0, kNewLine);
+            splices.push_back({section.insertAt, section.insertAt, 1, std::move(added)});
+        }
     }
+
+    std::sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) {
+        return a.at != b.at ? a.at < b.at : a.order < b.order;
+    });
+    std::size_t length = text.size() + newSections.size() + kNewLine.size();
+    for (const Splice& splice : splices) length += splice.bytes.size();
+    std::string out;
+    out.reserve(length);
+    std::size_t copied = 0;
+    for (const Splice& splice : splices) {
+        out.append(text, copied, splice.at - copied);
+        out += splice.bytes;
+        copied = splice.skipTo;
+    }
+    out.append(text, copied, std::string::npos);
+    if (!newSections.empty()) {
+        if (!out.empty() && !endsinlineending(out)) out += kNewLine;
+        out += newSections;
+    }
+    return out;
+}
+
+// Something at path that is not a file (a named pipe, a folder) is neither read nor replaced,
+// and no path is no file.
+std::unique_ptr<ProfileFile::Reading> ProfileFile::read(const std::string& path) {
+    auto reading = std::make_unique<Reading>();
+    if (path.empty()) {
+        reading->status = Status::error("no settings file");
+    } else if (io::isregularfile(path)) {
+        reading->status = io::readwholefile(path, reading->text);
+    } else if (io::pathexists(path)) {
+        reading->status = Status::error(path + ": cannot read: not a regular file");
+    }
+    return reading;
+}
+
+ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
+
+ProfileFile::~ProfileFile() = default;
+
+ProfileFile::Reading& ProfileFile::reading() const {
+    if (!reading_) reading_ = read(path_);
+    return *reading_;
+}
+
+std::optional<std::string_view> ProfileFile::stored(std::string_view section,
+                                                    std::string_view key) const {
+    section = trimblanks(section);
+    key = trimblanks(key);
+    for (const Edit& edit : edits_) {
+        if (io::sameignoringcase(trimblanks(edit.section), section) &&
+            io::sameignoringcase(trimblanks(edit.key), key)) {
+            return std::string_view(edit.value);
+        }
+    }
+    Reading& file = reading();
+    const SectionIndex& index = file.section(section);
+    if (!index.found) return std::nullopt;
+    const auto line = index.keys.find(key);
+    if (line == index.keys.end() || !line->second.lookup) return std::nullopt;
+    return valueof(file.text, *line->second.lookup);
+}
+
+std::string ProfileFile::get(const std::string& section, const std::string& key,
+                             const std::string& defaultValue) const {
+    if (const auto value = stored(section, key)) return std::string(unquotedvalue(*value));
+    return std::string(unquoteddefault(defaultValue));
 }
 
 std::string ProfileFile::get(const std::string& section, const std::string& key,
                              const std::string& defaultValue, int size) const {
     if (size <= 0) return std::string();
-    const std::size_t limit = static_cast<std::size_t>(size) - 1;
-    const std::vector<Line> lines = splitlines(text_);
-    if (const auto span = findsection(lines, trimblanks(section))) {
-        if (const auto found = findentry(lines, *span, trimblanks(key), /*withbare=*/false)) {
-            const Line& line = lines[*found];
-            const std::string_view value =
-                std::string_view(text_).substr(line.valueBegin, line.contentEnd - line.valueBegin);
-            return std::string(unquotedvalue(value).substr(0, limit));
+    std::string value = get(section, key, defaultValue);
+    value.resize(std::min(value.size(), static_cast<std::size_t>(size) - 1));
+    return value;
+}
+
+Status ProfileFile::set(const std::string& section, const std::string& key,
+                        const std::string& value) {
+    const auto refused = [&](const char* why) {
+        return Status::error(path_ + ": cannot store [" + section + "] " + key + ": " + why);
+    };
+    if (holdslinebreak(section) || holdslinebreak(key) || holdslinebreak(value)) {
+        return refused("a line break cannot be stored");
+    }
+    if (trimblanks(section).empty()) return refused("the section has no name");
+    if (startslikeheader(key)) return refused("the key would read as a section header");
+
+    const std::string_view name = trimblanks(section);
+    const std::string_view keyname = trimblanks(key);
+    const std::string_view stripped = trimleadingblanks(value);
+    auto edit = std::find_if(edits_.begin(), edits_.end(), [&](const Edit& e) {
+        return io::sameignoringcase(trimblanks(e.section), name) &&
+               io::sameignoringcase(trimblanks(e.key), keyname);
+    });
+    if (edit == edits_.end()) {
+        edits_.push_back({std::string(trimleadingblanks(section)),
+                          std::string(trimleadingblanks(key)), std::string()});
+        edit = edits_.end() - 1;
+    }
+    edit->value = std::string(stripped);
+
+    // A store that leaves the bytes read as they are is no change: saving the same settings
+    // again is the common case, and it costs no lock and no write.
+    if (reading_ && reading_->status) {
+        const SectionIndex& index = reading_->section(name);
+        if (index.found) {
+            const auto line = index.keys.find(keyname);
+            if (line != index.keys.end() && line->second.store.hasequals &&
+                valueof(reading_->text, line->second.store) == stripped) {
+                edits_.erase(edit);
+            }
         }
     }
-    return std::string(unquoteddefault(defaultValue).substr(0, limit));
+    return Status::ok();
 }
 
-bool ProfileFile::set(const std::string& section, const std::string& key,
-                      const std::string& value) {
-    if (holdslinebreak(section) || holdslinebreak(key) || holdslinebreak(value)) return false;
-    if (startslikeheader(key) || trimblanks(section).empty()) return false;
-    std::string updated = withentry(text_, trimleadingblanks(section), trimleadingblanks(key),
-                                    trimleadingblanks(value));
-    // A store that leaves the bytes as they are costs no write: saving the same settings
-    // again is the common case.
-    if (updated == text_) return true;
-    text_ = std::move(updated);
-    changed_ = true;
-    return true;
-}
-
-bool ProfileFile::save() {
-    if (!changed_) return true;
-    if (!readable_) return false;
-    if (!io::writewholefile(path_, text_)) return false;
-    changed_ = false;
-    return true;
+Status ProfileFile::save() {
+    if (edits_.empty()) return Status::ok();
+    if (path_.empty()) return Status::error("no settings file: the entries cannot be stored");
+    if (reading_ && !reading_->status) {
+        return Status::error(reading_->status.message() +
+                             " (the file is left as it is, so that nothing in it is lost)");
+    }
+    // Written through a symbolic link: the link stays, its target gets the bytes.
+    std::string target;
+    if (Status resolved = io::resolvelinks(path_, target); !resolved) return resolved;
+    bool created = false;
+    if (!io::pathexists(target)) {
+        if (Status made = io::createfileifmissing(target, created); !made) return made;
+    }
+    if (!io::isregularfile(target)) {
+        return Status::error(target + ": cannot write: not a regular file");
+    }
+    // The lock keeps every other writer out from the read below to the write; the entries
+    // they wrote before are in what the read finds. (An empty file made above and left
+    // behind by a failure holds no entries: it reads as no file.)
+    io::FileLocks locks;
+    if (io::LockResult locked = locks.lockcurrentfile(target, io::LockKind::exclusive); !locked) {
+        return locked.status;
+    }
+    reading_.reset();
+    std::unique_ptr<Reading> now = read(target);
+    if (!now->status) return now->status;
+    std::string bytes = withedits(*now, edits_);
+    if (bytes != now->text) {
+        if (Status written = io::writewholefile(target, bytes); !written) {
+            // The file made above is still the empty one: this save never happened.
+            if (created && now->text.empty()) (void)io::removefile(target);
+            return written;
+        }
+        now = std::make_unique<Reading>();
+        now->text = std::move(bytes);
+    }
+    edits_.clear();
+    reading_ = std::move(now);
+    return Status::ok();
 }
 
 std::string getprivateprofilestring(const std::string& section, const std::string& key,

@@ -4,8 +4,8 @@
 // per character, and is never converted.
 //
 // Reading rules:
-// - Lines end at "\n"; a "\r" just before it belongs to the line ending. The last line needs
-//   no line ending.
+// - A line ends at "\r\n", at "\n" or at a "\r" that no "\n" follows, mixed as they come; the
+//   line ending belongs to no line. The last line needs no line ending.
 // - A line whose first non-blank byte is '[' and that holds a ']' after it is a section
 //   header; the name runs to the last ']' of the line ("[x]y]" is section "x]y"), and text
 //   after that ']' is ignored. Any other non-blank line is an entry of the section above it:
@@ -21,8 +21,9 @@
 //   encloses it. The default given by the caller loses only its trailing blanks (its leading
 //   ones stay), then such a pair of quotes.
 //
-// Writing rules (the file is read whole and written back whole through io::writewholefile,
-// so a failed write leaves the old file as it was):
+// Writing rules (the file is written back whole through io::writewholefile, so a failed write
+// leaves the old file as it was; a symbolic link is written through: its target gets the new
+// bytes and the link stays):
 // - The key, the value and a new section's name lose their leading blanks; trailing blanks
 //   are kept.
 // - An existing entry keeps its line up to and including its '=' and its line ending; only
@@ -33,10 +34,18 @@
 //   last line that had none. A missing file is created; something at path that is not a
 //   regular file (a named pipe, a folder) is left alone and the write fails.
 // - New lines end with "\r\n".
+//
+// Each lookup and each store costs one pass over the file at most, however large it is: the
+// first look at a section indexes its entries, and every later look at it uses that index.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "io/status.h"
 
 namespace dp {
 
@@ -57,33 +66,62 @@ std::string getprivateprofilestring(const std::string& section, const std::strin
 bool writeprivateprofilestring(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& path);
 
-// A settings file read once, for a run of lookups and stores that ends in at most one write:
-// the same rules as the two functions above, which are one lookup or one store of it.
+// A settings file for a run of lookups and stores that ends in at most one write. It is read
+// once, at the first lookup. Stores are kept as entries of their own; save() then takes an
+// exclusive lock on the file, reads it again and changes only those entries, so that another
+// program's (or another window's) entries written in the meantime are kept.
 class ProfileFile {
   public:
-    // Reads the file at path. A missing file holds no entries; so does one that exists but
-    // cannot be read, or something that is not a regular file, or an empty path, and save()
-    // then refuses to write, so that a passing read failure never wipes the other sections.
+    // For the file at path; nothing is read yet. A missing file holds no entries; so does one
+    // that exists but cannot be read, or something that is not a regular file, or an empty
+    // path, and save() then refuses to write, so that a passing read failure never wipes the
+    // other sections.
     explicit ProfileFile(std::string path);
+    ~ProfileFile();
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
 
-    // The lookup of getprivateprofilestring over the bytes read (and stored since).
+    // The lookup of getprivateprofilestring over the bytes read (and the entries stored since).
     std::string get(const std::string& section, const std::string& key,
                     const std::string& defaultValue, int size) const;
 
-    // Stores the entry in memory. Returns false, changing nothing, for an entry the format
-    // cannot store (see writeprivateprofilestring).
-    bool set(const std::string& section, const std::string& key, const std::string& value);
+    // The same lookup without a buffer: the value (or the default) whole, however long.
+    std::string get(const std::string& section, const std::string& key,
+                    const std::string& defaultValue) const;
 
-    // Writes the file back whole (one write, one flush) when a store changed its bytes;
-    // nothing when none did. Returns false when the write failed or the file could not be
-    // read; the file on disk is then as it was.
-    bool save();
+    // Stores the entry in memory. Fails, changing nothing, for an entry the format cannot
+    // store (see writeprivateprofilestring). A store that gives an entry the bytes it already
+    // has in the reading is no change.
+    Status set(const std::string& section, const std::string& key, const std::string& value);
+
+    // When stores changed entries: locks the file (the file a symbolic link names), reads it
+    // again, changes those entries in what it holds now and writes it back whole (one write,
+    // one flush; none when it already holds them). Nothing when no store changed anything.
+    // Fails with the reason when the file could not be read at the first lookup, or cannot be
+    // locked, read or written; the file on disk is then as it was.
+    Status save();
 
   private:
+    struct Reading;
+    struct Edit {
+        std::string section;  // as stored: leading blanks removed
+        std::string key;
+        std::string value;
+    };
+
+    // Reads the settings file at path.
+    static std::unique_ptr<Reading> read(const std::string& path);
+    // The bytes of the reading with edits stored in it.
+    static std::string withedits(Reading& reading, const std::vector<Edit>& edits);
+
+    // The reading of the first lookup, made when first needed.
+    Reading& reading() const;
+    // The value bytes of key in section, as this object sees them; none when missing.
+    std::optional<std::string_view> stored(std::string_view section, std::string_view key) const;
+
     std::string path_;
-    std::string text_;
-    bool readable_ = true;
-    bool changed_ = false;
+    mutable std::unique_ptr<Reading> reading_;
+    std::vector<Edit> edits_;  // in the order of their first store
 };
 
 }  // namespace dp

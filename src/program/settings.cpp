@@ -55,7 +55,7 @@ Settings::Session::~Session() {
 
 std::string Settings::readinisetting(const std::string& section, const std::string& key) {
     const Session session(*this);
-    const std::string value = file_->get(section, key, path_, kSettingsBufferSize);
+    const std::string value = file_->get(section, key, path_);
     if (value.empty()) {
         reporter_.messagebox(kSettingsErrorTitle, kSettingsErrorText, BoxIcon::warning);
         return std::string();

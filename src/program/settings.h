@@ -2,7 +2,9 @@
 // The settings file: per league, the input folder, the output folder and the last selected
 // team, kept in one private-profile file ("depthpost.ini", see ProgramPlaces). Nothing is
 // kept between commands: a save (checkvalid) and a restore each read the file once and write
-// it back at most once, flushed once, so that the file holds what was last saved.
+// it at most once, flushed once, so that the file holds what was last saved. The write locks
+// the file, reads it again and changes only the entries this object stored, so that two
+// windows (or two programs) saving at the same time keep each other's entries.
 //
 // Each league has the section "league:" + its name in ASCII lower case, so leagues whose
 // names differ only in case share one section. It holds three pairs of a flag and a value:
@@ -26,8 +28,6 @@ inline constexpr const char* kSettingsErrorText =
     "An error has occurred while calling the API function";
 // That box carries the program title.
 inline constexpr const char* kSettingsErrorTitle = "DepthPost";
-// The buffer the settings are read with: values longer than 254 bytes are cut.
-inline constexpr int kSettingsBufferSize = 255;
 
 // "league:" + leagueName with ASCII letters in lower case.
 std::string leaguesection(const std::string& leagueName);
@@ -40,8 +40,9 @@ class Settings {
 
     const std::string& path() const { return path_; }
 
-    // Reads key in section with a 255-byte buffer and the settings path as the default, so a
-    // missing file, section or key yields the settings path. A present but empty (or blank)
+    // Reads key in section, whole however long it is (a folder cut short would name a folder
+    // that does not exist), with the settings path as the default, so a missing file, section
+    // or key yields the settings path. A present but empty (or blank)
     // value shows the warning box and yields the empty text. Otherwise returns the value with
     // the spaces at both ends removed.
     std::string readinisetting(const std::string& section, const std::string& key);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <filesystem>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -164,7 +165,22 @@ const WriteCase kWriteCases[] = {
     {"SemicolonLineIsAnEntryNotAComment", "[a]\r\n;k=0\r\n", "a", "k", "1",
      "[a]\r\n;k=0\r\nk=1\r\n"},
     {"NewSectionNameLosesLeadingBlanksOnly", "", "  s ", "k", "v", "[s ]\r\nk=v\r\n"},
+    // A lone CR ends a line as CR LF and LF do, mixed in one file; the lines after the changed
+    // one stay as they were.
+    {"LoneCrFileKeepsTheLinesAfterAReplacedValue", "[a]\rx=1\ry=2\r[b]\rx=3\r", "a", "x", "9",
+     "[a]\rx=9\ry=2\r[b]\rx=3\r"},
+    {"LoneCrFileGetsANewKeyInItsSection", "[a]\rx=1\r\r[b]\ry=2\r", "a", "z", "3",
+     "[a]\rx=1\rz=3\r\n\r[b]\ry=2\r"},
+    {"LoneCrLastLineCountsAsEnded", "[a]\rx=1\r", "b", "k", "v", "[a]\rx=1\r[b]\r\nk=v\r\n"},
+    {"MixedEndingsEachEndALine", "[a]\r\nx=1\ry=2\n[b]\rk=v", "b", "k", "w",
+     "[a]\r\nx=1\ry=2\n[b]\rk=w"},
+    {"CrBeforeCrLfIsTwoLineEndings", "[a]\rx=1\r\r\ny=2", "a", "y", "3", "[a]\rx=1\r\r\ny=3"},
+    {"LoneCrBareKeyGetsItsValue", "[a]\rbare\rk=v\r", "a", "bare", "1", "[a]\rbare=1\rk=v\r"},
 };
+
+void PrintTo(const WriteCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PrivateProfileWrite : public ::testing::TestWithParam<WriteCase> {};
 
@@ -201,6 +217,26 @@ TEST(PrivateProfile, SettingsValuesReadBackAsWritten) {
         SCOPED_TRACE(value);
         ASSERT_TRUE(writeprivateprofilestring("league:x", "inpath", value, path));
         EXPECT_EQ(getprivateprofilestring("league:x", "inpath", "", 255, path), value);
+    }
+}
+
+// Every line ending ends a line for a lookup too: a lone CR no longer joins a line to the
+// lines after it.
+TEST(PrivateProfile, EveryLineEndingEndsALineForLookups) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path() + "settings.ini";
+    test::writefile(path, "[a]\rk=1\r[b]\rk=2\r\n[c]\nk=3\rj=\"x\"\r\r\n[d]\r\rk=4");
+    const struct {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"a", "k", "1"}, {"b", "k", "2"}, {"c", "k", "3"},
+        {"c", "j", "x"}, {"d", "k", "4"}, {"a", "[b]", "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(getprivateprofilestring(c.section, c.key, "-", 255, path), c.expected);
     }
 }
 
@@ -311,6 +347,145 @@ TEST(PrivateProfile, AWriteThatChangesNothingLeavesTheFileAlone) {
     EXPECT_TRUE(writeprivateprofilestring("league:x", "inpath", "/other/", path));
     EXPECT_NE(inodeof(path), first);
     EXPECT_EQ(getprivateprofilestring("league:x", "inpath", "", 255, path), "/other/");
+}
+
+}  // namespace
+}  // namespace dp
+
+namespace dp {
+namespace {
+
+std::vector<std::string> namesin(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A settings file that is a symbolic link (into a folder of dotfiles, say) is written through:
+// the link stays a link, the file it names gets the new bytes by a rename in its own folder,
+// and nothing is left beside the link or the file.
+TEST(PrivateProfile, ALinkedFileIsWrittenThroughAndTheLinkStays) {
+    const struct {
+        const char* name;
+        const char* target;   // the link's text; "<abs>" + name: the absolute path in "real/"
+        const char* initial;  // nullptr: the target does not exist yet
+    } cases[] = {
+        {"RelativeLinkIntoAnotherFolder", "real/depthpost.ini", "[other]\r\nk=kept\r\n"},
+        {"AbsoluteLink", "<abs>", "[other]\r\nk=kept\r\n"},
+        {"LinkToALink", "chain.ini", "[other]\r\nk=kept\r\n"},
+        {"DanglingLinkCreatesItsTarget", "real/depthpost.ini", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchFolder scratch;
+        std::filesystem::create_directories(scratch.file("real"));
+        const std::string real = scratch.file("real/depthpost.ini");
+        if (c.initial != nullptr) test::writefile(real, c.initial);
+        std::filesystem::create_symlink("real/depthpost.ini", scratch.file("chain.ini"));
+        const std::string target = std::string(c.target) == "<abs>" ? real : c.target;
+        const std::string link = scratch.file("depthpost.ini");
+        std::filesystem::create_symlink(target, link);
+        const ino_t before = inodeof(real);
+
+        ASSERT_TRUE(writeprivateprofilestring("league:x", "inpath", "/in/", link));
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), target);
+        const std::string expected =
+            std::string(c.initial != nullptr ? c.initial : "") + "[league:x]\r\ninpath=/in/\r\n";
+        EXPECT_EQ(test::readfile(real), expected);
+        if (c.initial != nullptr) {
+            EXPECT_NE(inodeof(real), before) << "replaced by a rename";
+        }
+        EXPECT_EQ(getprivateprofilestring("league:x", "inpath", "", 255, link), "/in/");
+        EXPECT_EQ(namesin(scratch.path()),
+                  (std::vector<std::string>{"chain.ini", "depthpost.ini", "real"}));
+        EXPECT_EQ(namesin(scratch.file("real")), std::vector<std::string>{"depthpost.ini"});
+    }
+}
+
+TEST(PrivateProfile, ALinkLoopIsAFailedWriteThatChangesNothing) {
+    test::ScratchFolder scratch;
+    std::filesystem::create_symlink("b.ini", scratch.file("a.ini"));
+    std::filesystem::create_symlink("a.ini", scratch.file("b.ini"));
+    ProfileFile file(scratch.file("a.ini"));
+    ASSERT_TRUE(file.set("a", "k", "v"));
+    const Status saved = file.save();
+    EXPECT_FALSE(saved);
+    EXPECT_NE(saved.message().find("a.ini"), std::string::npos) << saved.message();
+    EXPECT_EQ(namesin(scratch.path()), (std::vector<std::string>{"a.ini", "b.ini"}));
+}
+
+// Two readers of one file, as two windows are: each save changes only the entries its own
+// object stored, in the file as it is at the save, so neither loses the other's entries.
+TEST(PrivateProfile, TwoReadersSavingKeepEachOthersEntries) {
+    test::ScratchFolder scratch;
+    const std::string path = scratch.file("depthpost.ini");
+    test::writefile(path, "[league:a]\r\ninpath=/a/\r\n[league:b]\r\ninpath=/b/\r\n");
+    ProfileFile first(path);
+    ProfileFile second(path);
+    EXPECT_EQ(first.get("league:a", "inpath", "-"), "/a/");
+    EXPECT_EQ(second.get("league:b", "inpath", "-"), "/b/");
+
+    ASSERT_TRUE(first.set("league:a", "inpath", "/a2/"));
+    ASSERT_TRUE(first.set("league:new", "k", "1"));
+    ASSERT_TRUE(second.set("league:b", "inpath", "/b2/"));
+    ASSERT_TRUE(second.set("league:b", "outpath", "/b-out/"));
+    ASSERT_TRUE(second.set("league:a", "inpath", "/a/")) << "as read: not a change";
+    ASSERT_TRUE(first.save());
+    ASSERT_TRUE(second.save());
+
+    EXPECT_EQ(test::readfile(path),
+              "[league:a]\r\ninpath=/a2/\r\n"
+              "[league:b]\r\ninpath=/b2/\r\noutpath=/b-out/\r\n"
+              "[league:new]\r\nk=1\r\n");
+    EXPECT_EQ(second.get("league:a", "inpath", "-"), "/a2/") << "a save reads the file anew";
+}
+
+// The stores of one object, applied together at its save, give the bytes that the same
+// stores written one at a time give.
+TEST(PrivateProfile, StoresSavedTogetherMatchStoresWrittenOneByOne) {
+    const std::string initial = "[a]\r\nx=1\r\n  bare\r\n\r\n[b]\ny=2\n[a]\nx=dup\nlast=0";
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } stores[] = {
+        {"b", "new", "n"}, {"a", "x", "9"},   {"c", "k", "1"},    {"A", " BARE", "b"},
+        {"a", "z", "3"},   {"c ", "K", "2"},  {"b", "y", "2"},    {"d", "k", "4"},
+        {"a", "x", "10"},  {"  c", "j", "5"}, {"b", "new", "n2"},
+    };
+    test::ScratchFolder scratch;
+    const std::string oneByOne = scratch.file("one.ini");
+    const std::string together = scratch.file("together.ini");
+    test::writefile(oneByOne, initial);
+    test::writefile(together, initial);
+    ProfileFile file(together);
+    for (const auto& s : stores) {
+        ASSERT_TRUE(writeprivateprofilestring(s.section, s.key, s.value, oneByOne));
+        ASSERT_TRUE(file.set(s.section, s.key, s.value));
+        EXPECT_EQ(file.get(s.section, s.key, "-"), s.value);
+    }
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(test::readfile(together), test::readfile(oneByOne));
+}
+
+TEST(PrivateProfile, FailuresCarryTheReason) {
+    test::ScratchFolder scratch;
+    ProfileFile missingFolder(scratch.file("absent/depthpost.ini"));
+    ASSERT_TRUE(missingFolder.set("a", "k", "v"));
+    const Status saved = missingFolder.save();
+    EXPECT_FALSE(saved);
+    EXPECT_NE(saved.message().find(scratch.file("absent/depthpost.ini")), std::string::npos)
+        << saved.message();
+    EXPECT_NE(saved.message().find("No such file"), std::string::npos) << saved.message();
+
+    ProfileFile file(scratch.file("depthpost.ini"));
+    const Status refused = file.set("a", "k", "two\nlines");
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.message().find("line break"), std::string::npos) << refused.message();
 }
 
 }  // namespace

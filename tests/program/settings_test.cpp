@@ -5,6 +5,8 @@
 #include "program/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "io/faults.h"
+#include "io/filelock.h"
 #include "io/files.h"
 #include "program/privateprofile.h"
 #include "support/reporters.h"
@@ -104,11 +107,22 @@ TEST_F(SettingsTest, MissingFileReadsSettingsPathSilently) {
     EXPECT_TRUE(reporter.boxes.empty());
 }
 
-TEST_F(SettingsTest, LongValueIsCutTo254) {
-    const std::string longFolder = "/" + std::string(400, 'd') + "/";
-    settings.writeinisetting("league:x", "inpath", longFolder);
-    EXPECT_EQ(stored("league:x", "inpath"), longFolder);  // the file holds it whole
-    EXPECT_EQ(settings.readinisetting("league:x", "inpath"), longFolder.substr(0, 254));
+// A folder is stored and read back whole however long its path is: cut to the length of a
+// buffer, it would name a folder that does not exist.
+TEST_F(SettingsTest, FoldersOfAnyLengthComeBackWhole) {
+    for (const std::size_t length : {254u, 255u, 300u, 5000u}) {
+        SCOPED_TRACE(length);
+        const std::string folder = "/" + std::string(length - 2, 'd') + "/";
+        ASSERT_EQ(folder.size(), length);
+        settings.checkvalid("Spring", folder, folder + "out/", 2);
+        EXPECT_EQ(stored("league:spring", "inpath"), folder.substr(0, 4095));
+
+        ProgramState state = openleague("Spring", 4);
+        settings.restoreleaguesettings(state, {});
+        EXPECT_EQ(state.inputFolder, folder);
+        EXPECT_EQ(state.outputFolder, folder + "out/");
+        EXPECT_EQ(state.selectedPosition, 1);
+    }
     EXPECT_TRUE(reporter.boxes.empty());
 }
 
@@ -348,10 +362,11 @@ int operationsof(const std::function<void()>& run) {
     return operations;
 }
 
-// Opening a league reads the settings file once and writes it back at most once, flushed once:
-// its operations are those of one whole-file read (none for a missing file) and, when the
-// section changes, one whole-file write.
-TEST_F(SettingsTest, OpeningALeagueReadsTheFileOnceAndWritesItAtMostOnce) {
+// Opening a league reads the settings file once; only when the section changes does it save,
+// and the save locks the file, reads it again and writes it once, flushed once: its operations
+// are those of one whole-file read (none for a missing file) and, when it writes, one lock, one
+// more read (of the empty file it makes first when there was none) and one whole-file write.
+TEST_F(SettingsTest, OpeningALeagueReadsTheFileOnceAndSavesOnlyAChange) {
     const std::string complete =
         "[league:spring]\r\nvalidinpath=yes\r\ninpath=/s/in/\r\nvalidoutpath=yes\r\n"
         "outpath=/s/out/\r\nvalidlastteam=yes\r\nlastteam=2\r\n";
@@ -369,10 +384,11 @@ TEST_F(SettingsTest, OpeningALeagueReadsTheFileOnceAndWritesItAtMostOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(path);
+        std::filesystem::remove(other);
         int expected = 0;
+        std::string bytes;
         if (c.initial != nullptr) {
             test::writefile(path, c.initial);
-            std::string bytes;
             expected += operationsof([&] { (void)io::readwholefile(path, bytes); });
         }
         ProgramState state = openleague("Spring", 4);
@@ -381,7 +397,18 @@ TEST_F(SettingsTest, OpeningALeagueReadsTheFileOnceAndWritesItAtMostOnce) {
         });
         const std::string after = test::readfile(path);
         if (c.writes) {
-            expected += operationsof([&] { (void)io::writewholefile(other, after); });
+            if (c.initial != nullptr) {
+                test::writefile(other, c.initial);
+            } else {
+                bool created = false;
+                expected += operationsof([&] { (void)io::createfileifmissing(other, created); });
+            }
+            expected += operationsof([&] {
+                io::FileLocks locks;
+                (void)locks.lockcurrentfile(other, io::LockKind::exclusive);
+                (void)io::readwholefile(other, bytes);
+                (void)io::writewholefile(other, after);
+            });
         } else {
             EXPECT_EQ(after, c.initial);
         }
@@ -425,6 +452,59 @@ TEST_F(SettingsTest, AReadFailingBetweenFlagAndValueNeverRestoresTheSettingsPath
         EXPECT_NE(stored("league:spring", "outpath"), path);
         EXPECT_GE(state.selectedPosition, 0) << "a set last team is never read as none";
     }
+}
+
+// Two windows, each with its own state and settings: while one restores a league (its save
+// comes at the end), the other saves another league, and then the first saves. The first
+// window's save writes its own entries into the file as it is then.
+TEST_F(SettingsTest, TwoWindowsSavingAtOnceKeepEachOthersEntries) {
+    test::writefile(path, "[league:fall]\r\nvalidinpath=yes\r\ninpath=/fall/old/\r\n");
+    RecordingReporter otherReporter;
+    Settings otherWindow(path, otherReporter);
+    ProgramState spring = openleague("Spring", 4);
+    settings.restoreleaguesettings(spring, [&](int) {
+        settings.savestate(spring);
+        otherWindow.checkvalid("Fall", "/fall/new/", "/fall/out/", 3);
+    });
+    EXPECT_EQ(stored("league:fall", "inpath"), "/fall/new/");
+    EXPECT_EQ(stored("league:fall", "lastteam"), "3");
+    EXPECT_EQ(stored("league:spring", "inpath"), kCurrentIn);
+    EXPECT_EQ(stored("league:spring", "lastteam"), "1");
+    EXPECT_TRUE(reporter.boxes.empty());
+    EXPECT_TRUE(otherReporter.boxes.empty());
+}
+
+// Two programs saving their own leagues over and over at the same time: the lock and the
+// fresh read of each save keep every save of the other.
+TEST_F(SettingsTest, TwoProgramsSavingAtOnceLoseNothing) {
+    constexpr int kSaves = 60;
+    test::writefile(path, "");
+    pid_t children[2];
+    for (int child = 0; child < 2; ++child) {
+        children[child] = ::fork();
+        ASSERT_GE(children[child], 0);
+        if (children[child] == 0) {
+            RecordingReporter quiet;
+            Settings mine(path, quiet);
+            const std::string name = "league" + std::to_string(child);
+            for (int save = 1; save <= kSaves; ++save) {
+                mine.checkvalid(name, "/in/" + std::to_string(save) + "/", "/out/", save);
+            }
+            ::_exit(quiet.boxes.empty() ? 0 : 1);
+        }
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+    }
+    for (const char* section : {"league:league0", "league:league1"}) {
+        SCOPED_TRACE(section);
+        EXPECT_EQ(stored(section, "inpath"), "/in/" + std::to_string(kSaves) + "/");
+        EXPECT_EQ(stored(section, "lastteam"), std::to_string(kSaves));
+    }
+    const std::string file = test::readfile(path);
+    EXPECT_EQ(file.find("[league:", file.find("[league:", 1) + 1), std::string::npos) << file;
 }
 
 }  // namespace
