@@ -28,7 +28,7 @@
 #include "io/files.h"
 #include "league/leaguefile.h"
 #include "updates/applyupdates.h"
-#include "updates/backup.h"
+#include "updates/undorun.h"
 #include "updates/updatefile.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "cli/cli.h"
 #include "cli/clireporter.h"
 #include "cli/options.h"
-#include "updates/backup.h"
+#include "updates/undorun.h"
 
 namespace dp::cli {
 

@@ -66,8 +66,9 @@ Status contentsprintoffile(const std::string& path, ContentsPrint& print);
 // Deletes the file at path. A file that is already gone is an error.
 Status removefile(const std::string& path);
 
-// Renames the file from over to (replacing a file there) in one step, and flushes the folder.
-// REQUIRES: both lie in the same folder. On error nothing was renamed.
+// Renames the file from over to (replacing a file there) in one step, and flushes the folder (a
+// failed flush is not reported: call flushfolder where it must be known). REQUIRES: both lie in
+// the same folder. On error nothing was renamed.
 Status renamefile(const std::string& from, const std::string& to);
 
 // Deletes the temporary files that writewholefile or copyfilesafely of path left beside it
@@ -103,7 +104,8 @@ Status listfolder(const std::string& folder, std::string_view name, std::size_t 
 // True when name matches pattern by the rule of listfolder.
 bool matchesfilepattern(std::string_view name, std::string_view pattern);
 
-// Creates folder and its missing parents. An existing folder is fine.
+// Creates folder and its missing parents, each flushed in its parent folder so that a crash
+// does not take it away again. An existing folder is fine.
 Status makefolders(const std::string& folder);
 
 // The file that path names once symbolic links are followed: path itself when it is no link
@@ -117,6 +119,15 @@ Status resolvelinks(const std::string& path, std::string& target);
 // Creates an empty regular file at path when nothing is there (created tells whether it did).
 // Something already at path is no error: callers look at what it is.
 Status createfileifmissing(const std::string& path, bool& created);
+
+// Flushes folder itself to disk, so that the names created, renamed or deleted in it survive a
+// crash. A file system that cannot flush folders at all passes; any other failure is an error.
+Status flushfolder(const std::string& folder);
+
+// The absolute path of the file at path with every symbolic link, "." and ".." resolved, so
+// that two spellings of one file give the same text and two files never do. A file that is not
+// there gives its resolved folder followed by its name. On error resolved is left empty.
+Status resolvedpath(const std::string& path, std::string& resolved);
 
 // True when a file can be created in folder (it exists and is writable by this process).
 bool folderwritable(const std::string& folder);
@@ -148,33 +159,76 @@ std::string currentfolder();
 // Makes folder the process's current folder.
 Status setcurrentfolder(const std::string& folder);
 
+// What tells one file and one version of its bytes from another, as the file system keeps it:
+// the file (device and inode), its length and the times of its last write and change. The
+// change time moves with every write and cannot be set back by a program.
+struct FileStamp {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    std::int64_t size = -1;
+    std::int64_t modified = 0;  // nanoseconds
+    std::int64_t changed = 0;   // nanoseconds
+    bool known() const { return size >= 0; }
+    bool operator==(const FileStamp&) const = default;
+};
+
+// Something that bytes are written into at 1-based positions, inside its bounds: a file
+// written in place, or a plan of the writes a run will make.
+class PositionalWriter {
+  public:
+    virtual ~PositionalWriter() = default;
+    // The file's path, for messages.
+    virtual const std::string& path() const = 0;
+    // Writes bytes at the 1-based position; a write that would reach outside writes nothing and
+    // is an error.
+    virtual Status write(std::int64_t position, std::string_view bytes) = 0;
+};
+
 // An existing file opened for reading and writing in place. It is never created and never
 // grows: every write must lie inside the file as it was when opened. The destructor closes a
 // file that is still open (without flushing); call close() to flush and learn the outcome.
-class InPlaceFile {
+class InPlaceFile : public PositionalWriter {
   public:
     InPlaceFile() = default;
     InPlaceFile(const InPlaceFile&) = delete;
     InPlaceFile& operator=(const InPlaceFile&) = delete;
     InPlaceFile(InPlaceFile&& other) noexcept;
     InPlaceFile& operator=(InPlaceFile&& other) noexcept;
-    ~InPlaceFile();
+    ~InPlaceFile() override;
 
     // Opens the existing regular file at path; anything else (a named pipe, a device, a folder)
     // is refused at once. REQUIRES: this object holds no open file.
     Status open(const std::string& path);
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const override { return path_; }
     // The file's length in bytes when it was opened.
     std::int64_t size() const { return size_; }
 
     // Writes bytes at the 1-based position. A write that would reach before position 1 or past
     // the end of the file writes nothing and is an error; so is a failed or short write.
-    Status write(std::int64_t position, std::string_view bytes);
+    Status write(std::int64_t position, std::string_view bytes) override;
 
     // From now on every successful write is also made in *bytes, which must hold the file's
     // bytes (so the caller knows what the file holds without reading it again). nullptr: none.
     void mirror(std::string* bytes) { mirror_ = bytes; }
+
+    // Reads the whole file through this descriptor (the bytes of the file that will be written,
+    // not of whatever the path names by then) and notes its stamp. A file that another program
+    // writes while it is read is an error. On error bytes is left empty.
+    Status readall(std::string& bytes);
+
+    // Ok when the path still names this file and nobody has written it since readall (or, when
+    // readall was not called, that the path still names it): called right before the first
+    // write, it finds a program that saved the file in the meantime, by writing it in place or
+    // by renaming a new file over it.
+    Status checkunchanged() const;
+    // Ok when the path still names this file: called after the last write, it finds a program
+    // that renamed a new file over it while it was written (the writes then went to a file that
+    // is no longer the league's).
+    Status checkstillatpath() const;
+
+    // Flushes the file to disk; it stays open.
+    Status flush();
 
     // Flushes the file to disk and closes it. Closing a file that is not open is ok.
     Status close();
@@ -184,6 +238,7 @@ class InPlaceFile {
     std::int64_t size_ = 0;
     std::string path_;
     std::string* mirror_ = nullptr;
+    FileStamp readStamp_;
 };
 
 }  // namespace dp::io

@@ -86,12 +86,12 @@ Status syncfile(int fd, const std::string& path) {
     return Status::ok();
 }
 
-// Flushes the folder that holds path so that a rename in it survives a crash. Best effort:
-// some file systems refuse to sync folders, which loses nothing already written.
+// Flushes the folder that holds path so that a rename in it survives a crash, as well as it
+// can: no operation of the fault hook, and no outcome (see flushfolder for one).
 void syncfolder(const std::string& path) {
-    int fd = ::open(folderofpath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folderofpath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    (void)::fsync(fd);
     ::close(fd);
 }
 
@@ -124,6 +124,9 @@ Status replacefile(const std::string& path, mode_t mode, Produce produce) {
         ::unlink(temp.c_str());
         return status;
     }
+    // The new file is in place, and stays so: a failed flush of its folder is not reported here
+    // (the old file is gone already). Callers for whom the rename must survive a crash before
+    // they go on flush the folder themselves (flushfolder) and stop when that fails.
     syncfolder(path);
     return Status::ok();
 }
@@ -270,6 +273,7 @@ Status overwritefile(const std::string& path, std::string_view bytes) {
 Status removefile(const std::string& path) {
     if (faults::injectfailure()) return injected(path, "cannot delete");
     if (::unlink(path.c_str()) != 0) return failure(path, "cannot delete", errno);
+    // Best effort: a deletion that a crash undoes leaves a file that the next run clears up.
     syncfolder(path);
     return Status::ok();
 }
@@ -279,7 +283,7 @@ Status renamefile(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) {
         return failure(to, "cannot replace it with " + from, errno);
     }
-    syncfolder(to);
+    syncfolder(to);  // as replacefile: callers that need it flush the folder themselves
     return Status::ok();
 }
 
@@ -341,9 +345,55 @@ bool isfolder(const std::string& path) {
 
 Status makefolders(const std::string& folder) {
     if (faults::injectfailure()) return injected(folder, "cannot create the folder");
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) return Status::error(folder + ": cannot create the folder: " + error.message());
+    // Each missing folder is made and then flushed in its parent, so that a crash cannot take
+    // away a folder that files were already written into.
+    std::string made;
+    std::size_t from = 0;
+    while (from < folder.size()) {
+        std::size_t to = folder.find('/', from);
+        if (to == std::string::npos) to = folder.size();
+        made = folder.substr(0, to);
+        from = to + 1;
+        if (made.empty() || made.back() == '/' || isfolder(made)) continue;
+        if (::mkdir(made.c_str(), 0777) != 0 && errno != EEXIST) {
+            return failure(folder, "cannot create the folder", errno);
+        }
+        if (Status flushed = flushfolder(folderofpath(made)); !flushed) {
+            return Status::error(folder + ": cannot create the folder: " + flushed.message());
+        }
+    }
+    if (!isfolder(folder)) return Status::error(folder + ": cannot create the folder: not a folder");
+    return Status::ok();
+}
+
+Status flushfolder(const std::string& folder) {
+    const std::string name = folder.empty() ? std::string(".") : folder;
+    if (faults::injectfailure()) return injected(name, "cannot flush the folder to disk");
+    FdGuard fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return failure(name, "cannot flush the folder to disk", errno);
+    if (::fsync(fd.get()) != 0) {
+        // Some file systems cannot flush a folder at all; they keep nothing to lose by it.
+        if (errno == EINVAL || errno == ENOTSUP) return Status::ok();
+        return failure(name, "cannot flush the folder to disk", errno);
+    }
+    return Status::ok();
+}
+
+Status resolvedpath(const std::string& path, std::string& resolved) {
+    resolved.clear();
+    const std::string whole = path.empty() ? std::string(".") : path;
+    if (char* real = ::realpath(whole.c_str(), nullptr); real != nullptr) {
+        resolved = real;
+        std::free(real);
+        return Status::ok();
+    }
+    if (errno != ENOENT) return failure(path, "cannot resolve the path", errno);
+    // A file that is not there (yet): its folder resolved, then its own name.
+    const std::string folder = folderofpath(whole);
+    char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (real == nullptr) return failure(path, "cannot resolve the path", errno);
+    resolved = withslash(real) + nameofpath(whole);
+    std::free(real);
     return Status::ok();
 }
 
@@ -391,7 +441,11 @@ std::string userconfigfolder() {
 }
 
 InPlaceFile::InPlaceFile(InPlaceFile&& other) noexcept
-    : fd_(other.fd_), size_(other.size_), path_(std::move(other.path_)), mirror_(other.mirror_) {
+    : fd_(other.fd_),
+      size_(other.size_),
+      path_(std::move(other.path_)),
+      mirror_(other.mirror_),
+      readStamp_(other.readStamp_) {
     other.fd_ = -1;
     other.mirror_ = nullptr;
 }
@@ -403,6 +457,7 @@ InPlaceFile& InPlaceFile::operator=(InPlaceFile&& other) noexcept {
         size_ = other.size_;
         path_ = std::move(other.path_);
         mirror_ = other.mirror_;
+        readStamp_ = other.readStamp_;
         other.fd_ = -1;
         other.mirror_ = nullptr;
     }
@@ -426,6 +481,83 @@ Status InPlaceFile::open(const std::string& path) {
     return Status::ok();
 }
 
+namespace {
+
+FileStamp stampof(const struct stat& info) {
+    FileStamp stamp;
+    stamp.device = static_cast<unsigned long long>(info.st_dev);
+    stamp.inode = static_cast<unsigned long long>(info.st_ino);
+    stamp.size = info.st_size;
+    stamp.modified = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changed = std::int64_t{info.st_ctim.tv_sec} * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+}  // namespace
+
+Status InPlaceFile::readall(std::string& bytes) {
+    bytes.clear();
+    if (fd_ < 0) return Status::error(path_ + ": cannot read: the file is not open");
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return failure(path_, "cannot read", errno);
+    std::string buffer(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        if (faults::injectfailure()) return injected(path_, "cannot read");
+        const ssize_t got = ::pread(fd_, buffer.data() + done, buffer.size() - done,
+                                    static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return failure(path_, "cannot read", errno);
+        }
+        if (got == 0) return Status::error(path_ + ": cannot read: the file shrank while read");
+        done += static_cast<std::size_t>(got);
+    }
+    struct stat after {};
+    if (::fstat(fd_, &after) != 0) return failure(path_, "cannot read", errno);
+    readStamp_ = stampof(after);
+    if (!(readStamp_ == stampof(info))) {
+        return Status::error(path_ + ": cannot read: another program wrote the file while it "
+                                     "was read");
+    }
+    size_ = info.st_size;
+    bytes = std::move(buffer);
+    return Status::ok();
+}
+
+Status InPlaceFile::checkunchanged() const {
+    if (fd_ < 0) return Status::error(path_ + ": the file is not open");
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd_, &held) != 0) return failure(path_, "cannot read", errno);
+    if (::stat(path_.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+        held.st_ino != named.st_ino) {
+        return Status::error(path_ +
+                             ": another program has put a new file in its place since it was "
+                             "read (the game saving the league?)");
+    }
+    if (readStamp_.known() && !(stampof(held) == readStamp_)) {
+        return Status::error(path_ +
+                             ": another program has written the file since it was read (the "
+                             "game saving the league?)");
+    }
+    return Status::ok();
+}
+
+Status InPlaceFile::checkstillatpath() const {
+    if (fd_ < 0) return Status::error(path_ + ": the file is not open");
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd_, &held) != 0) return failure(path_, "cannot read", errno);
+    if (::stat(path_.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+        held.st_ino != named.st_ino) {
+        return Status::error(path_ +
+                             ": another program has put a new file in its place while it was "
+                             "written (the game saving the league?)");
+    }
+    return Status::ok();
+}
+
 Status InPlaceFile::write(std::int64_t position, std::string_view bytes) {
     if (fd_ < 0) return Status::error(path_ + ": cannot write: the file is not open");
     const std::int64_t length = static_cast<std::int64_t>(bytes.size());
@@ -440,6 +572,11 @@ Status InPlaceFile::write(std::int64_t position, std::string_view bytes) {
         mirror_->replace(static_cast<std::size_t>(position - 1), bytes.size(), bytes);
     }
     return written;
+}
+
+Status InPlaceFile::flush() {
+    if (fd_ < 0) return Status::error(path_ + ": cannot flush to disk: the file is not open");
+    return syncfile(fd_, path_);
 }
 
 Status InPlaceFile::close() {

@@ -289,6 +289,12 @@ std::string leaguefileofchoice(const std::string& chosenPath) {
     return withoutextension(chosenPath) + ".lge";
 }
 
+LeagueFileNames leaguefilenames(const std::string& chosenPath) {
+    const std::string base = basename(chosenPath);
+    const std::string name = io::nameofpath(base);
+    return {leaguefileofchoice(chosenPath), playerfilepath(base, name), name};
+}
+
 OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
                           PlayerCodeTable& codes) {
     if (chosenPath.empty()) return OpenResult{OpenOutcome::cancelled, {}, {}};

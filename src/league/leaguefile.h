@@ -43,6 +43,15 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
 // is there, else the name with its last four characters replaced by ".lge".
 std::string leaguefileofchoice(const std::string& chosenPath);
 
+// The files and the name readleaguefile gives the league of chosenPath, found without reading
+// them: for commands that need only the league's names (undo works from its backups alone).
+struct LeagueFileNames {
+    std::string leagueFile;
+    std::string playerFile;
+    std::string leagueName;
+};
+LeagueFileNames leaguefilenames(const std::string& chosenPath);
+
 // Locks the game file at path (see io/filelock.h): readleaguefile takes shared locks while it
 // reads, the update run and undo exclusive ones. When another DepthPost run holds the file past
 // the wait, the message names the file and says that another update of the league is running.

@@ -59,7 +59,7 @@ bool getplayerstuff(LeagueModel& model, const PlayerCodeTable& table, std::strin
     return true;
 }
 
-Status putplayerposition(io::InPlaceFile& playerFile, const PlayerCodeTable& table,
+Status putplayerposition(io::PositionalWriter& playerFile, const PlayerCodeTable& table,
                          const RosterSlot& slot, std::uint8_t code) {
     if (slot.namePos == 0) {
         return Status::error(playerFile.path() + ": player " + std::to_string(slot.playerId) +
@@ -71,7 +71,7 @@ Status putplayerposition(io::InPlaceFile& playerFile, const PlayerCodeTable& tab
     return playerFile.write(slot.positionPos, std::string_view(&byte, 1));
 }
 
-Status putplayernames(io::InPlaceFile& playerFile, const PlayerCodeTable& table,
+Status putplayernames(io::PositionalWriter& playerFile, const PlayerCodeTable& table,
                       const RosterSlot& slot, std::string_view first, std::string_view last) {
     if (slot.namePos == 0) {
         return Status::error(playerFile.path() + ": player " + std::to_string(slot.playerId) +

@@ -41,13 +41,13 @@ bool getplayerstuff(LeagueModel& model, const PlayerCodeTable& table, std::strin
 
 // Writes the stored form of code at the slot's positionPos. A code without a stored form writes
 // nothing (and is not an error). REQUIRES: the slot's player was read (namePos != 0).
-Status putplayerposition(io::InPlaceFile& playerFile, const PlayerCodeTable& table,
+Status putplayerposition(io::PositionalWriter& playerFile, const PlayerCodeTable& table,
                          const RosterSlot& slot, std::uint8_t code);
 
 // Writes the stored forms of first (13 bytes) and last (13 bytes) at namePos + 0..25, each byte
 // at its own position; a byte without a stored form leaves the file's byte as it is.
 // REQUIRES: the slot's player was read (namePos != 0); first and last hold 13 bytes each.
-Status putplayernames(io::InPlaceFile& playerFile, const PlayerCodeTable& table,
+Status putplayernames(io::PositionalWriter& playerFile, const PlayerCodeTable& table,
                       const RosterSlot& slot, std::string_view first, std::string_view last);
 
 }  // namespace dp

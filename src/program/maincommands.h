@@ -16,6 +16,7 @@
 #include "program/programplaces.h"
 #include "program/settings.h"
 #include "updates/backup.h"
+#include "updates/undorun.h"
 #include "updates/programstate.h"
 #include "updates/reporter.h"
 #include "updates/viewer.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "io/files.h"
 #include "league/leaguefile.h"
 #include "league/playerfile.h"
+#include "updates/gamefiles.h"
 #include "updates/refusal.h"
 #include "updates/updatefile.h"
 #include "updates/viewer.h"
@@ -67,30 +69,68 @@ std::string shownposition(std::uint8_t code) {
     return label;
 }
 
+// Keeps the lines and boxes of a run that writes until its writes have reached the files, so
+// that no line claims an update that did not happen.
+class HeldReporter : public Reporter {
+  public:
+    void addline(const std::string& line) override { events_.push_back({false, {}, line, {}}); }
+    void messagebox(const std::string& title, const std::string& text, BoxIcon icon) override {
+        events_.push_back({true, title, text, icon});
+    }
+    void passon(Reporter& to) {
+        for (const Event& event : events_) {
+            if (event.box) {
+                to.messagebox(event.title, event.text, event.icon);
+            } else {
+                to.addline(event.text);
+            }
+        }
+        events_.clear();
+    }
+    void drop() { events_.clear(); }
+
+  private:
+    struct Event {
+        bool box;
+        std::string title;
+        std::string text;
+        BoxIcon icon;
+    };
+    std::vector<Event> events_;
+};
+
 class UpdateRun {
   public:
     UpdateRun(ProgramState& state, Reporter& reporter, ApplyMode mode)
         : state_(state),
           league_(state.league),
-          reporter_(reporter),
-          dry_(mode == ApplyMode::dryRun) {}
+          user_(reporter),
+          reporter_(mode == ApplyMode::dryRun ? reporter : held_),
+          dry_(mode == ApplyMode::dryRun),
+          files_(backupfiles(state)) {}
 
-    ApplyResult run();
+    ApplyResult run() {
+        steps();
+        held_.passon(user_);
+        return result_;
+    }
 
   private:
     // What to do after one update file.
     enum class Next { goOn, stop };
 
+    void steps();
     Status openfiles();
-    Status unchanged() const;
     Next handle(const std::string& name);
     Next write(int t, const std::string& teamName, const std::string& bytes,
                const UpdateContents& update);
-    void keepblock(int t, std::string_view bytes);
     void describe(int t, const UpdateContents& update);
-    void closefiles();
-    // Closes the files after a run that may have written, and records what it left in them.
-    void finish();
+    // Carries the planned writes to the game files under the run's record; false when the run
+    // stopped (a box has said why).
+    bool commit();
+    // The run stopped before anything of it reached the files: its lines and reports go, and
+    // one box says why.
+    void stopunchanged(const std::string& message);
     void fault(const std::string& message) {
         reporter_.messagebox(kProgramTitle, message, BoxIcon::warning);
         if (result_.status) result_.status = Status::error(message);
@@ -108,24 +148,27 @@ class UpdateRun {
 
     ProgramState& state_;
     const LeagueModel& league_;
-    Reporter& reporter_;
+    Reporter& user_;
+    HeldReporter held_;
+    Reporter& reporter_;  // user_ in a dry run, else held_ until the writes are done
     const bool dry_;
+    const BackupFiles files_;
     ApplyResult result_;
     FileReport* report_ = nullptr;  // the file being handled
     io::InPlaceFile leagueFile_;
     io::InPlaceFile playerFile_;
-    std::int64_t leagueSize_ = 0;
-    // The game files as they are now; a run that writes makes every write in them as well, so
-    // that it knows what it left in the files.
-    std::string leagueBytes_;
-    std::string playerBytes_;
-    bool uncertain_ = false;  // a write or flush of a game file failed
+    // The game files as read, and as the run's writes will leave them.
+    std::optional<PlannedFile> leaguePlan_;
+    std::optional<PlannedFile> playerPlan_;
+    // A planned write failed: the run stops with nothing written.
+    bool stopped_ = false;
+    std::string stopMessage_;
 };
 
-ApplyResult UpdateRun::run() {
+void UpdateRun::steps() {
     if (!league_.isloaded()) {
         fault("No league is open.");
-        return result_;
+        return;
     }
     // One run at a time: the locks are held until the run has returned.
     io::FileLocks locks;
@@ -133,90 +176,176 @@ ApplyResult UpdateRun::run() {
     if (dry_) {
         locked = lockgamefiles(locks, league_, io::LockKind::shared);
     } else {
-        locked = lockforupdate(locks, state_, true);
+        locked = lockforupdate(locks, state_, BackupFolder::makeWhenMissing);
     }
     if (!locked) {
         fault(locked.message() + kStoppedUnchanged);
-        return result_;
+        return;
+    }
+    if (!dry_) {
+        // What a cut-off run or undo left comes to a whole state before anything else.
+        const Recovery recovery = recoverinterruptedrun(files_, locks);
+        if (!recovery.status) {
+            fault(recovery.message + kStoppedUnchanged);
+            return;
+        }
+        if (recovery.what == Recovered::changedSince) {
+            // Its backups are the only copy of the league before that run: this run must not
+            // replace them before the user has had a chance to undo.
+            fault(recovery.message +
+                  " The update run was stopped; no game file was changed. Run it again to "
+                  "update the league as it is now.");
+            result_.undo = UndoChange::enable;
+            return;
+        }
+        if (recovery.what != Recovered::nothing) {
+            reporter_.messagebox(kProgramTitle, recovery.message, BoxIcon::warning);
+        }
+        followrecovery(state_.league, recovery);
     }
     // Both files can be written (and so restored), and they hold what the model was read from:
     // checked before anything is written, the backups included.
     if (Status opened = openfiles(); !opened) {
         fault(opened.message() + kStoppedUnchanged);
-        closefiles();
-        return result_;
+        return;
     }
-    if (Status same = unchanged(); !same) {
+    if (Status same = filesasremembered(league_, leaguePlan_->before(), playerPlan_->before());
+        !same) {
         fault(same.message() + kStoppedUnchanged);
-        closefiles();
-        return result_;
-    }
-    if (!dry_) {
-        const BackupResult backup = backupleague(state_);
-        if (!backup.status) {
-            std::string text = backup.status.message() + kStoppedUnchanged;
-            if (!backup.earlierKept) text += " The earlier update can no longer be undone.";
-            fault(text);
-            result_.undo = backup.earlierKept ? UndoChange::keep : UndoChange::disable;
-            closefiles();
-            return result_;
-        }
-        result_.undo = UndoChange::enable;
+        return;
     }
     std::vector<std::string> names;
     if (Status listed = findupdatefiles(state_.inputFolder, league_.leagueName, names); !listed) {
-        fault(listed.message() + kStoppedUnchanged);
-        finish();
-        return result_;
+        if (dry_) {
+            fault(listed.message() + kStoppedUnchanged);
+            return;
+        }
+        // The backups are still made, as by a run that finds no file: the error is the run's.
+        stopunchanged(listed.message() + kStoppedUnchanged);
+        return;
     }
     for (const std::string& name : names) {
         if (handle(name) == Next::stop) break;
     }
-    finish();
-    return result_;
+    if (stopped_) {
+        if (dry_) {
+            fault(stopMessage_);
+        } else {
+            stopunchanged(stopMessage_);
+        }
+        return;
+    }
+    if (dry_) return;
+    (void)commit();
 }
 
 Status UpdateRun::openfiles() {
-    if (!dry_) {
+    std::string leagueBytes;
+    std::string playerBytes;
+    if (dry_) {
+        if (Status read = io::readwholefile(league_.leagueFilePath, leagueBytes); !read) return read;
+        if (Status read = io::readwholefile(league_.playerFilePath, playerBytes); !read) return read;
+    } else {
+        // Read through the descriptors that will write: the bytes checked and backed up are
+        // those of the very files the run writes.
         if (Status opened = leagueFile_.open(league_.leagueFilePath); !opened) return opened;
         if (Status opened = playerFile_.open(league_.playerFilePath); !opened) return opened;
+        if (Status read = leagueFile_.readall(leagueBytes); !read) return read;
+        if (Status read = playerFile_.readall(playerBytes); !read) return read;
     }
-    if (Status read = io::readwholefile(league_.leagueFilePath, leagueBytes_); !read) return read;
-    if (Status read = io::readwholefile(league_.playerFilePath, playerBytes_); !read) return read;
-    leagueSize_ = static_cast<std::int64_t>(leagueBytes_.size());
-    leagueFile_.mirror(&leagueBytes_);
-    playerFile_.mirror(&playerBytes_);
+    leaguePlan_.emplace(league_.leagueFilePath, std::move(leagueBytes));
+    playerPlan_.emplace(league_.playerFilePath, std::move(playerBytes));
     return Status::ok();
 }
 
-Status UpdateRun::unchanged() const {
-    return filesasremembered(league_, leagueBytes_, playerBytes_);
+void UpdateRun::stopunchanged(const std::string& message) {
+    held_.drop();
+    result_.files.clear();
+    result_.applied = 0;
+    fault(message);
 }
 
-void UpdateRun::finish() {
-    closefiles();
-    if (dry_) return;
-    // What this run left in the files, for the next command's check and for undo's.
-    state_.league.leagueFilePrint = io::contentsprint(leagueBytes_);
-    state_.league.playerFilePrint = io::contentsprint(playerBytes_);
-    if (result_.applied > 0 || uncertain_) state_.league.rostersWritten = true;
-    // After a failed write or flush the files may hold something else: undo then restores
-    // without asking.
-    if (uncertain_) return;
-    if (Status recorded = recordfilesafterrun(state_); !recorded) {
-        fault(recorded.message() +
-              ". The update run is complete; undo puts back the league as it was before it.");
-    }
-}
-
-void UpdateRun::closefiles() {
-    // close() flushes: a file whose changes may not have reached the disk is a fault.
-    for (io::InPlaceFile* file : {&playerFile_, &leagueFile_}) {
-        if (Status closed = file->close(); !closed) {
-            uncertain_ = true;
-            fault(closed.message() + ". Undo puts back the league as it was before the run.");
+bool UpdateRun::commit() {
+    const PlannedFile& league = *leaguePlan_;
+    const PlannedFile& player = *playerPlan_;
+    RunRecord record;
+    record.stage = RunStage::writing;
+    Status made = io::resolvedpath(league.path(), record.leagueFile);
+    if (made) made = io::resolvedpath(player.path(), record.playerFile);
+    record.leagueBefore = io::contentsprint(league.before());
+    record.playerBefore = io::contentsprint(player.before());
+    record.leagueAfter = io::contentsprint(league.after());
+    record.playerAfter = io::contentsprint(player.after());
+    for (const auto* plan : {&league, &player}) {
+        for (const auto& [from, to] : plan->changedruns()) {
+            record.writes.push_back({plan == &player, static_cast<std::int64_t>(from) + 1,
+                                     plan->after().substr(from, to - from)});
         }
     }
+    // 1. The new backups, from the bytes checked, and the record of what the run will write.
+    if (made) made = makenewbackups(files_, league.before(), player.before(), record);
+    if (!made) {
+        stopunchanged(made.message() + kStoppedUnchanged);
+        return false;
+    }
+    // 2. Right before the first write: the files are still those read (the game has not saved
+    // over them meanwhile, in place or by a new file).
+    Status same = leagueFile_.checkunchanged();
+    if (same) same = playerFile_.checkunchanged();
+    if (!same) {
+        discardnewbackups(files_);
+        stopunchanged(same.message() + kStoppedUnchanged);
+        return false;
+    }
+    Status written = writeplanned(leagueFile_, league);
+    if (written) written = writeplanned(playerFile_, player);
+    if (written) written = leagueFile_.flush();
+    if (written) written = playerFile_.flush();
+    if (!written) {
+        // All or nothing: what was written goes back at once; if even that fails, the record
+        // lets the next command put it back.
+        Status back = putback(leagueFile_, league);
+        if (back) back = putback(playerFile_, player);
+        if (back) back = leagueFile_.flush();
+        if (back) back = playerFile_.flush();
+        if (back) {
+            discardnewbackups(files_);
+            stopunchanged(written.message() +
+                          ". The update run was stopped; what it had written was put back, so no "
+                          "game file was changed.");
+            return false;
+        }
+        stopunchanged(written.message() + kStoppedUndo +
+                      " (The next command does that by itself.)");
+        result_.undo = UndoChange::enable;
+        return false;
+    }
+    // After the last flush: the writes went to the files that are the league's.
+    Status there = leagueFile_.checkstillatpath();
+    if (there) there = playerFile_.checkstillatpath();
+    if (!there) {
+        discardnewbackups(files_);
+        stopunchanged(there.message() +
+                      ". Nothing of this update run reached the league: the game's save was "
+                      "left as the game wrote it. Open the league again and run the update "
+                      "again.");
+        return false;
+    }
+    (void)leagueFile_.close();
+    (void)playerFile_.close();
+    // What this run left in the files, for the next command's check and for undo's.
+    state_.league.leagueFilePrint = record.leagueAfter;
+    state_.league.playerFilePrint = record.playerAfter;
+    if (result_.applied > 0) state_.league.rostersWritten = true;
+    result_.undo = UndoChange::enable;
+    // 3. The run is complete: its backups and record take the place of the earlier ones.
+    if (Status committed = commitnewbackups(files_, record); !committed) {
+        fault(committed.message() +
+              ". The update run is complete; its backups are put in place by the next command, "
+              "and undo puts back the league as it was before the run.");
+        return false;
+    }
+    return true;
 }
 
 UpdateRun::Next UpdateRun::handle(const std::string& name) {
@@ -255,27 +384,13 @@ UpdateRun::Next UpdateRun::handle(const std::string& name) {
         notupdated(teamName, " has no roster in the league file!");
         return Next::goOn;
     }
-    if (std::int64_t{team.rosterPos} - 1 + kRosterBlockBytes > leagueSize_) {
+    if (std::int64_t{team.rosterPos} - 1 + kRosterBlockBytes >
+        static_cast<std::int64_t>(leaguePlan_->before().size())) {
         notupdated(teamName, " roster lies outside the league file!");
         return Next::goOn;
     }
     describe(t, update);
-    if (dry_) {
-        report_->outcome = FileOutcome::applied;
-        addline(teamName + " succesfully updated!");
-        for (const SlotChange& change : report_->changes) reporter_.addline(changeline(change));
-        ++result_.applied;
-        keepblock(t, bytes);
-        return Next::goOn;
-    }
     return write(t, teamName, bytes, update);
-}
-
-void UpdateRun::keepblock(int t, std::string_view bytes) {
-    // A later file for the same team compares with what this one would have written, as a real
-    // run's writes do in leagueBytes_.
-    leagueBytes_.replace(static_cast<std::size_t>(league_.team(t).rosterPos - 1), kRosterBlockBytes,
-                         bytes.substr(0, kRosterBlockBytes));
 }
 
 void UpdateRun::explain(int t, std::string_view bytes) {
@@ -285,38 +400,41 @@ void UpdateRun::explain(int t, std::string_view bytes) {
     report_->madeWithKey = refusal.madeWithKey;
     report_->belongsToTeam = refusal.belongsToTeam;
     // The player file as read, with this run's writes: the names as they stand now.
-    for (const std::string& line : refusallines(refusal, league_, t, state_.codes, playerBytes_)) {
+    for (const std::string& line :
+         refusallines(refusal, league_, t, state_.codes, playerPlan_->after())) {
         addline(line);
     }
 }
 
 UpdateRun::Next UpdateRun::write(int t, const std::string& teamName, const std::string& bytes,
                                  const UpdateContents& update) {
+    // The writes go to the plans; commit() carries them to the files once all are known.
     const std::string_view block = std::string_view(bytes).substr(0, kRosterBlockBytes);
-    if (Status written = leagueFile_.write(league_.team(t).rosterPos, block); !written) {
-        report_->changes.clear();
-        addline(teamName + " was not updated!");
-        uncertain_ = true;
-        fault(written.message() + kStoppedUndo);
+    if (Status written = leaguePlan_->write(league_.team(t).rosterPos, block); !written) {
+        stopped_ = true;
+        stopMessage_ = written.message() + kStoppedUnchanged;
         return Next::stop;
     }
     ++result_.applied;
     report_->outcome = FileOutcome::applied;
     addline(teamName + " succesfully updated!");
+    if (dry_) {
+        for (const SlotChange& change : report_->changes) reporter_.addline(changeline(change));
+    }
     for (const PlayerChange& change : playerchanges(state_, t, update)) {
         const auto e = static_cast<std::size_t>(change.entry);
         Status written;
         if (change.position) {
             written =
-                putplayerposition(playerFile_, state_.codes, *change.player, update.positions[e]);
+                putplayerposition(*playerPlan_, state_.codes, *change.player, update.positions[e]);
         }
         if (written && change.names) {
-            written = putplayernames(playerFile_, state_.codes, *change.player,
+            written = putplayernames(*playerPlan_, state_.codes, *change.player,
                                      update.firstNames[e], update.lastNames[e]);
         }
         if (!written) {
-            uncertain_ = true;
-            fault(written.message() + kStoppedUndo);
+            stopped_ = true;
+            stopMessage_ = written.message() + kStoppedUnchanged;
             return Next::stop;
         }
     }
@@ -326,7 +444,7 @@ UpdateRun::Next UpdateRun::write(int t, const std::string& teamName, const std::
 void UpdateRun::describe(int t, const UpdateContents& update) {
     const TeamRecord& team = league_.team(t);
     const UpdateContents now = decodeupdatefile(
-        std::string_view(leagueBytes_)
+        std::string_view(leaguePlan_->after())
             .substr(static_cast<std::size_t>(team.rosterPos - 1), kRosterBlockBytes),
         t, team.keyByte);
     const std::vector<PlayerChange> changes = playerchanges(state_, t, update);

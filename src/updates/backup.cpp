@@ -1,191 +1,259 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "updates/backup.h"
 
-#include <array>
-#include <cstdlib>
-#include <filesystem>
+#include <cstring>
 
 #include "io/files.h"
 #include "io/text.h"
 #include "league/leaguefile.h"
+#include "updates/gamefiles.h"
 
 namespace dp {
 namespace {
 
-// path made absolute against the current folder and normalized, so that the same league named
-// in two ways compares equal (a pure text operation: links are not followed).
-std::string absolutepath(const std::string& path) {
-    const std::string full = !path.empty() && path[0] == '/' ? path : io::currentfolder() + path;
-    return std::filesystem::path(full).lexically_normal().string();
+// A record's file may not be larger than this: the writes of a run over 30 teams take a few
+// tens of kilobytes.
+constexpr std::int64_t kMaxRecordBytes = std::int64_t{1} << 24;
+
+// Removes the file at path when it is there. Returns what failed, or nothing.
+Status removeifthere(const std::string& path) {
+    if (!io::isregularfile(path)) return Status::ok();
+    return io::removefile(path);
 }
 
-// One of the backup files: its name, and beside it the name it has while a new pair is being
-// made (".new").
-struct BackupFile {
-    std::string placed;
-    std::string pending;
-};
-
-// The two backups and their source record. They are made and placed in the order league,
-// player, source: the source record, written last, marks a new pair complete.
-struct BackupFiles {
-    BackupFile league;
-    BackupFile player;
-    BackupFile source;
-
-    std::array<const BackupFile*, 3> inorder() const { return {&league, &player, &source}; }
-};
-
-BackupFiles backupfiles(const ProgramState& state) {
-    const auto file = [](const std::string& path) { return BackupFile{path, path + ".new"}; };
-    return {file(state.leagueBackupPath), file(state.playerBackupPath),
-            file(backupsourcepath(state))};
+// Whether current is before with some of writes made, each byte of a write either as before or
+// as the write has it, and every other byte as before: what a run that was cut off while it
+// wrote leaves (and never what the game leaves when it saves a week).
+bool partlywritten(std::string_view current, std::string_view before,
+                   const std::vector<RecordedWrite>& writes, bool playerFile) {
+    if (current.size() != before.size()) return false;
+    std::vector<bool> covered;  // only built when a byte differs
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        if (current[i] == before[i]) continue;
+        bool allowed = false;
+        for (const RecordedWrite& write : writes) {
+            if (write.playerFile != playerFile) continue;
+            const auto from = static_cast<std::size_t>(write.position - 1);
+            if (i >= from && i < from + write.bytes.size() && write.bytes[i - from] == current[i]) {
+                allowed = true;
+                break;
+            }
+        }
+        if (!allowed) return false;
+    }
+    return true;
 }
 
-// Renames the pending files that are still there over the placed ones, the source record last.
-Status placependingbackups(const BackupFiles& files) {
-    for (const BackupFile* file : files.inorder()) {
-        if (!io::isregularfile(file->pending)) continue;
-        if (Status renamed = io::renamefile(file->pending, file->placed); !renamed) {
-            return renamed;
+// Renames the new files that are still there over the ones in place, the record last.
+Status placenew(const BackupFiles& files) {
+    const std::pair<const std::string*, const std::string*> order[] = {
+        {&files.pendingLeague, &files.league},
+        {&files.pendingPlayer, &files.player},
+        {&files.pendingRecord, &files.record},
+    };
+    for (const auto& [from, to] : order) {
+        if (!io::isregularfile(*from)) continue;
+        if (Status renamed = io::renamefile(*from, *to); !renamed) return renamed;
+    }
+    return Status::ok();
+}
+
+Status removetemporaries(const BackupFiles& files) {
+    for (const std::string* name : {&files.league, &files.player, &files.record,
+                                    &files.pendingLeague, &files.pendingPlayer,
+                                    &files.pendingRecord}) {
+        if (Status removed = io::removestaletemporaries(*name); !removed) return removed;
+    }
+    return Status::ok();
+}
+
+Recovery failed(Status status) {
+    Recovery result;
+    result.message = status.message();
+    result.status = std::move(status);
+    result.what = Recovered::failed;
+    return result;
+}
+
+Recovery recovered(Recovered what, std::string message) {
+    Recovery result;
+    result.what = what;
+    result.message = std::move(message);
+    return result;
+}
+
+// The game files a record names, and what they hold now.
+struct GameBytes {
+    std::string leagueFile;
+    std::string playerFile;
+    std::string league;
+    std::string player;
+};
+
+Status readgame(const RunRecord& record, GameBytes& game) {
+    game.leagueFile = record.leagueFile;
+    game.playerFile = record.playerFile;
+    if (Status read = io::readwholefile(game.leagueFile, game.league); !read) return read;
+    return io::readwholefile(game.playerFile, game.player);
+}
+
+Status lockrecorded(io::FileLocks& locks, const RunRecord& record) {
+    for (const std::string* game : {&record.leagueFile, &record.playerFile}) {
+        if (game->empty() || !io::pathexists(*game)) continue;
+        if (Status locked = lockgamefile(locks, *game, io::LockKind::exclusive); !locked) {
+            return locked;
         }
     }
     return Status::ok();
 }
 
-// Finishes what a backupleague that was killed (or whose renames failed) left behind. With the
-// new source record written, the new pair was complete: it is put in place (the game files were
-// not yet written: writing starts only once backupleague has returned). Without it, the pending
-// files are removed and the earlier pair stays as it was. Then removes the temporaries that a
-// killed copy left beside the backups.
-struct Settled {
-    Status status;
-    bool replaced = false;  // the earlier pair was replaced by a pending one
-};
-
-Settled settlebackups(const BackupFiles& files) {
-    Settled settled;
-    if (!io::isfolder(io::folderofpath(files.league.placed))) return settled;  // no backups at all
-    if (io::isregularfile(files.source.pending)) {
-        settled.replaced = true;
-        if (Status placed = placependingbackups(files); !placed) return {placed, true};
-    } else {
-        for (const BackupFile* file : {&files.league, &files.player}) {
-            if (!io::isregularfile(file->pending)) continue;
-            if (Status removed = io::removefile(file->pending); !removed) return {removed, false};
-        }
+// A backup's bytes, checked against the print the record holds of it.
+Status readbackup(const std::string& path, const io::ContentsPrint& print, std::string& bytes) {
+    if (Status read = io::readwholefile(path, bytes); !read) return read;
+    if (print.known() && io::contentsprint(bytes) != print) {
+        bytes.clear();
+        return Status::error(path +
+                             ": the backup does not hold what the update run backed up (it was "
+                             "changed since)");
     }
-    for (const std::string BackupFile::*name : {&BackupFile::placed, &BackupFile::pending}) {
-        for (const BackupFile* file : files.inorder()) {
-            if (Status removed = io::removestaletemporaries(file->*name); !removed) {
-                return {removed, settled.replaced};
-            }
-        }
+    return Status::ok();
+}
+
+// A run cut off after its new backups and record were complete: forward when it had written
+// everything, back when it had written part, and left alone when the league changed since.
+Recovery recoverwriting(const BackupFiles& files, RunRecord record) {
+    const std::string& league = record.leagueFile;
+    GameBytes game;
+    if (Status read = readgame(record, game); !read) {
+        return failed(Status::error(read.message() + ". An update run of " + league +
+                                    " was cut off and cannot be finished or put back now; its "
+                                    "backups are kept in " +
+                                    io::folderofpath(files.league) + "."));
     }
-    return settled;
-}
-
-// What the backups' record holds.
-struct BackupRecord {
-    std::string source;  // the absolute path of the league file the backups were made from
-    io::ContentsPrint leagueAfter;  // what the game files held when the run ended (if known)
-    io::ContentsPrint playerAfter;
-    bool restoring = false;  // an undo has begun writing the backups back
-};
-
-std::string printtext(const io::ContentsPrint& print) {
-    return std::to_string(print.size) + ":" + std::to_string(print.hash);
-}
-
-bool parseprint(const std::string& text, io::ContentsPrint& print) {
-    const auto colon = text.find(':');
-    if (colon == std::string::npos) return false;
-    char* end = nullptr;
-    const long long size = std::strtoll(text.c_str(), &end, 10);
-    if (end != text.c_str() + colon || size < 0) return false;
-    const unsigned long long hash = std::strtoull(text.c_str() + colon + 1, &end, 10);
-    if (*end != '\0') return false;
-    print = io::ContentsPrint{size, hash};
-    return true;
-}
-
-std::string recordtext(const BackupRecord& record) {
-    std::string text = record.source + "\n";
-    if (record.leagueAfter.known() && record.playerAfter.known()) {
-        text +=
-            "after " + printtext(record.leagueAfter) + " " + printtext(record.playerAfter) + "\n";
+    if (io::contentsprint(game.league) == record.leagueAfter &&
+        io::contentsprint(game.player) == record.playerAfter) {
+        if (Status committed = commitnewbackups(files, record); !committed) return failed(committed);
+        return recovered(Recovered::forward,
+                         "An update run of " + league +
+                             " was cut off after it had written everything: its backups were put "
+                             "in place, and Undo Last Update puts back the league as it was "
+                             "before that run.");
     }
-    if (record.restoring) text += "restoring\n";
-    return text;
-}
-
-// Reads a record; lines it does not know are passed over (the first line alone is what
-// earlier versions wrote).
-BackupRecord parserecord(const std::string& text) {
-    BackupRecord record;
-    std::size_t from = 0;
-    bool first = true;
-    while (from < text.size()) {
-        std::size_t to = text.find('\n', from);
-        if (to == std::string::npos) to = text.size();
-        const std::string line = text.substr(from, to - from);
-        from = to + 1;
-        if (first) {
-            record.source = line;
-            first = false;
-        } else if (line == "restoring") {
-            record.restoring = true;
-        } else if (line.rfind("after ", 0) == 0) {
-            const auto blank = line.find(' ', 6);
-            io::ContentsPrint leagueAfter;
-            io::ContentsPrint playerAfter;
-            if (blank != std::string::npos && parseprint(line.substr(6, blank - 6), leagueAfter) &&
-                parseprint(line.substr(blank + 1), playerAfter)) {
-                record.leagueAfter = leagueAfter;
-                record.playerAfter = playerAfter;
-            }
-        }
+    std::string leagueBefore;
+    std::string playerBefore;
+    Status read = readbackup(files.pendingLeague, record.leagueBefore, leagueBefore);
+    if (read) read = readbackup(files.pendingPlayer, record.playerBefore, playerBefore);
+    if (!read) {
+        return failed(Status::error(read.message() + ". An update run of " + league +
+                                    " was cut off; nothing was changed."));
     }
-    return record;
-}
-
-const char* const kNoBackupFolder =
-    "There is no folder for the backups: HOME is not set and the password database gives this "
-    "user no home folder";
-
-// Deletes both backups, then their record, last and only once both are gone: while it says that
-// a restore began and a backup is left, the next undo knows that only clearing up remains.
-// Returns what could not be deleted, or nothing.
-std::string removebackups(const BackupFiles& files) {
-    std::string problems;
-    const auto remove = [&](const std::string& name) {
-        if (!io::isregularfile(name)) return true;
-        Status removed = io::removefile(name);
-        if (!removed) problems += (problems.empty() ? "" : "; ") + removed.message();
-        return static_cast<bool>(removed);
+    const bool leagueOurs = partlywritten(game.league, leagueBefore, record.writes, false);
+    const bool playerOurs = partlywritten(game.player, playerBefore, record.writes, true);
+    if (!leagueOurs || !playerOurs) {
+        // Someone else wrote the files after the run was cut off (the game saved a week): that
+        // is a whole state of its own, and it is left as it is. The run's backups are the only
+        // copy of the league before it, so they go in place, with nothing known of what the run
+        // left: undo asks before it restores them.
+        record.stage = RunStage::cutOff;
+        record.leagueAfter = io::ContentsPrint{};
+        record.playerAfter = io::ContentsPrint{};
+        record.writes.clear();
+        Status placed = io::writewholefile(files.pendingRecord, recordtext(record));
+        if (placed) placed = placenew(files);
+        if (!placed) return failed(placed);
+        return recovered(Recovered::changedSince,
+                         "An update run of " + league +
+                             " was cut off, and the league files have been changed since (the "
+                             "game may have played on): they were left as they are. The backups "
+                             "of the league as it was before that run are kept; Undo Last Update "
+                             "puts them back, and asks first.");
+    }
+    const bool leagueWritten = game.league != leagueBefore;
+    const bool playerWritten = game.player != playerBefore;
+    struct PutBack {
+        bool written;
+        const std::string* path;
+        const std::string* bytes;
     };
-    const bool leagueGone = remove(files.league.placed);
-    const bool playerGone = remove(files.player.placed);
-    if (leagueGone && playerGone) remove(files.source.placed);
-    return problems;
+    for (const PutBack& file : {PutBack{leagueWritten, &game.leagueFile, &leagueBefore},
+                                PutBack{playerWritten, &game.playerFile, &playerBefore}}) {
+        if (!file.written) continue;
+        if (Status restored = io::overwritefile(*file.path, *file.bytes); !restored) {
+            return failed(Status::error(restored.message() + ". An update run of " + league +
+                                        " was cut off while it wrote; putting back what it wrote "
+                                        "failed, and is tried again by the next command; its "
+                                        "backups are kept."));
+        }
+    }
+    discardnewbackups(files);
+    if (!leagueWritten && !playerWritten) {
+        return recovered(Recovered::notWritten, "An update run of " + league +
+                                                    " was cut off before it wrote anything; "
+                                                    "nothing was changed.");
+    }
+    return recovered(Recovered::back,
+                     "An update run of " + league +
+                         " was cut off while it wrote: the league file and the player file were "
+                         "put back as they were before that run. Run the update again.");
 }
 
-std::string newerfilestext(const ProgramState& state) {
-    const LeagueModel& league = state.league;
-    return "The league has changed since the update: " + league.leagueFilePath + " and " +
-           league.playerFilePath +
-           " no longer hold what the update left in them (the game may have played on since "
-           "then). Undo would put back the league as it was before the update, and everything "
-           "that changed in it since the update would be lost from these files; they would be "
-           "kept as " +
-           replacedleaguepath(state) + " and " + replacedplayerpath(state) + ".";
+// An undo cut off after it began to write the backups back: it is finished (the user had
+// agreed to it), or, when only deleting the backups was left, that is done.
+Recovery recoverrestoring(const BackupFiles& files, RunRecord record) {
+    const std::string& league = record.leagueFile;
+    const bool leagueThere = io::isregularfile(files.league);
+    const bool playerThere = io::isregularfile(files.player);
+    if (record.stage == RunStage::restoring && (!leagueThere || !playerThere)) {
+        // Only when both files already hold the backups' bytes may the rest go.
+        GameBytes game;
+        const bool done = record.leagueBefore.known() && record.playerBefore.known() &&
+                          readgame(record, game) &&
+                          io::contentsprint(game.league) == record.leagueBefore &&
+                          io::contentsprint(game.player) == record.playerBefore;
+        if (!done) {
+            return failed(Status::error(
+                (leagueThere ? files.player : files.league) +
+                ": the backup file is missing, so the undo of " + league +
+                " that was cut off cannot be finished. Nothing was changed; the " +
+                ((leagueThere || playerThere) ? "other backup is" : "record is") + " kept."));
+        }
+        record.stage = RunStage::restored;
+    }
+    if (record.stage == RunStage::restoring) {
+        std::string leagueBytes;
+        std::string playerBytes;
+        Status ready = readbackup(files.league, record.leagueBefore, leagueBytes);
+        if (ready) ready = readbackup(files.player, record.playerBefore, playerBytes);
+        if (ready) ready = io::overwritefile(record.leagueFile, leagueBytes);
+        if (ready) ready = io::overwritefile(record.playerFile, playerBytes);
+        if (!ready) {
+            return failed(Status::error(ready.message() + ". The undo of " + league +
+                                        " that was cut off could not be finished; both backups "
+                                        "are kept, and the next command tries again."));
+        }
+        record.stage = RunStage::restored;
+        (void)io::writewholefile(files.record, recordtext(record));
+    }
+    // Both files hold the backups' bytes: the backups go, their record last.
+    Status removed = removeifthere(files.league);
+    if (removed) removed = removeifthere(files.player);
+    if (removed) removed = removeifthere(files.record);
+    if (!removed) return failed(removed);
+    Recovery result = recovered(Recovered::undoFinished,
+                                "An undo of " + league +
+                                    " was cut off; it has been finished: the league is as it was "
+                                    "before the last update run.");
+    result.leagueAfterRun = record.leagueAfter;
+    result.playerAfterRun = record.playerAfter;
+    result.leagueNow = record.leagueBefore;
+    result.playerNow = record.playerBefore;
+    return result;
 }
 
 }  // namespace
 
 void setbackuppaths(ProgramState& state, const std::string& folder) {
     if (folder.empty()) {
-        // No data folder at all (see io::userdatafolder): the commands that need backups say so.
         state.leagueBackupPath.clear();
         state.playerBackupPath.clear();
         return;
@@ -195,225 +263,137 @@ void setbackuppaths(ProgramState& state, const std::string& folder) {
     state.playerBackupPath = base + ".tbf2";
 }
 
+BackupFiles backupfiles(const std::string& leagueBackupPath, const std::string& playerBackupPath) {
+    const std::string record = leagueBackupPath + ".source";
+    return {leagueBackupPath,         playerBackupPath,         record,
+            leagueBackupPath + ".new", playerBackupPath + ".new", record + ".new"};
+}
+
+BackupFiles backupfiles(const ProgramState& state) {
+    return backupfiles(state.leagueBackupPath, state.playerBackupPath);
+}
+
 std::string backupsourcepath(const ProgramState& state) {
-    return state.leagueBackupPath + ".source";
+    return backupfiles(state).record;
 }
 
-std::string replacedleaguepath(const ProgramState& state) {
-    return state.leagueBackupPath + ".replaced";
+bool anybackups(const BackupFiles& files) {
+    for (const std::string* name : {&files.league, &files.player, &files.record,
+                                    &files.pendingLeague, &files.pendingPlayer,
+                                    &files.pendingRecord}) {
+        if (!name->empty() && io::isregularfile(*name)) return true;
+    }
+    return false;
 }
 
-std::string replacedplayerpath(const ProgramState& state) {
-    return state.playerBackupPath + ".replaced";
+KeptPair nextkeptpair(const BackupFiles& files) {
+    for (int k = 1;; ++k) {
+        const std::string suffix = ".replaced." + std::to_string(k);
+        KeptPair pair{files.league + suffix, files.player + suffix};
+        if (!io::pathexists(pair.league) && !io::pathexists(pair.player)) return pair;
+    }
 }
 
-Status lockforupdate(io::FileLocks& locks, const ProgramState& state, bool makefolder) {
-    if (state.leagueBackupPath.empty()) return Status::error(kNoBackupFolder);
-    const LeagueModel& league = state.league;
-    if (Status locked = lockgamefiles(locks, league, io::LockKind::exclusive); !locked) {
-        return locked;
+Status readrecord(const std::string& path, std::optional<RunRecord>& record) {
+    record.reset();
+    if (!io::pathexists(path)) return Status::ok();
+    std::string text;
+    if (Status read = io::readwholefile(path, text, kMaxRecordBytes); !read) return read;
+    record = parserecord(text);
+    if (!record) {
+        return Status::error(path +
+                             ": the record of the backups is damaged (it is not one that "
+                             "DepthPost wrote); nothing was changed");
     }
-    const std::string folder = io::folderofpath(state.leagueBackupPath);
-    if (makefolder && !io::isfolder(folder)) {
-        if (Status made = io::makefolders(folder); !made) return made;
-    }
-    const io::LockResult locked = locks.lockfolder(folder, io::LockKind::exclusive);
-    if (locked.busy) {
-        return Status::error(league.leagueFilePath +
-                             ": another update of a league of this name is running (its backups "
-                             "in " +
-                             folder + " are in use); try again when it has finished");
-    }
-    return locked.status;
+    return Status::ok();
 }
 
-Status filesasremembered(const LeagueModel& league, std::string_view leagueBytes,
-                         std::string_view playerBytes) {
-    if (!league.leagueFilePrint.known() || !league.playerFilePrint.known()) return Status::ok();
-    if (io::contentsprint(leagueBytes) == league.leagueFilePrint &&
-        io::contentsprint(playerBytes) == league.playerFilePrint) {
-        return Status::ok();
-    }
-    return Status::error(league.leagueFilePath + ": " + kFilesChangedText);
+Status makenewbackups(const BackupFiles& files, std::string_view leagueBytes,
+                      std::string_view playerBytes, const RunRecord& record) {
+    Status made = io::writewholefile(files.pendingLeague, leagueBytes);
+    if (made) made = io::writewholefile(files.pendingPlayer, playerBytes);
+    if (made) made = io::writewholefile(files.pendingRecord, recordtext(record));
+    // The three names must survive a crash before the first game byte is written.
+    if (made) made = io::flushfolder(io::folderofpath(files.pendingRecord));
+    if (!made) discardnewbackups(files);
+    return made;
 }
 
-Status recordfilesafterrun(const ProgramState& state) {
-    BackupRecord record;
-    record.source = absolutepath(state.league.leagueFilePath);
-    record.leagueAfter = state.league.leagueFilePrint;
-    record.playerAfter = state.league.playerFilePrint;
-    return io::writewholefile(backupsourcepath(state), recordtext(record));
+Status commitnewbackups(const BackupFiles& files, RunRecord record) {
+    record.stage = RunStage::done;
+    record.writes.clear();
+    if (Status marked = io::writewholefile(files.pendingRecord, recordtext(record)); !marked) {
+        return marked;
+    }
+    return placenew(files);
 }
 
-BackupResult backupleague(const ProgramState& state) {
-    if (state.leagueBackupPath.empty()) return {Status::error(kNoBackupFolder), true};
-    const std::string folder = io::folderofpath(state.leagueBackupPath);
-    if (!io::isfolder(folder)) {
-        if (Status made = io::makefolders(folder); !made) return {made, true};
+void discardnewbackups(const BackupFiles& files) {
+    // The record first: without it the new backups are known to be incomplete.
+    for (const std::string* name : {&files.pendingRecord, &files.pendingLeague,
+                                    &files.pendingPlayer}) {
+        (void)removeifthere(*name);
     }
-    const BackupFiles files = backupfiles(state);
-    if (Settled settled = settlebackups(files); !settled.status) {
-        return {settled.status, !settled.replaced};
-    }
+}
 
-    // The new pair goes beside the earlier one; the earlier one stays whole until the new
-    // source record says that the new pair is complete.
-    Status made = io::copyfilesafely(state.league.leagueFilePath, files.league.pending);
-    if (made) made = io::copyfilesafely(state.league.playerFilePath, files.player.pending);
-    if (made) {
-        BackupRecord record;
-        record.source = absolutepath(state.league.leagueFilePath);
-        made = io::writewholefile(files.source.pending, recordtext(record));
-    }
-    if (!made) {
-        // Best effort: settlebackups removes what is left the next time.
-        for (const BackupFile* file : files.inorder()) {
-            if (io::isregularfile(file->pending)) (void)io::removefile(file->pending);
+Recovery recoverinterruptedrun(const BackupFiles& files, io::FileLocks& locks) {
+    if (files.league.empty() || !io::isfolder(io::folderofpath(files.league))) return {};
+    Recovery result;
+    std::optional<RunRecord> pending;
+    if (Status read = readrecord(files.pendingRecord, pending); !read) return failed(read);
+    if (pending) {
+        if (Status locked = lockrecorded(locks, *pending); !locked) return failed(locked);
+        if (pending->stage == RunStage::writing) {
+            result = recoverwriting(files, *pending);
+            if (!result.status) return result;
+        } else if (Status placed = placenew(files); !placed) {
+            // A run that had written everything and said so: only its renames were left.
+            return failed(placed);
         }
-        return {made, true};
+    } else {
+        // New backups without their record are incomplete: the pair in place is the last run's.
+        for (const std::string* name : {&files.pendingLeague, &files.pendingPlayer}) {
+            if (Status removed = removeifthere(*name); !removed) return failed(removed);
+        }
     }
-    if (Status placed = placependingbackups(files); !placed) {
-        return {Status::error(placed.message() +
-                              "; the new backups are complete and are put in place the next "
-                              "time the backups are made or undone"),
-                false};
+    if (Status removed = removetemporaries(files); !removed) return failed(removed);
+
+    std::optional<RunRecord> placed;
+    if (Status read = readrecord(files.record, placed); !read) return failed(read);
+    if (placed && (placed->stage == RunStage::restoring || placed->stage == RunStage::restored)) {
+        if (placed->playerFile.empty()) {
+            placed->playerFile = leaguefilenames(placed->leagueFile).playerFile;
+        }
+        if (Status locked = lockrecorded(locks, *placed); !locked) return failed(locked);
+        const Recovery undone = recoverrestoring(files, *placed);
+        // An undo whose only leftover was its backups needs no word.
+        if (!undone.status || placed->stage == RunStage::restoring) return undone;
     }
-    return {Status::ok(), true};
+    return result;
 }
 
-UndoResult undolastupdate(ProgramState& state, Reporter& reporter, OverNewer overNewer) {
-    auto fail = [&](const std::string& message, bool restored, UndoChange undo) {
-        reporter.messagebox(kProgramTitle, message, BoxIcon::warning);
-        return UndoResult{Status::error(message), restored, undo, false};
-    };
-    const char* kept = " Both backups are kept.";
-    const char* nothing = ". Nothing was restored.";
-    const LeagueModel& league = state.league;
-    if (state.leagueBackupPath.empty()) {
-        return fail(kNoBackupFolder + std::string(nothing), false, UndoChange::keep);
+void followrecovery(LeagueModel& league, const Recovery& recovery) {
+    if (recovery.what != Recovered::undoFinished || !recovery.leagueNow.known()) return;
+    if (league.leagueFilePrint == recovery.leagueAfterRun &&
+        league.playerFilePrint == recovery.playerAfterRun) {
+        league.leagueFilePrint = recovery.leagueNow;
+        league.playerFilePrint = recovery.playerNow;
     }
-    const BackupFiles files = backupfiles(state);
-    const auto nobackups = [&] {
-        for (const BackupFile* file : files.inorder()) {
-            if (io::isregularfile(file->placed) || io::isregularfile(file->pending)) return false;
-        }
-        return true;
-    };
-    if (nobackups()) {
-        return fail("There is nothing to undo: " + io::folderofpath(state.leagueBackupPath) +
-                        " holds no backups of " + league.leagueFilePath + ".",
-                    false, UndoChange::disable);
+}
+
+Recovery recoverbeforeopen(const std::string& leaguePath, const std::string& backupFolder) {
+    if (backupFolder.empty()) return {};
+    const std::string base = io::withslash(backupFolder) + leaguefilenames(leaguePath).leagueName;
+    const BackupFiles files = backupfiles(base + ".tbf1", base + ".tbf2");
+    if (!io::isregularfile(files.pendingRecord) && !io::isregularfile(files.record) &&
+        !io::isregularfile(files.pendingLeague) && !io::isregularfile(files.pendingPlayer)) {
+        return {};
     }
     io::FileLocks locks;
-    if (Status locked = lockforupdate(locks, state, false); !locked) {
-        return fail(locked.message() + nothing + kept, false, UndoChange::keep);
-    }
-    if (Settled settled = settlebackups(files); !settled.status) {
-        return fail(settled.status.message() + nothing + kept, false, UndoChange::keep);
-    }
-
-    // The record: which league the backups belong to, what the run left, a restore begun.
-    const std::string source = backupsourcepath(state);
-    BackupRecord record;
-    const bool recorded = io::isregularfile(source);
-    if (recorded) {
-        std::string text;
-        if (Status read = io::readwholefile(source, text, 1 << 16); !read) {
-            return fail(read.message() + nothing + kept, false, UndoChange::keep);
-        }
-        record = parserecord(text);
-        if (record.source != absolutepath(league.leagueFilePath)) {
-            return fail(state.leagueBackupPath + ": cannot restore: the backups were made from " +
-                            record.source + ", not from " + absolutepath(league.leagueFilePath) +
-                            nothing + kept,
-                        false, UndoChange::keep);
-        }
-    }
-    const bool leagueThere = io::isregularfile(state.leagueBackupPath);
-    const bool playerThere = io::isregularfile(state.playerBackupPath);
-    if (record.restoring && (!leagueThere || !playerThere)) {
-        // A restore that was cut off while it removed the backups: both files were restored
-        // and flushed before the first backup went. Only the clearing up is left.
-        std::string problems = removebackups(files);
-        if (!problems.empty()) {
-            return fail(problems + ". Both files were restored.", true, UndoChange::disable);
-        }
-        return UndoResult{Status::ok(), true, UndoChange::disable, false};
-    }
-    for (const std::string* backup : {&state.leagueBackupPath, &state.playerBackupPath}) {
-        if (!io::isregularfile(*backup)) {
-            const std::string why = ": cannot restore: the backup file is missing";
-            return fail(*backup + why + nothing + kept, false, UndoChange::keep);
-        }
-    }
-
-    // An undo that was cut off is finished without asking: the files are neither the run's
-    // nor the game's any more.
-    if (!record.restoring && record.leagueAfter.known()) {
-        io::ContentsPrint leagueNow;
-        io::ContentsPrint playerNow;
-        Status read = io::contentsprintoffile(league.leagueFilePath, leagueNow);
-        if (read) read = io::contentsprintoffile(league.playerFilePath, playerNow);
-        if (!read) return fail(read.message() + nothing + kept, false, UndoChange::keep);
-        if (leagueNow != record.leagueAfter || playerNow != record.playerAfter) {
-            if (overNewer == OverNewer::refuse) {
-                return UndoResult{Status::error(newerfilestext(state)), false, UndoChange::keep,
-                                  true};
-            }
-            // Even the user's choice to go back loses nothing: the newer files stay beside
-            // the backups.
-            Status keptcopy = io::copyfilesafely(league.leagueFilePath, replacedleaguepath(state));
-            if (keptcopy) {
-                keptcopy = io::copyfilesafely(league.playerFilePath, replacedplayerpath(state));
-            }
-            if (!keptcopy)
-                return fail(keptcopy.message() + nothing + kept, false, UndoChange::keep);
-        }
-    }
-
-    // Everything the restore needs, checked before the first byte is written: both backups
-    // read, both game files writable.
-    std::string leagueBytes;
-    std::string playerBytes;
-    Status ready = io::readwholefile(state.leagueBackupPath, leagueBytes);
-    if (ready) ready = io::readwholefile(state.playerBackupPath, playerBytes);
-    for (const std::string* game : {&league.leagueFilePath, &league.playerFilePath}) {
-        if (!ready) break;
-        io::InPlaceFile file;
-        ready = file.open(*game);
-        if (ready) ready = file.close();
-    }
-    if (!ready) return fail(ready.message() + nothing + kept, false, UndoChange::keep);
-
-    // From here on a cut-off undo is finished by the next one: the record says so first.
-    record.source = absolutepath(league.leagueFilePath);
-    record.restoring = true;
-    if (Status marked = io::writewholefile(source, recordtext(record)); !marked) {
-        return fail(marked.message() + nothing + kept, false, UndoChange::keep);
-    }
-    const char* begun = " The restore has begun: undo again to finish it.";
-    if (Status restored = io::overwritefile(league.leagueFilePath, leagueBytes); !restored) {
-        return fail(restored.message() + "." + begun + kept, false, UndoChange::keep);
-    }
-    if (Status restored = io::overwritefile(league.playerFilePath, playerBytes); !restored) {
-        return fail(restored.message() +
-                        ". The league file was restored, the player file was not." + begun + kept,
-                    false, UndoChange::keep);
-    }
-    state.league.leagueFilePrint = io::contentsprint(leagueBytes);
-    state.league.playerFilePrint = io::contentsprint(playerBytes);
-
-    std::string problems = removebackups(files);
-    // Temporary files of game files that an earlier, copying undo left when it was killed.
-    for (const std::string* game : {&league.leagueFilePath, &league.playerFilePath}) {
-        if (Status removed = io::removestaletemporaries(*game); !removed) {
-            problems += (problems.empty() ? "" : "; ") + removed.message();
-        }
-    }
-    if (!problems.empty()) {
-        return fail(problems + ". Both files were restored.", true, UndoChange::disable);
-    }
-    return UndoResult{Status::ok(), true, UndoChange::disable, false};
+    const io::LockResult locked =
+        locks.lockfolder(io::folderofpath(files.league), io::LockKind::exclusive);
+    if (!locked) return failed(locked.status);
+    return recoverinterruptedrun(files, locks);
 }
 
 }  // namespace dp

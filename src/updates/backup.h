@@ -1,26 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Backup and undo of the two game files. Before every update run both files are copied to
-// leagueName + ".tbf1" (the league file) and ".tbf2" (the player file) in the data folder;
-// "Undo Last Update" writes them back and removes them. One level of undo.
+// The backups of the two game files and the road of an update run through them. Before every
+// update run both files are copied to leagueName + ".tbf1" (the league file) and ".tbf2" (the
+// player file) in the data folder; "Undo Last Update" (undorun.h) writes them back. One level
+// of undo: leagues of the same name share one pair.
 //
-// Every backup is complete before it replaces anything: it is written under a temporary name,
-// flushed and renamed into place, so a failure never leaves a half-written backup; and a new
-// pair of backups replaces the earlier pair only once both are complete. The game files
-// themselves are only ever written in place, restores too: a symbolic link still leads to the
-// league, a hard-linked name sees the restore, mode, owner and group stay, and nothing is made
-// in the league's folder.
-//
-// Both hold an exclusive lock on both game files and on the backup folder for their whole run
-// (see io/filelock.h), so two runs (two windows, a window and depthpost-cli, two scripts) never
-// interleave: the second waits a little, then refuses and changes nothing.
+// A run is a small transaction whose record (runrecord.h) lies beside the backups:
+// 1. the new pair is written beside the earlier one (".new"), from the bytes the run checked,
+//    each flushed, then its record (".source.new", stage writing) with what the run will leave
+//    in the game files and every byte run it will write: from here on a cut-off run can be told
+//    from anything else;
+// 2. the run writes the game files in place and flushes them;
+// 3. the record says done, and the new pair and record are renamed over the earlier ones, the
+//    record last.
+// The earlier pair stays whole until step 3. Every command that writes the game files or the
+// backups first brings what a cut-off run or undo left to one whole state (recoverinterruptedrun).
+// The game files are only ever written in place: a symbolic link still leads to the league,
+// a hard-linked name sees the writes, mode, owner and group stay, and nothing is made in the
+// league's folder.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "io/filelock.h"
 #include "io/status.h"
 #include "updates/programstate.h"
-#include "updates/reporter.h"
+#include "updates/runrecord.h"
 
 namespace dp {
 
@@ -28,94 +34,94 @@ namespace dp {
 enum class UndoChange { keep, enable, disable };
 
 // Sets state.leagueBackupPath and state.playerBackupPath to folder + leagueName + ".tbf1" and
-// ".tbf2" (a '/' is put after folder unless it ends in one). Call after a league is opened.
+// ".tbf2" (a '/' is put after folder unless it ends in one); both empty for an empty folder (no
+// data folder at all: the commands that need backups say so). Call after a league is opened.
 void setbackuppaths(ProgramState& state, const std::string& folder);
 
-// Beside the backups, leagueBackupPath + ".source" records the league file (its absolute path)
-// they were made from: backups carry only the league's name, and undo must not put another
-// league of the same name over this one. Its first line is that path; the lines after it say
-// what the game files held when the update run ended ("after ...") and that a restore has begun
-// ("restoring").
+// The files of one backup pair: the pair and its record in place, and beside them the pair and
+// record of a run under way.
+struct BackupFiles {
+    std::string league;  // leagueBackupPath
+    std::string player;  // playerBackupPath
+    std::string record;  // leagueBackupPath + ".source"
+    std::string pendingLeague;
+    std::string pendingPlayer;
+    std::string pendingRecord;
+};
+BackupFiles backupfiles(const std::string& leagueBackupPath, const std::string& playerBackupPath);
+BackupFiles backupfiles(const ProgramState& state);
+
+// The record of state's backups: leagueBackupPath + ".source".
 std::string backupsourcepath(const ProgramState& state);
 
-// Where a confirmed undo over newer files keeps those files: leagueBackupPath + ".replaced" and
-// playerBackupPath + ".replaced".
-std::string replacedleaguepath(const ProgramState& state);
-std::string replacedplayerpath(const ProgramState& state);
+// True when any file of the pair is there (in place or under way).
+bool anybackups(const BackupFiles& files);
 
-// Takes the locks of an update run or undo: exclusive locks on the league file, the player file
-// and the backup folder (made first when makefolder and it is missing). When another run holds
-// one, the message names the league and says that another update is running.
-Status lockforupdate(io::FileLocks& locks, const ProgramState& state, bool makefolder);
+// Where a confirmed undo keeps the game files it replaces: leagueBackupPath + ".replaced." + K
+// and playerBackupPath + ".replaced." + K, K the smallest number from 1 up that names neither
+// file yet, so that no kept pair ever replaces another (whichever league of the name made it).
+struct KeptPair {
+    std::string league;
+    std::string player;
+};
+KeptPair nextkeptpair(const BackupFiles& files);
 
-// Why a command that would write (an update run, creating an update file) refuses when the game
-// files no longer hold what state.league's prints say they held: what the model was read from,
-// or what this program's own last update run or undo left. The file's path and ": " come first.
-inline constexpr const char* kFilesChangedText =
-    "the league files have changed since they were opened (the game or another copy of "
-    "DepthPost has written them); open the league again";
+// Reads the record at path. A record that is not there is ok and leaves record empty; one that
+// cannot be read or is damaged is an error that names it.
+Status readrecord(const std::string& path, std::optional<RunRecord>& record);
 
-// Whether the game files' bytes (as just read) are still what league's prints say; an error
-// naming the league file with kFilesChangedText when not. A model whose prints are not known
-// (one not read from files) passes.
-Status filesasremembered(const LeagueModel& league, std::string_view leagueBytes,
-                         std::string_view playerBytes);
+// Step 1 of a run: the new pair from the bytes the run checked, then its record (stage
+// writing), beside the pair in place, which stays as it is. REQUIRES: the caller holds
+// lockforupdate's locks, and what an earlier run left has been recovered. On error nothing that
+// the pair in place needs was touched; what was written of the new pair is removed.
+Status makenewbackups(const BackupFiles& files, std::string_view leagueBytes,
+                      std::string_view playerBytes, const RunRecord& record);
+// Step 3: the new record says done (with the prints of what the run left), then the new pair and
+// record replace the ones in place, the record last. An error part of the way is finished by
+// the next recovery (the new record says done).
+Status commitnewbackups(const BackupFiles& files, RunRecord record);
+// Removes the new pair and record of a run that wrote nothing (or put back what it wrote), so
+// that the pair in place is again the last run's. Best effort; the next recovery finishes it.
+void discardnewbackups(const BackupFiles& files);
 
-// After an update run: records in the backups' record what the game files hold now, so that
-// undo can tell when the game has rewritten them since.
-Status recordfilesafterrun(const ProgramState& state);
-
-struct BackupResult {
-    Status status;  // ok when both backups hold the game files as they are now
-    // When status is an error: true when the backups are exactly as they were before the call
-    // (so an earlier update can still be undone), false when they were replaced.
-    bool earlierKept = true;
+// What recoverinterruptedrun found and did.
+enum class Recovered {
+    nothing,       // no run or undo had been cut off (what was left needed no word)
+    forward,       // a run cut off after its last write: its backups were put in place
+    back,          // a run cut off while it wrote: both files were put back as before it
+    notWritten,    // a run cut off before its first write: its new backups were removed
+    changedSince,  // a run cut off, and the league changed since: the files were left as they
+                   // are; its backups are in place and undo asks before it restores them
+    undoFinished,  // an undo cut off: it was finished, the league is as before the last run
+    failed,        // it could not be brought to a whole state: status says why
 };
 
-// Makes the backups of both game files, creating their folder when it is missing. Opens no
-// game file for writing. REQUIRES: the caller holds lockforupdate's locks (or none are needed). A
-// killed process must never leave a pair that does not belong together, so the new pair is made
-// beside the earlier one: the league file is copied to leagueBackupPath + ".new", the player file
-// to playerBackupPath + ".new", then the source record to backupsourcepath + ".new"; that record,
-// written last, marks the new pair complete. Only then are the three renamed over the earlier
-// files, the source record last. A failure before that leaves the earlier pair as it was
-// (earlierKept). Before it starts, it settles what an earlier, interrupted call left behind: a
-// complete new pair (its record is there) is put in place, an incomplete one is removed, and so are
-// the temporary files of killed copies beside the backups. Reports nothing: the caller does.
-BackupResult backupleague(const ProgramState& state);
-
-struct UndoResult {
-    Status status;          // ok when both files were restored and both backups removed
-    bool restored = false;  // both game files hold their backups' bytes
-    UndoChange undo = UndoChange::keep;
-    // The game files no longer hold what the update run left in them (the game has played on):
-    // nothing was done and nothing was shown; status.message() tells what would be lost.
-    bool newerFiles = false;
+struct Recovery {
+    Status status;
+    Recovered what = Recovered::nothing;
+    std::string message;  // for the user, when what is not nothing
+    // With undoFinished: what the update run had left in the game files, and what they hold now
+    // (the state before that run), so that a program that remembered the one knows the other.
+    io::ContentsPrint leagueAfterRun;
+    io::ContentsPrint playerAfterRun;
+    io::ContentsPrint leagueNow;
+    io::ContentsPrint playerNow;
 };
 
-// What undo does when the game files changed after the update run.
-enum class OverNewer {
-    refuse,  // restore nothing; report newerFiles for the caller to ask or refuse
-    restore  // the user agreed: keep the current files as the ".replaced" files, then restore
-};
+// Brings what a cut-off run or undo left beside the backups (files) to one whole state: the
+// state before the run, from its backups, or the state the run meant to leave; never a mix.
+// Locks (in locks) the game files the record names. REQUIRES: the caller holds the lock of the
+// backup folder. Writes a game file only where the record shows that the run or undo that was
+// cut off wrote it, and only from backups whose prints the record holds.
+Recovery recoverinterruptedrun(const BackupFiles& files, io::FileLocks& locks);
 
-// "Undo Last Update": under lockforupdate's locks, first settles what an interrupted
-// backupleague left (as backupleague does), then
-// - refuses (newerFiles, no box) when the record says that the game files held something else
-//   when the run ended, unless overNewer is restore: then copies them to the ".replaced" files
-//   first;
-// - checks that both game files can be written, records that the restore begins, writes
-//   leagueBackupPath's bytes into the league file and playerBackupPath's into the player file
-//   in place, flushed, then deletes both backups and, last, their record. Deletes nothing
-//   unless both restores succeeded; an undo that was cut off after the restore began is
-//   finished by the next one without asking.
-// No backups at all: a box says that there is nothing to undo (undo disable). A missing backup,
-// or a source record that names another league file, restores nothing. Every failure shows a
-// "DepthPost" box that names the file and the reason; while a backup may still be needed both
-// backups are kept and undo stays available (undo keep). After both restores, undo is disabled
-// even when a backup could not be deleted, and state.league's prints are those of the restored
-// files. Adds no line.
-UndoResult undolastupdate(ProgramState& state, Reporter& reporter,
-                          OverNewer overNewer = OverNewer::refuse);
+// After recovery: when league remembered what the cut-off undo's run had left in the files, it
+// now remembers what they hold after the undo was finished (as after any undo).
+void followrecovery(LeagueModel& league, const Recovery& recovery);
+
+// The same for the league at leaguePath whose backups lie in backupFolder, before it is opened:
+// takes and releases the locks itself; a folder without any backups of the name costs a look
+// only. Does nothing when no backup folder is known.
+Recovery recoverbeforeopen(const std::string& leaguePath, const std::string& backupFolder);
 
 }  // namespace dp

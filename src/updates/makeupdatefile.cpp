@@ -6,7 +6,7 @@
 #include "io/filelock.h"
 #include "io/files.h"
 #include "league/leaguefile.h"
-#include "updates/backup.h"
+#include "updates/gamefiles.h"
 #include "updates/updatefile.h"
 
 namespace dp {

@@ -543,14 +543,14 @@ TEST_F(CliTest, UndoOverANewerSeasonRefusesUnlessForcedAndThenKeepsTheNewerFiles
     EXPECT_EQ(readfile(commish), leagueNewer);
     EXPECT_EQ(readfile(playerfile(commish)), playerNewer);
     EXPECT_TRUE(fileexists(backups + "spring.tbf1"));
-    EXPECT_FALSE(fileexists(backups + "spring.tbf1.replaced"));
+    EXPECT_FALSE(fileexists(backups + "spring.tbf1.replaced.1"));
 
     const CliRun forced = run({"undo", commish, "--backup-dir", backups, "--force"});
     EXPECT_EQ(forced.code, 0) << forced.err;
     EXPECT_EQ(readfile(commish), commishLeague);
     EXPECT_EQ(readfile(playerfile(commish)), commishPlayers);
-    EXPECT_EQ(readfile(backups + "spring.tbf1.replaced"), leagueNewer);
-    EXPECT_EQ(readfile(backups + "spring.tbf2.replaced"), playerNewer);
+    EXPECT_EQ(readfile(backups + "spring.tbf1.replaced.1"), leagueNewer);
+    EXPECT_EQ(readfile(backups + "spring.tbf2.replaced.1"), playerNewer);
     EXPECT_FALSE(fileexists(backups + "spring.tbf1"));
 }
 

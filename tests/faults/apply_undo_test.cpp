@@ -13,6 +13,7 @@
 #include "support/leaguefixture.h"
 #include "updates/applyupdates.h"
 #include "updates/backup.h"
+#include "updates/undorun.h"
 
 namespace dp {
 namespace {
@@ -141,12 +142,21 @@ TEST_F(ApplyUndoFaults, EveryFailurePointLosesNothing) {
                 EXPECT_TRUE(backupfiles().empty()) << "undo leaves no backup and no leftover";
                 return;
             }
-            EXPECT_FALSE(applied.status && undone.status) << "a failure reported as success";
-            bool named = false;
-            for (const std::string& box : reporter.boxes) {
-                named |= box.find(scratch.path()) != std::string::npos;
+            if (applied.status && undone.status) {
+                // Only a failure after both files were restored and flushed (clearing away the
+                // backups) leaves the undo a success.
+                EXPECT_TRUE(undone.restored && current() == before)
+                    << "a failure reported as success";
+            } else {
+                // An undo that cannot read a game file asks first (the caller's box).
+                bool named = undone.newerFiles &&
+                             undone.status.message().find(scratch.path()) != std::string::npos;
+                for (const std::string& box : reporter.boxes) {
+                    named |= box.find(scratch.path()) != std::string::npos;
+                }
+                EXPECT_TRUE(named) << "no box names the file that failed: "
+                                   << ::testing::PrintToString(reporter.boxes);
             }
-            EXPECT_TRUE(named) << "no box names the file that failed";
             switch (applied.undo) {
                 case UndoChange::keep:
                     // The backups could not be made: nothing was touched, and an earlier pair
@@ -161,9 +171,11 @@ TEST_F(ApplyUndoFaults, EveryFailurePointLosesNothing) {
                     } else if (!fileexists(backupsourcepath(*state) + ".new")) {
                         EXPECT_TRUE(backups() == afterFirst) << "the settled pair must stay whole";
                     } else {
-                        // Stopped before it settled anything: the complete new pair still
-                        // waits beside the backups, to be put in place by the next run.
-                        EXPECT_EQ(readfile(state->playerBackupPath + ".new"), afterFirst.player);
+                        // Stopped while it put the complete new pair in place: what is not in
+                        // place yet still waits beside the backups, for the next run.
+                        const std::string& pending = state->playerBackupPath + ".new";
+                        EXPECT_EQ(readfile(fileexists(pending) ? pending : state->playerBackupPath),
+                                  afterFirst.player);
                     }
                     break;
                 case UndoChange::disable:
@@ -219,7 +231,8 @@ TEST_F(ApplyUndoFaults, ConfirmedUndoOverNewerFilesLosesNeitherSeason) {
     newer.league[100] ^= 0x5a;  // the game's next week
     newer.player += std::string(64, 'n');
     const auto replaced = [&] {
-        return Pair{readfile(replacedleaguepath(*state)), readfile(replacedplayerpath(*state))};
+        return Pair{readfile(state->leagueBackupPath + ".replaced.1"),
+                    readfile(state->playerBackupPath + ".replaced.1")};
     };
     UndoResult undone;
     test::FaultRoad road;
@@ -238,8 +251,9 @@ TEST_F(ApplyUndoFaults, ConfirmedUndoOverNewerFilesLosesNeitherSeason) {
             EXPECT_TRUE(undone.status) << undone.status.message();
             EXPECT_EQ(backupfiles().size(), 2u) << "only the two .replaced files stay";
         } else if (undone.restored) {
-            // Both files restored; only deleting a backup failed.
-            EXPECT_FALSE(undone.status) << "a failure reported as success";
+            // Both files restored and flushed; only clearing away the backups failed, which is
+            // no failure of the undo.
+            EXPECT_TRUE(undone.status) << undone.status.message();
             EXPECT_EQ(undone.undo, UndoChange::disable);
         } else {
             EXPECT_FALSE(undone.status) << "a failure reported as success";

@@ -902,11 +902,11 @@ void FrmMainTest::undoOverANewerSeasonAsksFirst() {
     QVERIFY2(
         s.dialogs.boxes[0].text.contains(QStringLiteral("The league has changed since the update")),
         qPrintable(s.boxtexts()));
-    QVERIFY(s.dialogs.boxes[0].text.contains(qs(s.data + "spring.tbf1.replaced")));
+    QVERIFY(s.dialogs.boxes[0].text.contains(qs(s.data + "spring.tbf1.replaced.1")));
     QCOMPARE(test::readfile(league), leagueNewer);
     QCOMPARE(test::readfile(player), playerNewer);
     QVERIFY(test::fileexists(s.data + "spring.tbf1"));
-    QVERIFY(!test::fileexists(s.data + "spring.tbf1.replaced"));
+    QVERIFY(!test::fileexists(s.data + "spring.tbf1.replaced.1"));
     QVERIFY(s.enabled("mnu_undo"));
 
     s.dialogs.answer(QMessageBox::Yes);
@@ -914,8 +914,8 @@ void FrmMainTest::undoOverANewerSeasonAsksFirst() {
     QVERIFY(s.dialogs.allanswered());
     QCOMPARE(test::readfile(league), leagueBefore);
     QCOMPARE(test::readfile(player), playerBefore);
-    QCOMPARE(test::readfile(s.data + "spring.tbf1.replaced"), leagueNewer);
-    QCOMPARE(test::readfile(s.data + "spring.tbf2.replaced"), playerNewer);
+    QCOMPARE(test::readfile(s.data + "spring.tbf1.replaced.1"), leagueNewer);
+    QCOMPARE(test::readfile(s.data + "spring.tbf2.replaced.1"), playerNewer);
     QVERIFY(!test::fileexists(s.data + "spring.tbf1"));
     QVERIFY(!s.enabled("mnu_undo"));
     QCOMPARE(s.dialogs.boxes.size(), std::size_t{2});

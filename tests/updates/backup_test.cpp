@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "league/leaguefile.h"
 #include "support/leaguefixture.h"
 #include "updates/applyupdates.h"
+#include "updates/runrecord.h"
+#include "updates/undorun.h"
 
 namespace dp {
 namespace {
@@ -110,8 +113,9 @@ TEST_F(UndoTest, OverNewerFilesTellsFirstAndKeepsThemWhenConfirmed) {
     UndoResult confirmed = undolastupdate(*state, reporter, OverNewer::restore);
     ASSERT_TRUE(confirmed.status) << confirmed.status.message();
     EXPECT_TRUE(unchanged());
-    EXPECT_EQ(readfile(replacedleaguepath(*state)), leagueNewer);
-    EXPECT_EQ(readfile(replacedplayerpath(*state)), playerNewer);
+    EXPECT_EQ(confirmed.kept.league, state->leagueBackupPath + ".replaced.1");
+    EXPECT_EQ(readfile(confirmed.kept.league), leagueNewer);
+    EXPECT_EQ(readfile(confirmed.kept.player), playerNewer);
     EXPECT_FALSE(fileexists(state->leagueBackupPath));
     EXPECT_FALSE(fileexists(backupsourcepath(*state)));
 }
@@ -144,7 +148,7 @@ TEST_F(UndoTest, MissingBackupRestoresNothingAndKeepsTheOther) {
         EXPECT_EQ(reporter.boxes,
                   (std::vector<std::string>{"DepthPost: " + gone +
                                             ": cannot restore: the backup file is missing. "
-                                            "Nothing was restored. Both backups are kept."}));
+                                            "Nothing was restored. The other backup is kept."}));
     }
 }
 
@@ -181,6 +185,12 @@ TEST_F(UndoTest, WhatAKilledBackupLeftNeverMakesUndoMixTwoPairs) {
     const std::string leagueAfter = leaguebytes();
     const std::string playerAfter = playerbytes();
     const std::string source = readfile(backupsourcepath(*state));
+    // The record a run made whose new pair holds the files as they are now.
+    std::optional<RunRecord> record = parserecord(source);
+    ASSERT_TRUE(record);
+    record->leagueBefore = io::contentsprint(leagueAfter);
+    record->playerBefore = io::contentsprint(playerAfter);
+    const std::string newSource = recordtext(*record);
     const std::string tmp = ".dp-0123456789abcdef.tmp";
     struct Case {
         const char* name;
@@ -196,10 +206,10 @@ TEST_F(UndoTest, WhatAKilledBackupLeftNeverMakesUndoMixTwoPairs) {
          {{".tbf1.new", leagueAfter}, {".tbf2.new", playerAfter}},
          false},
         {"killed after the source record",
-         {{".tbf1.new", leagueAfter}, {".tbf2.new", playerAfter}, {".tbf1.source.new", source}},
+         {{".tbf1.new", leagueAfter}, {".tbf2.new", playerAfter}, {".tbf1.source.new", newSource}},
          true},
         {"killed between the renames",
-         {{".tbf1", leagueAfter}, {".tbf2.new", playerAfter}, {".tbf1.source.new", source}},
+         {{".tbf1", leagueAfter}, {".tbf2.new", playerAfter}, {".tbf1.source.new", newSource}},
          true},
     };
     for (const Case& c : cases) {
@@ -230,7 +240,13 @@ TEST_F(UndoTest, RefusesTheBackupsOfAnotherLeagueOfTheSameName) {
     other.inputFolder = scratch.file("in/");
     ASSERT_EQ(state->leagueBackupPath, other.leagueBackupPath);
     ASSERT_TRUE(applyupdatefiles(other, reporter).status);
-    EXPECT_EQ(readfile(backupsourcepath(other)).rfind(other.league.leagueFilePath + "\n", 0), 0u);
+    std::string otherFile;
+    std::string thisFile;
+    ASSERT_TRUE(io::resolvedpath(other.league.leagueFilePath, otherFile));
+    ASSERT_TRUE(io::resolvedpath(leaguepath(), thisFile));
+    const std::optional<RunRecord> record = parserecord(readfile(backupsourcepath(other)));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->leagueFile, otherFile);
 
     reporter.clear();
     UndoResult undo = undolastupdate(*state, reporter);
@@ -240,7 +256,7 @@ TEST_F(UndoTest, RefusesTheBackupsOfAnotherLeagueOfTheSameName) {
     EXPECT_EQ(reporter.boxes,
               (std::vector<std::string>{"DepthPost: " + state->leagueBackupPath +
                                         ": cannot restore: the backups were made from " +
-                                        other.league.leagueFilePath + ", not from " + leaguepath() +
+                                        otherFile + ", not from " + thisFile +
                                         ". Nothing was restored. Both backups are kept."}));
     EXPECT_TRUE(undolastupdate(other, reporter).status) << "the other league's undo still works";
     EXPECT_FALSE(fileexists(backupsourcepath(other)));

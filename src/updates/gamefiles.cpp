@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "updates/gamefiles.h"
+
+#include <algorithm>
+
+#include "io/text.h"
+#include "league/leaguefile.h"
+
+namespace dp {
+namespace {
+
+const char* const kNoBackupFolder =
+    "There is no folder for the backups: HOME is not set and the password database gives this "
+    "user no home folder";
+
+Status lockbackupfolder(io::FileLocks& locks, const std::string& leagueFile,
+                        const std::string& folder) {
+    const io::LockResult locked = locks.lockfolder(folder, io::LockKind::exclusive);
+    if (locked.busy) {
+        return Status::error(leagueFile +
+                             ": another update of a league of this name is running (its backups "
+                             "in " +
+                             folder + " are in use); try again when it has finished");
+    }
+    return locked.status;
+}
+
+}  // namespace
+
+Status filesasremembered(const LeagueModel& league, std::string_view leagueBytes,
+                         std::string_view playerBytes) {
+    if (!league.leagueFilePrint.known() || !league.playerFilePrint.known()) return Status::ok();
+    if (io::contentsprint(leagueBytes) == league.leagueFilePrint &&
+        io::contentsprint(playerBytes) == league.playerFilePrint) {
+        return Status::ok();
+    }
+    return Status::error(league.leagueFilePath + ": " + kFilesChangedText);
+}
+
+Status lockforupdate(io::FileLocks& locks, const ProgramState& state, BackupFolder folder) {
+    if (state.leagueBackupPath.empty()) return Status::error(kNoBackupFolder);
+    const LeagueModel& league = state.league;
+    if (Status locked = lockgamefiles(locks, league, io::LockKind::exclusive); !locked) {
+        return locked;
+    }
+    const std::string backups = io::folderofpath(state.leagueBackupPath);
+    if (folder == BackupFolder::makeWhenMissing && !io::isfolder(backups)) {
+        if (Status made = io::makefolders(backups); !made) return made;
+    }
+    return lockbackupfolder(locks, league.leagueFilePath, backups);
+}
+
+Status lockforupdate(io::FileLocks& locks, const std::string& leagueFile,
+                     const std::string& playerFile, const std::string& leagueBackupPath) {
+    if (leagueBackupPath.empty()) return Status::error(kNoBackupFolder);
+    for (const std::string* game : {&leagueFile, &playerFile}) {
+        // A game file that is not there cannot be written either; the command says so itself.
+        if (!io::pathexists(*game)) continue;
+        if (Status locked = lockgamefile(locks, *game, io::LockKind::exclusive); !locked) {
+            return locked;
+        }
+    }
+    return lockbackupfolder(locks, leagueFile, io::folderofpath(leagueBackupPath));
+}
+
+PlannedFile::PlannedFile(std::string path, std::string bytes)
+    : path_(std::move(path)), before_(std::move(bytes)), after_(before_) {}
+
+Status PlannedFile::write(std::int64_t position, std::string_view bytes) {
+    const auto size = static_cast<std::int64_t>(after_.size());
+    const auto length = static_cast<std::int64_t>(bytes.size());
+    if (position < 1 || position - 1 > size - length) {
+        return Status::error(path_ + ": cannot write " + std::to_string(length) +
+                             " bytes at position " + std::to_string(position) +
+                             ": outside the file (" + std::to_string(size) + " bytes)");
+    }
+    const auto from = static_cast<std::size_t>(position - 1);
+    after_.replace(from, bytes.size(), bytes);
+    touched_.emplace_back(from, from + bytes.size());
+    return Status::ok();
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> PlannedFile::changedruns() const {
+    std::vector<std::pair<std::size_t, std::size_t>> touched = touched_;
+    std::sort(touched.begin(), touched.end());
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::size_t scanned = 0;  // offsets below this were looked at already
+    for (auto [from, to] : touched) {
+        from = std::max(from, scanned);
+        for (std::size_t i = from; i < to; ++i) {
+            if (after_[i] == before_[i]) continue;
+            // A run goes on through the bytes that differ; one that touches the last run joins it.
+            if (!runs.empty() && runs.back().second == i) {
+                ++runs.back().second;
+            } else {
+                runs.emplace_back(i, i + 1);
+            }
+        }
+        scanned = std::max(scanned, to);
+    }
+    return runs;
+}
+
+namespace {
+
+Status writeruns(io::InPlaceFile& file, const PlannedFile& plan, const std::string& bytes) {
+    for (const auto& [from, to] : plan.changedruns()) {
+        const std::string_view run = std::string_view(bytes).substr(from, to - from);
+        if (Status written = file.write(static_cast<std::int64_t>(from) + 1, run); !written) {
+            return written;
+        }
+    }
+    return Status::ok();
+}
+
+}  // namespace
+
+Status writeplanned(io::InPlaceFile& file, const PlannedFile& plan) {
+    return writeruns(file, plan, plan.after());
+}
+
+Status putback(io::InPlaceFile& file, const PlannedFile& plan) {
+    return writeruns(file, plan, plan.before());
+}
+
+}  // namespace dp

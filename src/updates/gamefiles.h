@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The rules for touching the game's two files, which the game and other copies of DepthPost use
+// too: the locks a writing command takes, the one check that the files still hold what this
+// program last read or wrote, and the plan of a run's writes, made in memory before the first
+// byte is written so that the run knows (and records) what it will leave.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "io/filelock.h"
+#include "io/files.h"
+#include "io/status.h"
+#include "league/leaguemodel.h"
+#include "updates/programstate.h"
+
+namespace dp {
+
+// Why a command that would write (an update run, creating an update file) refuses when the game
+// files no longer hold what state.league's prints say they held: what the model was read from,
+// or what this program's own last update run or undo left. The file's path and ": " come first.
+inline constexpr const char* kFilesChangedText =
+    "the league files have changed since they were opened (the game or another copy of "
+    "DepthPost has written them); open the league again (File > Open League File)";
+
+// Whether the game files' bytes (as just read) are still what league's prints say; an error
+// naming the league file with kFilesChangedText when not. A model whose prints are not known
+// (one not read from files) passes.
+Status filesasremembered(const LeagueModel& league, std::string_view leagueBytes,
+                         std::string_view playerBytes);
+
+enum class BackupFolder { mustExist, makeWhenMissing };
+
+// Takes the locks of an update run or undo: exclusive locks on the league file, the player file
+// and the backup folder (made first, flushed in its parent, when makeWhenMissing and it is
+// missing). When another run holds one, the message names the league and says that another
+// update is running. The game files are state.league's.
+Status lockforupdate(io::FileLocks& locks, const ProgramState& state, BackupFolder folder);
+// The same for the game files at leagueFile and playerFile and the backup folder of
+// leagueBackupPath (which must exist).
+Status lockforupdate(io::FileLocks& locks, const std::string& leagueFile,
+                     const std::string& playerFile, const std::string& leagueBackupPath);
+
+// A game file as a run plans it: its bytes as read, and the bytes it will hold after the run's
+// writes. Writes go to the plan only; writeplanned and putback carry them to the file.
+class PlannedFile : public io::PositionalWriter {
+  public:
+    PlannedFile(std::string path, std::string bytes);
+
+    const std::string& path() const override { return path_; }
+    // Bounds as io::InPlaceFile's: inside the file as read.
+    Status write(std::int64_t position, std::string_view bytes) override;
+
+    const std::string& before() const { return before_; }
+    const std::string& after() const { return after_; }
+    // The runs [from, to) of 0-based offsets in which after differs from before, in order,
+    // apart from each other.
+    std::vector<std::pair<std::size_t, std::size_t>> changedruns() const;
+
+  private:
+    std::string path_;
+    std::string before_;
+    std::string after_;
+    std::vector<std::pair<std::size_t, std::size_t>> touched_;
+};
+
+// Writes plan's changed runs (as after holds them) into file, one write a run.
+Status writeplanned(io::InPlaceFile& file, const PlannedFile& plan);
+// Writes the bytes before the run back into plan's changed runs of file.
+Status putback(io::InPlaceFile& file, const PlannedFile& plan);
+
+}  // namespace dp

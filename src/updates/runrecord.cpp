@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "updates/runrecord.h"
+
+#include <array>
+#include <charconv>
+#include <utility>
+
+namespace dp {
+namespace {
+
+constexpr std::string_view kFirstLine = "DepthPost update record 1";
+constexpr std::string_view kLastLine = "end";
+
+constexpr std::array<std::pair<RunStage, std::string_view>, 5> kStages{{
+    {RunStage::writing, "writing"},
+    {RunStage::done, "done"},
+    {RunStage::cutOff, "cut-off"},
+    {RunStage::restoring, "restoring"},
+    {RunStage::restored, "restored"},
+}};
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int hexvalue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string hexbytes(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += kHex[byte >> 4];
+        text += kHex[byte & 15];
+    }
+    return text;
+}
+
+std::optional<std::string> frombytes(std::string_view text) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    std::string bytes;
+    bytes.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = hexvalue(text[i]);
+        const int low = hexvalue(text[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
+template <typename Number>
+bool parsenumber(std::string_view text, Number& number) {
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc{} && end == text.data() + text.size();
+}
+
+std::string printtext(const io::ContentsPrint& print) {
+    if (!print.known()) return "unknown";
+    return std::to_string(print.size) + ":" + std::to_string(print.hash);
+}
+
+bool parseprint(std::string_view text, io::ContentsPrint& print) {
+    if (text == "unknown") {
+        print = io::ContentsPrint{};
+        return true;
+    }
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) return false;
+    std::int64_t size = 0;
+    std::uint64_t hash = 0;
+    if (!parsenumber(text.substr(0, colon), size) || size < 0) return false;
+    if (!parsenumber(text.substr(colon + 1), hash)) return false;
+    print = io::ContentsPrint{size, hash};
+    return true;
+}
+
+// Two prints "league player" separated by one blank.
+bool parseprints(std::string_view text, io::ContentsPrint& league, io::ContentsPrint& player) {
+    const auto blank = text.find(' ');
+    return blank != std::string_view::npos && parseprint(text.substr(0, blank), league) &&
+           parseprint(text.substr(blank + 1), player);
+}
+
+// Splits text into its lines (the last one may lack its '\n').
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> result;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t to = text.find('\n', from);
+        if (to == std::string_view::npos) to = text.size();
+        result.push_back(text.substr(from, to - from));
+        from = to + 1;
+    }
+    return result;
+}
+
+// The record that earlier versions wrote: the league file's absolute path, then "after" with
+// the prints the run left and "restoring" once an undo had begun.
+RunRecord earlierrecord(const std::vector<std::string_view>& all) {
+    RunRecord record;
+    record.earlierVersion = true;
+    record.leagueFile = std::string(all.empty() ? std::string_view() : all.front());
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        const std::string_view line = all[i];
+        if (line == "restoring") {
+            record.stage = RunStage::restoring;
+        } else if (line.substr(0, 6) == "after ") {
+            io::ContentsPrint league;
+            io::ContentsPrint player;
+            if (parseprints(line.substr(6), league, player)) {
+                record.leagueAfter = league;
+                record.playerAfter = player;
+            }
+        }
+    }
+    return record;
+}
+
+}  // namespace
+
+std::string escapedpath(std::string_view path) {
+    std::string text;
+    text.reserve(path.size());
+    for (char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < '!' || byte > '~' || byte == '%') {
+            text += '%';
+            text += kHex[byte >> 4];
+            text += kHex[byte & 15];
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+std::optional<std::string> unescapedpath(std::string_view text) {
+    std::string path;
+    path.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < '!' || byte > '~') return std::nullopt;
+        if (text[i] != '%') {
+            path += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        const int high = hexvalue(text[i + 1]);
+        const int low = hexvalue(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        path += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return path;
+}
+
+std::string recordtext(const RunRecord& record) {
+    std::string stage;
+    for (const auto& [value, name] : kStages) {
+        if (value == record.stage) stage = name;
+    }
+    std::string text;
+    text += kFirstLine;
+    text += "\nstage " + stage;
+    text += "\nleague " + escapedpath(record.leagueFile);
+    text += "\nplayer " + escapedpath(record.playerFile);
+    text += "\nbefore " + printtext(record.leagueBefore) + " " + printtext(record.playerBefore);
+    text += "\nafter " + printtext(record.leagueAfter) + " " + printtext(record.playerAfter);
+    for (const RecordedWrite& write : record.writes) {
+        text += "\nwrite ";
+        text += write.playerFile ? "player " : "league ";
+        text += std::to_string(write.position) + " " + hexbytes(write.bytes);
+    }
+    text += "\n";
+    text += kLastLine;
+    text += "\n";
+    return text;
+}
+
+std::optional<RunRecord> parserecord(std::string_view text) {
+    const std::vector<std::string_view> all = lines(text);
+    if (all.empty() || all.front() != kFirstLine) {
+        // No version line: an earlier version's record, or no record at all.
+        if (all.empty() || all.front().empty() || all.front().front() != '/') return std::nullopt;
+        return earlierrecord(all);
+    }
+    if (all.back() != kLastLine) return std::nullopt;
+    RunRecord record;
+    bool stageSeen = false;
+    bool leagueSeen = false;
+    for (std::size_t i = 1; i + 1 < all.size(); ++i) {
+        const std::string_view line = all[i];
+        const auto blank = line.find(' ');
+        const std::string_view name = line.substr(0, blank);
+        const std::string_view value =
+            blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+        if (name == "stage") {
+            stageSeen = false;
+            for (const auto& [stage, stagename] : kStages) {
+                if (stagename == value) {
+                    record.stage = stage;
+                    stageSeen = true;
+                }
+            }
+            if (!stageSeen) return std::nullopt;
+        } else if (name == "league" || name == "player") {
+            std::optional<std::string> path = unescapedpath(value);
+            if (!path) return std::nullopt;
+            (name == "league" ? record.leagueFile : record.playerFile) = std::move(*path);
+            leagueSeen |= name == "league";
+        } else if (name == "before") {
+            if (!parseprints(value, record.leagueBefore, record.playerBefore)) return std::nullopt;
+        } else if (name == "after") {
+            if (!parseprints(value, record.leagueAfter, record.playerAfter)) return std::nullopt;
+        } else if (name == "write") {
+            const auto second = value.find(' ');
+            const auto third = value.find(' ', second == std::string_view::npos ? second : second + 1);
+            if (second == std::string_view::npos || third == std::string_view::npos) {
+                return std::nullopt;
+            }
+            RecordedWrite write;
+            const std::string_view file = value.substr(0, second);
+            if (file != "league" && file != "player") return std::nullopt;
+            write.playerFile = file == "player";
+            if (!parsenumber(value.substr(second + 1, third - second - 1), write.position) ||
+                write.position < 1) {
+                return std::nullopt;
+            }
+            std::optional<std::string> bytes = frombytes(value.substr(third + 1));
+            if (!bytes) return std::nullopt;
+            write.bytes = std::move(*bytes);
+            record.writes.push_back(std::move(write));
+        }
+        // Lines of a later version that this one does not know are passed over.
+    }
+    if (!stageSeen || !leagueSeen || record.leagueFile.empty()) return std::nullopt;
+    return record;
+}
+
+}  // namespace dp

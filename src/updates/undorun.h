@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Undo Last Update": writes the backups of the last update run back into the game files, in
+// place, and removes them. It needs only the backups and their record, not a readable league:
+// a league file the game left damaged or empty can be undone too.
+#pragma once
+
+#include <string>
+
+#include "io/status.h"
+#include "updates/backup.h"
+#include "updates/programstate.h"
+#include "updates/reporter.h"
+
+namespace dp {
+
+// What undo works on: the league file as the user named it, the player file beside it, and the
+// backup pair of the league's name.
+struct UndoTarget {
+    std::string leagueFile;
+    std::string playerFile;
+    std::string leagueBackupPath;
+    std::string playerBackupPath;
+};
+// The open league's.
+UndoTarget undotarget(const ProgramState& state);
+// The league at leaguePath (as the open dialog or the command line names it), without reading
+// it, with its backups in backupFolder.
+UndoTarget undotargetofpath(const std::string& leaguePath, const std::string& backupFolder);
+
+struct UndoResult {
+    Status status;          // ok when both files were restored (or nothing was left to undo)
+    bool restored = false;  // both game files hold their backups' bytes
+    UndoChange undo = UndoChange::keep;
+    // The game files may hold something else than what the update run left in them (the game
+    // has played on, or the run's end is unknown): nothing was done and nothing was shown;
+    // status.message() tells what would be lost and where the files would be kept.
+    bool newerFiles = false;
+    KeptPair kept;  // where a confirmed undo kept the files it replaced (empty: none)
+    // After a restore: the prints of what the game files now hold.
+    io::ContentsPrint leaguePrint;
+    io::ContentsPrint playerPrint;
+    // What the recovery of a cut-off run or undo did first.
+    Recovery recovery;
+};
+
+// What undo does when it cannot show that the game files are still the run's own result.
+enum class OverNewer {
+    refuse,  // restore nothing; report newerFiles for the caller to ask or refuse
+    restore  // the user agreed: keep the current files as a kept pair of their own, then restore
+};
+
+// One undo, start to end:
+// 1. takes the locks of an update run, brings what a cut-off run or undo left to a whole state
+//    (its box says what was done; an undo that was cut off is thereby finished, and so is this
+//    one);
+// 2. checks that the backups belong to this league (the record names the same file, links
+//    resolved) and still hold what was backed up;
+// 3. unless the game files hold exactly what the run left (the record's after), refuses with
+//    newerFiles, or, with OverNewer::restore, first keeps them as the next free kept pair;
+// 4. records that the restore begins, writes both backups back in place, flushed, records that
+//    both are written, then deletes both backups and, last, their record. A failure to delete
+//    after both files were restored is told in a box and is no failure of the undo.
+// No backups at all: a box says that there is nothing to undo (undo disable). Every failure shows
+// a "DepthPost" box that names the file and the reason and says what is kept; while a backup
+// may still be needed both are kept and undo stays available (undo keep). Adds no line.
+class UndoRun {
+  public:
+    UndoRun(UndoTarget target, Reporter& reporter, OverNewer overNewer);
+    UndoResult run();
+
+  private:
+    UndoResult fail(const std::string& message, UndoChange undo = UndoChange::keep);
+    // What to say about the backups after a failure that restored nothing.
+    std::string keptbackups() const;
+
+    UndoTarget target_;
+    Reporter& reporter_;
+    OverNewer overNewer_;
+    BackupFiles files_;
+};
+
+// UndoRun on the open league; after a restore, state.league's prints are those of the restored
+// files.
+UndoResult undolastupdate(ProgramState& state, Reporter& reporter,
+                          OverNewer overNewer = OverNewer::refuse);
+
+}  // namespace dp
