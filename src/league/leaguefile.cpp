@@ -290,7 +290,7 @@ std::string leaguefileofchoice(const std::string& chosenPath) {
 }
 
 LeagueFileNames leaguefilenames(const std::string& chosenPath) {
-    const std::string base = basename(chosenPath);
+    const std::string base = withoutextension(chosenPath);
     const std::string name = io::nameofpath(base);
     return {leaguefileofchoice(chosenPath), playerfilepath(base, name), name};
 }

@@ -18,7 +18,7 @@ const char* const kNothing = " Nothing was restored.";
 // The league file's name as records of earlier versions wrote it: absolute and normalised as
 // text, links not followed.
 std::string earlierspelling(const std::string& path) {
-    const std::string full = !path.empty() && path[0] == '/' ? path : io::currentfolder() + path;
+    const std::string full = io::isabsolutepath(path) ? path : io::currentfolder() + path;
     return std::filesystem::path(full).lexically_normal().string();
 }
 
