@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,11 +24,44 @@
 
 namespace dp::io {
 
+// The bytes of a file as read, in a buffer that is not filled before the read (filling a
+// string of the file's length first cost as much as reading the file).
+class FileBytes {
+  public:
+    std::string_view view() const { return {data_.get(), size_}; }
+    operator std::string_view() const { return view(); }  // NOLINT: used as bytes throughout
+    const char* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() {
+        data_.reset();
+        size_ = 0;
+    }
+    // A buffer for length bytes, of which the caller fills the first size() (see settle).
+    char* make(std::size_t length) {
+        data_.reset(new char[length == 0 ? 1 : length]);
+        size_ = length;
+        return data_.get();
+    }
+    // Keeps the first length bytes (length <= size()).
+    void settle(std::size_t length) { size_ = length; }
+
+  private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+};
+
 // Reads the whole regular file at path into bytes. A missing file, a folder, a named pipe or
 // device (refused at once, never waited on) or a file larger than maxbytes is an error. On
 // error, bytes is left empty.
+Status readwholefile(const std::string& path, FileBytes& bytes,
+                     std::int64_t maxbytes = std::int64_t{1} << 30);
 Status readwholefile(const std::string& path, std::string& bytes,
                      std::int64_t maxbytes = std::int64_t{1} << 30);
+
+// Reads the first length bytes of the regular file at path (all of a shorter file) into bytes,
+// under the rules of readwholefile: for a caller that needs only the start of a large file.
+Status readfilestart(const std::string& path, FileBytes& bytes, std::int64_t length);
 
 // Reads a file of the kernel's (such as /proc/self/mounts), whose size reads as 0, in blocks
 // until its end. More than maxbytes is an error. On error, bytes is left empty.
@@ -51,8 +85,8 @@ Status copyfilesafely(const std::string& from, const std::string& to);
 // finish the job.
 Status overwritefile(const std::string& path, std::string_view bytes);
 
-// What a file held: its length and a 64-bit hash of its bytes, so that a later look can tell
-// whether someone has rewritten it since. size -1: not known.
+// What a file held: its length and a 64-bit hash of its bytes (XXH3, at memory speed), so that
+// a later look can tell whether someone has rewritten it since. size -1: not known.
 struct ContentsPrint {
     std::int64_t size = -1;
     std::uint64_t hash = 0;

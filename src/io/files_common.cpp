@@ -10,6 +10,7 @@
 
 #include "io/faults.h"
 #include "io/files.h"
+#include "io/hash.h"
 #include "io/native.h"
 #include "io/text.h"
 
@@ -42,30 +43,22 @@ std::string temporarypattern(const std::string& path) {
 using native::injected;
 using native::temporarypattern;
 
+Status readwholefile(const std::string& path, std::string& bytes, std::int64_t maxbytes) {
+    bytes.clear();
+    FileBytes read;
+    Status status = readwholefile(path, read, maxbytes);
+    if (status) bytes.assign(read.view());
+    return status;
+}
+
 ContentsPrint contentsprint(std::string_view bytes) {
-    // FNV-1a's step over 8 bytes at a time (then the last few one by one), with a final mix so
-    // that every input bit reaches every bit of the hash; the length is kept beside it.
-    std::uint64_t hash = 14695981039346656037ull;
-    constexpr std::uint64_t prime = 1099511628211ull;
-    std::size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + at, 8);
-        hash = (hash ^ word) * prime;
-        hash ^= hash >> 29;
-    }
-    for (; at < bytes.size(); ++at) {
-        hash = (hash ^ static_cast<unsigned char>(bytes[at])) * prime;
-    }
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdull;
-    hash ^= hash >> 33;
-    return ContentsPrint{static_cast<std::int64_t>(bytes.size()), hash};
+    return ContentsPrint{static_cast<std::int64_t>(bytes.size()),
+                         XXH3_64bits(bytes.data(), bytes.size())};
 }
 
 Status contentsprintoffile(const std::string& path, ContentsPrint& print) {
     print = ContentsPrint{};
-    std::string bytes;
+    FileBytes bytes;
     if (Status read = readwholefile(path, bytes); !read) return read;
     print = contentsprint(bytes);
     return Status::ok();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <system_error>
 
@@ -139,7 +140,11 @@ mode_t modeforexisting(const std::string& path, mode_t fallback) {
 
 }  // namespace
 
-Status readwholefile(const std::string& path, std::string& bytes, std::int64_t maxbytes) {
+namespace {
+
+// Reads at most length bytes (the whole file when length < 0) of the regular file at path.
+Status readfile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes,
+                std::int64_t length) {
     bytes.clear();
     if (faults::injectfailure()) return injected(path, "cannot open");
     // O_NONBLOCK: a named pipe must be refused below, not waited on for a writer.
@@ -153,21 +158,36 @@ Status readwholefile(const std::string& path, std::string& bytes, std::int64_t m
         return Status::error(path + ": cannot read: the file is too large (" +
                              std::to_string(info.st_size) + " bytes)");
     }
-    std::string buffer(static_cast<std::size_t>(info.st_size), '\0');
+    const std::int64_t wanted =
+        length < 0 ? info.st_size : std::min<std::int64_t>(length, info.st_size);
+    char* buffer = bytes.make(static_cast<std::size_t>(wanted));
     std::size_t done = 0;
-    while (done < buffer.size()) {
-        if (faults::injectfailure()) return injected(path, "cannot read");
-        ssize_t got = ::read(fd.get(), buffer.data() + done, buffer.size() - done);
+    while (done < bytes.size()) {
+        if (faults::injectfailure()) {
+            bytes.clear();
+            return injected(path, "cannot read");
+        }
+        ssize_t got = ::read(fd.get(), buffer + done, bytes.size() - done);
         if (got < 0) {
             if (errno == EINTR) continue;
+            bytes.clear();
             return failure(path, "cannot read", errno);
         }
         if (got == 0) break;  // the file shrank while being read: keep what is there
         done += static_cast<std::size_t>(got);
     }
-    buffer.resize(done);
-    bytes = std::move(buffer);
+    bytes.settle(done);
     return Status::ok();
+}
+
+}  // namespace
+
+Status readwholefile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes) {
+    return readfile(path, bytes, maxbytes, -1);
+}
+
+Status readfilestart(const std::string& path, FileBytes& bytes, std::int64_t length) {
+    return readfile(path, bytes, std::numeric_limits<std::int64_t>::max(), length);
 }
 
 Status readkernelfile(const std::string& path, std::string& bytes, std::int64_t maxbytes) {

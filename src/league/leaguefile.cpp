@@ -309,7 +309,7 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
     if (Status locked = lockgamefile(locks, leagueFile, io::LockKind::shared); !locked) {
         return OpenResult{OpenOutcome::failed, locked.message(), {}};
     }
-    std::string leagueBytes;
+    io::FileBytes leagueBytes;
     if (Status read = io::readwholefile(leagueFile, leagueBytes); !read) {
         return OpenResult{OpenOutcome::failed, read.message(), {}};
     }
@@ -331,7 +331,7 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
     if (Status locked = lockgamefile(locks, playerFile, io::LockKind::shared); !locked) {
         return OpenResult{OpenOutcome::failed, locked.message(), {}};
     }
-    std::string playerBytes;
+    io::FileBytes playerBytes;
     if (Status read = io::readwholefile(playerFile, playerBytes); !read) {
         return OpenResult{OpenOutcome::failed, read.message(), {}};
     }

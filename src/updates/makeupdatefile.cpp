@@ -43,7 +43,7 @@ CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter
     if (Status locked = lockgamefiles(locks, league, io::LockKind::shared); !locked) {
         return failed(reporter, path, locked.message() + notcreated);
     }
-    std::string leagueBytes;
+    io::FileBytes leagueBytes;
     if (Status read = io::readwholefile(league.leagueFilePath, leagueBytes); !read) {
         return failed(reporter, path, read.message() + notcreated);
     }
@@ -53,7 +53,7 @@ CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter
     // for them: the entries then match the roster block they go with.
     const LeagueModel* source = &league;
     const bool remembered = league.leagueFilePrint.known() && league.playerFilePrint.known();
-    std::string playerBytes;
+    io::FileBytes playerBytes;
     if (remembered || league.rostersWritten) {
         if (Status read = io::readwholefile(league.playerFilePath, playerBytes); !read) {
             return failed(reporter, path, read.message() + notcreated);
@@ -82,7 +82,8 @@ CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter
                           " bytes)" + notcreated);
     }
 
-    std::string bytes = leagueBytes.substr(static_cast<std::size_t>(offset), kRosterBlockBytes);
+    std::string bytes(
+        leagueBytes.view().substr(static_cast<std::size_t>(offset), kRosterBlockBytes));
     bytes.reserve(kUpdateFileBytes);
     for (int s = 1; s <= kSlots; ++s) {
         const RosterSlot& slot = source->slot(t, s);

@@ -70,6 +70,25 @@ TEST(WholeFiles, ReadWriteAndReplaceLeaveNoTemporaryFiles) {
     EXPECT_FALSE(readwholefile(folder.path(), bytes)) << "a folder is not a file";
 }
 
+TEST(FileStart, GivesTheFirstBytesOrTheWholeShorterFile) {
+    ScratchFolder folder;
+    const std::string path = folder.file("a.bin");
+    const std::string contents("\0abcdefgh", 9);
+    writefile(path, contents);
+    for (const std::int64_t length : {0, 1, 8, 9, 10, 1 << 20}) {
+        FileBytes bytes;
+        ASSERT_TRUE(readfilestart(path, bytes, length)) << length;
+        EXPECT_EQ(bytes.view(), contents.substr(0, static_cast<std::size_t>(length))) << length;
+    }
+    FileBytes whole;
+    ASSERT_TRUE(readwholefile(path, whole));
+    EXPECT_EQ(whole.view(), contents);
+    EXPECT_EQ(contentsprint(whole), contentsprint(contents));
+    EXPECT_NE(contentsprint(whole), contentsprint(contents.substr(1)));
+    EXPECT_FALSE(readwholefile(path, whole, 8)) << "larger than its limit";
+    EXPECT_TRUE(whole.empty());
+}
+
 TEST(CopyFileSafely, CopiesExactlyAndFailsWithoutTouchingTheTarget) {
     ScratchFolder folder;
     std::string big(3 << 20, '\0');
@@ -292,6 +311,11 @@ TEST(NonRegularFiles, AreRefusedAtOnce) {
     std::string bytes;
     const std::vector<std::pair<const char*, std::function<Status(const std::string&)>>> calls = {
         {"readwholefile", [&](const std::string& p) { return readwholefile(p, bytes); }},
+        {"readfilestart",
+         [&](const std::string& p) {
+             FileBytes start;
+             return readfilestart(p, start, 4);
+         }},
         {"copyfilesafely",
          [&](const std::string& p) { return copyfilesafely(p, folder.file("c")); }},
         {"overwritefile", [&](const std::string& p) { return overwritefile(p, "x"); }},
