@@ -13,6 +13,23 @@
 #include "updates/updatefile.h"
 
 namespace dp {
+namespace {
+
+// The locks a command on the open league takes: both game files, and for an update run or
+// undo the backup folder too (when it is there: the run makes it, and nobody holds it before).
+std::vector<LockTarget> leaguelocks(const ProgramState& state, io::LockKind kind,
+                                    bool backups = false) {
+    std::vector<LockTarget> targets{{state.league.leagueFilePath, kind, false},
+                                    {state.league.playerFilePath, kind, false}};
+    if (backups && !state.leagueBackupPath.empty()) {
+        const std::string folder = io::folderofpath(state.leagueBackupPath);
+        if (io::isfolder(folder)) targets.push_back({folder, kind, true});
+    }
+    return targets;
+}
+
+}  // namespace
+
 MainCommands::MainCommands(ProgramState& state, Settings& settings, Reporter& reporter,
                            MainView& view, ProgramPlaces places)
     : state_(state),
@@ -48,6 +65,8 @@ OpenOutcome MainCommands::openleague(const std::string& chosenPath) {
     view_.showcommands(states_);
     view_.showstatus(kStatusLoading);
 
+    const LockWait wait({{leaguefileofchoice(chosenPath), io::LockKind::shared, false}}, chosenPath,
+                        view_);
     const OpenOutcome outcome = dp::openleague(chosenPath, state_, places_.dataFolder, reporter_,
                                                [this] { showloadedleague(); });
     if (outcome != OpenOutcome::loaded) {
@@ -159,11 +178,15 @@ void MainCommands::toggleoption(Option option) {
 
 void MainCommands::createupdatefile() {
     if (!states_.create) return;
+    const LockWait wait(leaguelocks(state_, io::LockKind::shared), state_.league.leagueFilePath,
+                        view_);
     makeupdatefile(state_, state_.selectedteam(), reporter_);
 }
 
 void MainCommands::updaterosters() {
     if (!states_.update) return;
+    const LockWait wait(leaguelocks(state_, io::LockKind::exclusive, true),
+                        state_.league.leagueFilePath, view_);
     changeundo(applyupdatefiles(state_, reporter_).undo);
 }
 
@@ -171,6 +194,8 @@ std::optional<std::vector<std::string>> MainCommands::previewupdate() {
     if (!states_.update) return {};
     // The lines go to the preview; the boxes to the user as the run's do.
     LinesApartReporter collect(reporter_);
+    const LockWait wait(leaguelocks(state_, io::LockKind::shared), state_.league.leagueFilePath,
+                        view_);
     const ApplyResult result = applyupdatefiles(state_, collect, ApplyMode::dryRun);
     if (!result.status && result.files.empty()) return std::nullopt;
     return std::move(collect.lines);
@@ -178,13 +203,19 @@ std::optional<std::vector<std::string>> MainCommands::previewupdate() {
 
 void MainCommands::undolastupdate() {
     if (!states_.undo) return;
-    UndoResult undone = dp::undolastupdate(state_, reporter_);
+    // The locks are held for each undo, not while the question waits for an answer.
+    const auto undo = [this](OverNewer over) {
+        const LockWait wait(leaguelocks(state_, io::LockKind::exclusive, true),
+                            state_.league.leagueFilePath, view_);
+        return dp::undolastupdate(state_, reporter_, over);
+    };
+    UndoResult undone = undo(OverNewer::refuse);
     if (undone.newerFiles) {
         if (!view_.askyesno(kProgramTitle,
                             undone.status.message() + "\n\nUndo the update anyway?")) {
             return;
         }
-        undone = dp::undolastupdate(state_, reporter_, OverNewer::restore);
+        undone = undo(OverNewer::restore);
     }
     changeundo(undone.undo);
 }

@@ -12,6 +12,7 @@
 
 #include "league/leaguefile.h"
 #include "program/folderchooser.h"
+#include "program/lockwait.h"
 #include "program/openleague.h"
 #include "program/programplaces.h"
 #include "program/settings.h"
@@ -39,8 +40,9 @@ struct CommandStates {
     friend bool operator==(const CommandStates&, const CommandStates&) = default;
 };
 
-// What the commands change on the main window.
-class MainView {
+// What the commands change on the main window. While a command waits for another DepthPost
+// run to let go of the league's files, it calls the view's LockWaitView functions.
+class MainView : public LockWaitView {
   public:
     virtual ~MainView() = default;
     virtual void showcaption(const std::string& caption) = 0;

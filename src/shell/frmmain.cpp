@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -29,6 +31,7 @@
 #include <QUrl>
 
 #include "io/files.h"
+#include "io/text.h"
 #include "shell/dialogs.h"
 #include "shell/frmabout.h"
 #include "shell/frmpreviewupdate.h"
@@ -50,6 +53,8 @@ namespace {
 constexpr int kClientWidth = 4635;
 constexpr int kClientHeight = 4140;
 constexpr int kStatusBarHeight = 270;
+// How long the window lives between two tries of a lock another run holds.
+constexpr int kLockPauseMs = 50;
 
 QLineEdit* folderfield(QWidget* parent, const char* name) {
     auto* field = placewidget<QLineEdit>(parent, name, twipsrect(240, 240, 2655, 285));
@@ -271,6 +276,7 @@ void FrmMain::openleaguefile() {
 }
 
 void FrmMain::openleague(const QString& path) {
+    if (lockWait_ != nullptr) return;  // a command is waiting; it goes first
     // As if chosen in the dialog, which then starts with this file.
     lastChosenFile_ = localbytes(path);
     openchosenleague(lastChosenFile_);
@@ -286,7 +292,7 @@ void FrmMain::dragEnterEvent(QDragEnterEvent* event) {
 
 void FrmMain::dropEvent(QDropEvent* event) {
     const QString league = droppedleague(event->mimeData());
-    if (league.isEmpty()) return;
+    if (league.isEmpty() || lockWait_ != nullptr) return;
     event->acceptProposedAction();
     activateWindow();
     // After the drop has ended, so that the file manager is not held while the league loads
@@ -378,6 +384,40 @@ void FrmMain::showoptions(bool verify, bool nameChanges, bool positionChanges) {
 
 bool FrmMain::askyesno(const std::string& title, const std::string& question) {
     return dp::askyesno(dialogs_, this, messagetext(title), messagetext(question));
+}
+
+bool FrmMain::waitforlock(const std::string& leaguePath, std::chrono::milliseconds waited) {
+    if (lockWait_ == nullptr) {
+        statusBeforeWait_ = statusPanel_->text();
+        setCursor(Qt::WaitCursor);
+        lockWait_ = new QProgressDialog(this);
+        lockWait_->setObjectName(u"dlgLockWait"_s);
+        lockWait_->setWindowTitle(u"DepthPost"_s);
+        lockWait_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        lockWait_->setCancelButtonText(u"Stop Waiting"_s);
+        lockWait_->setRange(0, 0);  // no end known: a busy bar
+        lockWait_->setAutoClose(false);
+        lockWait_->setAutoReset(false);
+        lockWait_->setMinimumDuration(0);
+        lockWait_->setWindowModality(Qt::WindowModal);
+        lockWait_->setLabelText(
+            u"Waiting for %1:\nanother DepthPost run is using the league's files. This goes on "
+            "as soon as they are free."_s.arg(localtext(leaguePath)));
+        statusPanel_->settext(u"Waiting for "_s + localtext(io::nameofpath(leaguePath)));
+        lockWait_->show();
+    }
+    Q_UNUSED(waited);
+    QEventLoop pause;
+    QTimer::singleShot(kLockPauseMs, &pause, &QEventLoop::quit);
+    pause.exec();
+    return !lockWait_->wasCanceled();
+}
+
+void FrmMain::lockwaitended() {
+    delete lockWait_;
+    lockWait_ = nullptr;
+    unsetCursor();
+    statusPanel_->settext(statusBeforeWait_);
 }
 
 void FrmMain::addline(const std::string& line) {

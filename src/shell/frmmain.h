@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <chrono>
 #include <string>
 
 #include "program/maincommands.h"
@@ -20,6 +21,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QLineEdit;
 class QListWidget;
+class QProgressDialog;
 
 namespace dp {
 
@@ -75,6 +77,11 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
     void showcommands(const CommandStates& states) override;
     void showoptions(bool verify, bool nameChanges, bool positionChanges) override;
     bool askyesno(const std::string& title, const std::string& question) override;
+    // While another run holds the league's files: a wait cursor over the window, the status
+    // panel naming the league, and a window-modal box with Stop Waiting (Esc), while the clock
+    // and the repainting go on.
+    bool waitforlock(const std::string& leaguePath, std::chrono::milliseconds waited) override;
+    void lockwaitended() override;
 
     // Reporter: List1 and message boxes.
     void addline(const std::string& line) override;
@@ -84,7 +91,9 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
     ProgramState state_;
     Settings settings_;
     MainCommands commands_;
-    std::string lastChosenFile_;  // where the open dialog starts; empty at first
+    std::string lastChosenFile_;           // where the open dialog starts; empty at first
+    QProgressDialog* lockWait_ = nullptr;  // while a command waits for a lock
+    QString statusBeforeWait_;
 
     QComboBox* combo1_ = nullptr;
     QLineEdit* text2_ = nullptr;

@@ -21,11 +21,13 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <csignal>
 #include <memory>
@@ -232,6 +234,8 @@ class FrmMainTest : public QObject {
     void undoPutsBothFilesBack();
     void filesOfAnotherSeasonAreNotWrittenInto();
     void anotherRunHoldingTheLeagueIsRefused();
+    void waitingForAnotherRunKeepsTheWindowAlive_data();
+    void waitingForAnotherRunKeepsTheWindowAlive();
     void undoOverANewerSeasonAsksFirst();
     void viewerListsTheSelectedTeamsFile();
     void previewShowsTheDryRunAndWritesNothing();
@@ -877,6 +881,117 @@ void FrmMainTest::anotherRunHoldingTheLeagueIsRefused() {
 
     s.trigger("mnu_update");
     QCOMPARE(s.lines().last(), QStringLiteral("Team 2 succesfully updated!"));
+}
+
+// Another process that holds an exclusive lock on path until told to let go (or until it is
+// killed when the test ends early).
+class OtherRun {
+  public:
+    explicit OtherRun(const std::string& path) {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(release_[1]);  // so that the parent's close ends the read below
+            io::FileLocks locks;
+            const char taken = locks.lockfile(path, io::LockKind::exclusive) ? 'y' : 'n';
+            (void)!::write(ready[1], &taken, 1);
+            char byte = 0;
+            (void)!::read(release_[0], &byte, 1);
+            ::_exit(0);
+        }
+        char taken = 0;
+        locked_ = pid_ > 0 && ::read(ready[0], &taken, 1) == 1 && taken == 'y';
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~OtherRun() {
+        letgo();
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);  // ended already, unless the test stopped early
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool locked() const { return locked_; }
+    void letgo() {
+        if (release_[1] < 0) return;
+        ::close(release_[1]);
+        ::close(release_[0]);
+        release_[1] = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+    bool locked_ = false;
+};
+
+// While another process holds the league, F12 waits without freezing the window: the clock's
+// timers run, a wait cursor and the status panel say what it waits for, and a box offers to
+// stop waiting. Stopping gives the refusal as before; when the other run ends first, the
+// update goes on.
+void FrmMainTest::waitingForAnotherRunKeepsTheWindowAlive_data() {
+    QTest::addColumn<bool>("giveUp");
+    QTest::newRow("the user stops waiting") << true;
+    QTest::newRow("the other run ends") << false;
+}
+
+void FrmMainTest::waitingForAnotherRunKeepsTheWindowAlive() {
+    QFETCH(bool, giveUp);
+    Session s;
+    const std::string league = writeleague(s.scratch.path(), "spring");
+    writeupdatefile(league, 2, s.program + "/",
+                    [](UpdateContents& c) { std::swap(c.ids[1], c.ids[2]); });
+    s.open(league);
+    const QString statusBefore = s.status();
+    const std::string leagueBytes = test::readfile(league);
+    s.dialogs.boxes.clear();
+    OtherRun other(league);
+    QVERIFY(other.locked());
+
+    int ticks = 0;
+    QTimer ticking;
+    connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticking.start(10);
+    bool seen = false;
+    QString label, status;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    int ticksWhileWaiting = 0;
+    QTimer::singleShot(300, [&] {
+        auto* box = s.window->findChild<QProgressDialog*>(u"dlgLockWait"_s);
+        seen = box != nullptr && box->isVisible() && box->isModal();
+        label = box != nullptr ? box->labelText() : QString();
+        status = s.status();
+        cursor = s.window->cursor().shape();
+        ticksWhileWaiting = ticks;
+        if (giveUp && box != nullptr) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else {
+            other.letgo();
+        }
+    });
+    s.trigger("mnu_update");
+    ticking.stop();
+
+    QVERIFY(seen);
+    QVERIFY2(label.contains(qs(league)), qPrintable(label));
+    QCOMPARE(status, u"Waiting for spring.lge"_s);
+    QCOMPARE(cursor, Qt::WaitCursor);
+    QVERIFY2(ticksWhileWaiting >= 10, qPrintable(QString::number(ticksWhileWaiting)));
+    QVERIFY(s.window->findChild<QProgressDialog*>(u"dlgLockWait"_s) == nullptr);
+    QCOMPARE(s.window->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(s.status(), statusBefore);
+    if (giveUp) {
+        QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
+        QVERIFY2(s.dialogs.boxes[0].text.startsWith(
+                     qs(league + ": another update of this league is running")),
+                 qPrintable(s.boxtexts()));
+        QCOMPARE(test::readfile(league), leagueBytes);
+        QVERIFY(!s.enabled("mnu_undo"));
+    } else {
+        QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
+        QCOMPARE(s.lines().last(), u"Team 2 succesfully updated!"_s);
+        QVERIFY(s.enabled("mnu_undo"));
+    }
 }
 
 void FrmMainTest::undoOverANewerSeasonAsksFirst() {
