@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The core's bytes as Qt text and back, for both front ends: the window program shows them,
-// depthpost-cli reads its arguments and prints JSON through them. The core keeps text as bytes;
-// only these functions decide how bytes become characters.
+// The core's bytes as Qt text and back, for both front ends: the window program shows the
+// core's text and hands paths back through them, depthpost-cli prints its JSON through them
+// (its arguments it takes as bytes itself). The core keeps text as bytes; only these functions
+// decide how bytes become characters.
 #pragma once
 
 #include <QString>

@@ -59,9 +59,10 @@ Status lockgamefile(io::FileLocks& locks, const std::string& path, io::LockKind 
 // lockgamefile on the league file, then on the player file of league.
 Status lockgamefiles(io::FileLocks& locks, const LeagueModel& league, io::LockKind kind);
 
-// The decoding part of readleaguefile, over bytes already in memory: fills model (which must be
-// empty) and codes from the two files' bytes. leagueFilePath and playerFilePath name the files
-// in messages and are stored in the model.
+// The decoding part of readleaguefile, over bytes already in memory: on loaded, model (cleared
+// first) and codes hold the league of the two files' bytes; on every other outcome both are
+// exactly as they were. leagueFilePath and playerFilePath name the files in messages and are
+// stored in the model.
 OpenResult decodeleague(const std::string& leagueFilePath, std::string_view leagueBytes,
                         const std::string& playerFilePath, std::string_view playerBytes,
                         LeagueModel& model, PlayerCodeTable& codes);

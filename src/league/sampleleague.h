@@ -15,8 +15,9 @@ struct SampleLeague {
     std::string playerBytes;  // the .pyr file
 };
 
-// teams: 8, 10, 12, 18, 28 or 30; formatVersion 1, 2 or 3. The same arguments always give the
-// same bytes.
+// teams: 8, 10, 12, 18, 28 or 30; formatVersion 1, 2 or 3. With one standard library the same
+// arguments give the same bytes; another may give another league, since the draws go through
+// its distributions and std::shuffle.
 SampleLeague makesampleleague(const std::string& title, int teams, int formatVersion,
                               std::uint32_t seed);
 
