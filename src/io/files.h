@@ -132,8 +132,8 @@ Status listsubfolders(const std::string& folder, std::vector<std::string>& names
 // Lists the names of the regular files in folder that are name (letter case ignored, every
 // character taken as itself, '?' too) followed by exactly anycharacters characters of any kind,
 // in ascending byte order. For names built from a league's name, which may hold a '?' itself.
-Status listfolder(const std::string& folder, std::string_view name, std::size_t anycharacters,
-                  std::vector<std::string>& names);
+Status listfilesnamed(const std::string& folder, std::string_view name, std::size_t anycharacters,
+                      std::vector<std::string>& names);
 
 // True when name matches pattern by the rule of listfolder.
 bool matchesfilepattern(std::string_view name, std::string_view pattern);

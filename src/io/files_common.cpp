@@ -150,8 +150,8 @@ Status listsubfolders(const std::string& folder, std::vector<std::string>& names
         folder, EntryKind::folder, [](const std::string&) { return true; }, names);
 }
 
-Status listfolder(const std::string& folder, std::string_view name, std::size_t anycharacters,
-                  std::vector<std::string>& names) {
+Status listfilesnamed(const std::string& folder, std::string_view name, std::size_t anycharacters,
+                      std::vector<std::string>& names) {
     return listmatching(
         folder, EntryKind::regularFile,
         [&](const std::string& candidate) {

@@ -79,7 +79,7 @@ std::string playerfilepath(const std::string& leagueBase, const std::string& lea
     if (io::isregularfile(exact)) return exact;
     const std::string folder = leagueBase.substr(0, leagueBase.size() - leagueName.size());
     std::vector<std::string> names;
-    if (io::listfolder(folder.empty() ? "./" : folder, leagueName + ".pyr", 0, names) &&
+    if (io::listfilesnamed(folder.empty() ? "./" : folder, leagueName + ".pyr", 0, names) &&
         !names.empty()) {
         return folder + names.front();
     }

@@ -99,7 +99,8 @@ NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driv
     const auto found = std::find(drives_.begin(), drives_.end(), drive);
     driveIndex_ = found == drives_.end() ? 0 : static_cast<int>(found - drives_.begin());
     drive1_->setCurrentIndex(driveIndex_);
-    if (!showfolder(drive, current, false) && !showfolder(drive, drive, false)) {
+    if (!showfolder(drive, current, Unlisted::keepQuiet) &&
+        !showfolder(drive, drive, Unlisted::keepQuiet)) {
         open_ = current;
         treeTop_ = drive;
     }
@@ -112,7 +113,7 @@ NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driv
 void NewDirFrm::choosedrive(int index) {
     if (index < 0 || index >= static_cast<int>(drives_.size()) || index == driveIndex_) return;
     const std::string& drive = drives_[static_cast<std::size_t>(index)];
-    if (showfolder(drive, driveFolders_.currentfolderof(drives_, drive), true)) {
+    if (showfolder(drive, driveFolders_.currentfolderof(drives_, drive), Unlisted::sayWhy)) {
         driveIndex_ = index;
         return;
     }
@@ -121,11 +122,11 @@ void NewDirFrm::choosedrive(int index) {
     drive1_->setCurrentIndex(driveIndex_);
 }
 
-bool NewDirFrm::showfolder(const std::string& drive, const std::string& folder, bool report) {
+bool NewDirFrm::showfolder(const std::string& drive, const std::string& folder, Unlisted unlisted) {
     std::vector<std::string> names;
     const Status listed = visiblesubfolders(folder, names);
     if (!listed) {
-        if (report) {
+        if (unlisted == Unlisted::sayWhy) {
             showmessagebox(dialogs_, this, QString::fromLatin1(kProgramTitle),
                            messagetext(listed.message()), BoxIcon::none);
         }
@@ -164,7 +165,7 @@ void NewDirFrm::openitem(QTreeWidgetItem* item) {
     if (item == nullptr) return;
     const QByteArray data = item->data(0, kPathRole).toByteArray();
     const std::string path(data.constData(), static_cast<std::size_t>(data.size()));
-    if (path != open_) showfolder(treeTop_, path, true);
+    if (path != open_) showfolder(treeTop_, path, Unlisted::sayWhy);
 }
 
 bool NewDirFrm::eventFilter(QObject* watched, QEvent* event) {

@@ -44,10 +44,13 @@ class NewDirFrm : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // What showfolder does with a folder it cannot list.
+    enum class Unlisted { sayWhy, keepQuiet };
+
     void choosedrive(int index);
     // Shows folder of drive in Dir1. A folder that cannot be listed keeps the list as it was
-    // and, when report is set, says why in a box; returns false then.
-    bool showfolder(const std::string& drive, const std::string& folder, bool report);
+    // and returns false; with Unlisted::sayWhy a box says why.
+    bool showfolder(const std::string& drive, const std::string& folder, Unlisted unlisted);
     void openitem(QTreeWidgetItem* item);
     void ok();
     void cancel();

@@ -64,7 +64,7 @@ std::string encodeupdatefile(const UpdateContents& contents, int t, std::uint8_t
 
 Status findupdatefiles(const std::string& folder, const std::string& leagueName,
                        std::vector<std::string>& names) {
-    return io::listfolder(folder, leagueName + ".D", 2, names);
+    return io::listfilesnamed(folder, leagueName + ".D", 2, names);
 }
 
 Status scanupdatefiles(LeagueModel& league, const std::string& inputFolder) {

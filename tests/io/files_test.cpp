@@ -450,9 +450,9 @@ TEST(ListFolder, ANameIsTakenLiterallyWithOnlyTheTailFree) {
         writefile(folder.file(name), "x");
     }
     std::vector<std::string> names;
-    ASSERT_TRUE(listfolder(folder.path(), "a?b.D", 2, names));
+    ASSERT_TRUE(listfilesnamed(folder.path(), "a?b.D", 2, names));
     EXPECT_EQ(names, (std::vector<std::string>{"A?B.d02", "a?b.D01"}));
-    ASSERT_TRUE(listfolder(folder.path(), "A?B.PYR", 0, names));
+    ASSERT_TRUE(listfilesnamed(folder.path(), "A?B.PYR", 0, names));
     EXPECT_EQ(names, std::vector<std::string>{"a?b.pyr"});
 }
 
