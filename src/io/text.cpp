@@ -97,7 +97,9 @@ std::string withseparator(const std::string& folder, PathStyle style) {
     if (style == PathStyle::windows && folder.size() == 2 && pathrootlength(folder, style) == 2) {
         return folder;
     }
-    return folder + pathseparator(style);
+    std::string joined = folder;
+    joined.push_back(pathseparator(style));
+    return joined;
 }
 
 bool isforbiddeninname(char c, PathStyle style) {

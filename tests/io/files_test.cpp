@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "io/files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 
@@ -15,6 +20,7 @@
 
 #include "io/faults.h"
 #include "io/filelock.h"
+#include "io/text.h"
 #include "support/otherlock.h"
 #include "support/scratch.h"
 
@@ -44,7 +50,7 @@ TEST(ListFolder, ListsMatchingRegularFilesInByteOrder) {
     for (const char* name : {"lg.D10", "lg.d02", "LG.D01", "lg.D3", "other.D01"}) {
         writefile(folder.file(name), "x");
     }
-    ::mkdir(folder.file("lg.D04").c_str(), 0755);  // a folder with a matching name
+    std::filesystem::create_directory(folder.file("lg.D04"));  // a folder with a matching name
     std::vector<std::string> names;
     ASSERT_TRUE(listfolder(folder.path(), "lg.D??", names));
     EXPECT_EQ(names, (std::vector<std::string>{"LG.D01", "lg.D10", "lg.d02"}));
@@ -182,17 +188,23 @@ TEST(FaultHook, FailsExactlyTheArmedOperation) {
 // The folder chooser's reads go through io too, so the fault hook reaches them.
 TEST(FaultHook, ReachesSubfolderListingsAndKernelFiles) {
     ScratchFolder folder;
-    ::mkdir(folder.file("sub").c_str(), 0755);
+    std::filesystem::create_directory(folder.file("sub"));
     std::vector<std::string> names;
     std::string mounts;
+#ifdef _WIN32
+    const std::string kernelfile = folder.file("mounts");  // Windows has no such files
+    writefile(kernelfile, "C:\\");
+#else
+    const std::string kernelfile = "/proc/self/mounts";
+#endif
     ASSERT_TRUE(listsubfolders(folder.path(), names));
-    ASSERT_TRUE(readkernelfile("/proc/self/mounts", mounts));
+    ASSERT_TRUE(readkernelfile(kernelfile, mounts));
     EXPECT_FALSE(mounts.empty()) << "its size reads as 0, its contents do not";
 
     faults::arm(1);
     const Status listed = listsubfolders(folder.path(), names);
     faults::arm(2);  // open, then the first read
-    const Status read = readkernelfile("/proc/self/mounts", mounts);
+    const Status read = readkernelfile(kernelfile, mounts);
     faults::disarm();
     EXPECT_NE(listed.message().find("injected"), std::string::npos);
     EXPECT_TRUE(names.empty());
@@ -202,12 +214,24 @@ TEST(FaultHook, ReachesSubfolderListingsAndKernelFiles) {
 
 TEST(ListSubfolders, ListsFoldersAndLinksToThemInByteOrder) {
     ScratchFolder folder;
-    for (const char* name : {"b", "a", ".hidden", "B"}) ::mkdir(folder.file(name).c_str(), 0755);
+#ifdef _WIN32
+    const char* upper = "C";  // "B" is "b" on Windows
+#else
+    const char* upper = "B";
+#endif
+    for (const char* name : {"b", "a", ".hidden", upper}) {
+        std::filesystem::create_directory(folder.file(name));
+    }
     writefile(folder.file("file"), "x");
+#ifdef _WIN32
+    // Links to folders need rights a user rarely has on Windows: an ordinary folder instead.
+    std::filesystem::create_directory(folder.file("link"));
+#else
     ASSERT_EQ(::symlink(folder.file("a").c_str(), folder.file("link").c_str()), 0);
+#endif
     std::vector<std::string> names;
     ASSERT_TRUE(listsubfolders(folder.path(), names));
-    EXPECT_EQ(names, (std::vector<std::string>{".hidden", "B", "a", "b", "link"}));
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden", upper, "a", "b", "link"}));
     EXPECT_FALSE(listsubfolders(folder.file("file"), names));
     EXPECT_TRUE(names.empty());
 }
@@ -223,6 +247,8 @@ TEST(ReadKernelFile, RefusesMoreThanItsLimit) {
     EXPECT_FALSE(readkernelfile(folder.file("missing"), bytes));
 }
 
+#ifndef _WIN32
+// Linux's forms: the XDG folders, links, modes, named pipes and devices of the file system.
 // The data and configuration folders: each from its own variable when that is absolute, else
 // under the home folder.
 struct UserFolderCase {
@@ -362,13 +388,69 @@ TEST(NonRegularFiles, AreRefusedAtOnce) {
     EXPECT_FALSE(test::fileexists(folder.file("c")));
 }
 
+#else
+// Windows keeps the user's folders where the shell says: the data folder and the
+// configuration folder are the same folder, DepthPost's under the local application data.
+TEST(UserFolders, AreDepthPostsFolderInTheLocalApplicationData) {
+    const std::string folder = userdatafolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(isabsolutepath(folder)) << folder;
+    EXPECT_EQ(nameofpath(folderofpath(folder)), "DepthPost") << folder;
+    EXPECT_EQ(folder.back(), '\\') << folder;
+    EXPECT_EQ(userconfigfolder(), folder);
+    EXPECT_TRUE(isabsolutepath(homefolder())) << homefolder();
+}
+
+// What is not a disk file (a device, a folder, a named pipe) is refused at once.
+TEST(NonRegularFiles, AreRefusedAtOnce) {
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder.file("dir"));
+    const std::string pipename =
+        "\\\\.\\pipe\\depthpost-test-" + std::to_string(::GetCurrentProcessId());
+    const HANDLE pipe = ::CreateNamedPipeA(pipename.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
+                                           PIPE_UNLIMITED_INSTANCES, 512, 512, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    std::string bytes;
+    const std::vector<std::pair<const char*, std::function<Status(const std::string&)>>> calls = {
+        {"readwholefile", [&](const std::string& p) { return readwholefile(p, bytes); }},
+        {"copyfilesafely",
+         [&](const std::string& p) { return copyfilesafely(p, folder.file("c")); }},
+        {"overwritefile", [&](const std::string& p) { return overwritefile(p, "x"); }},
+        {"InPlaceFile::open",
+         [&](const std::string& p) {
+             InPlaceFile file;
+             return file.open(p);
+         }},
+        {"FileLocks::lockfile",
+         [&](const std::string& p) {
+             FileLocks locks;
+             return locks.lockfile(p, LockKind::shared).status;
+         }},
+    };
+    for (const std::string& path : {std::string("NUL"), folder.file("dir"), pipename}) {
+        for (const auto& [name, call] : calls) {
+            SCOPED_TRACE(std::string(name) + " of " + path);
+            const Status status = call(path);
+            EXPECT_FALSE(status) << "accepted";
+            EXPECT_NE(status.message().find(path), std::string::npos) << status.message();
+        }
+    }
+    ::CloseHandle(pipe);
+    EXPECT_FALSE(test::fileexists(folder.file("c")));
+}
+#endif  // _WIN32
+
 // Locks between processes: another holder of the protocol's lock (another open file, as
 // another process has) holds it; this process's own locks nest.
 TEST(FileLocks, ExclusiveWaitsThenRefusesSharedShareAndOwnLocksNest) {
     ScratchFolder folder;
     const std::string path = folder.file("league.lge");
     writefile(path, "league");
+#ifdef _WIN32
+    std::filesystem::create_hard_link(path, folder.file("link.lge"));
+#else
     std::filesystem::create_symlink(path, folder.file("link.lge"));
+#endif
     setlockwait(std::chrono::milliseconds(50));
     const int descriptors = test::openfiledescriptors();
     {
@@ -415,6 +497,23 @@ TEST(FileLocks, LocksNoneOfTheFilesData) {
     writefile(path, std::string(5000, 'x'));
     FileLocks run;
     ASSERT_TRUE(run.lockfile(path, LockKind::exclusive));
+#ifdef _WIN32
+    const HANDLE other = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    OVERLAPPED data{};
+    EXPECT_TRUE(
+        ::LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 5000, 0, &data))
+        << "the data is free";
+    char byte = 0;
+    DWORD got = 0;
+    EXPECT_TRUE(::ReadFile(other, &byte, 1, &got, nullptr) && got == 1) << "and can be read";
+    OVERLAPPED protocol{};
+    protocol.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(kLockByte) >> 32);
+    EXPECT_FALSE(::LockFileEx(other, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &protocol))
+        << "the protocol's byte is held";
+#else
     const int other = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(other, 0);
     struct flock data {};
@@ -423,17 +522,22 @@ TEST(FileLocks, LocksNoneOfTheFilesData) {
     data.l_start = 0;
     data.l_len = kLockByte;  // every byte before the lock's
     EXPECT_EQ(::fcntl(other, F_OFD_SETLK, &data), 0) << "the data is free";
-    struct flock far {};
-    far.l_type = F_RDLCK;
-    far.l_whence = SEEK_SET;
-    far.l_start = kLockByte;
-    far.l_len = 1;
-    EXPECT_NE(::fcntl(other, F_OFD_SETLK, &far), 0) << "the protocol's byte is held";
+    struct flock protocol {};
+    protocol.l_type = F_RDLCK;
+    protocol.l_whence = SEEK_SET;
+    protocol.l_start = kLockByte;
+    protocol.l_len = 1;
+    EXPECT_NE(::fcntl(other, F_OFD_SETLK, &protocol), 0) << "the protocol's byte is held";
+#endif
     run.release();
     FileLocks again;
     EXPECT_TRUE(again.lockfile(path, LockKind::exclusive))
         << "the data lock does not stand in the way";
+#ifdef _WIN32
+    ::CloseHandle(other);
+#else
     ::close(other);
+#endif
 }
 
 }  // namespace
@@ -462,6 +566,7 @@ TEST(ListFolder, ANameIsTakenLiterallyWithOnlyTheTailFree) {
 namespace dp::io {
 namespace {
 
+#ifndef _WIN32  // symbolic links and fork(): Linux's
 // Writes through a settings file that is a link go to the file the link finally names.
 TEST(ResolveLinks, FollowsEachLinkToTheFileItNames) {
     ScratchFolder folder;
@@ -540,6 +645,7 @@ TEST(FileLocks, ACurrentFileLockFollowsAReplacementMadeWhileWaiting) {
     locks.release();
     EXPECT_FALSE(test::OtherLock::taken(path, false));
 }
+#endif
 
 TEST(CreateFileIfMissing, CreatesAnEmptyFileOnlyWhereNothingIs) {
     ScratchFolder folder;

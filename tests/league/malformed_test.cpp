@@ -198,19 +198,21 @@ TEST(MalformedLeague, EveryCaseHasAClearOutcomeAndTouchesNothing) {
 TEST(MalformedLeague, PlayerFileThatIsAFolderOrUnreadableFails) {
     test::ScratchFolder folder;
     test::writefile(folder.file("x.lge"), goodfiles().league);
-    ::mkdir(folder.file("x.pyr").c_str(), 0755);
+    std::filesystem::create_directory(folder.file("x.pyr"));
     LeagueModel model;
     PlayerCodeTable codes;
     OpenResult folderResult = readleaguefile(folder.file("x.lge"), model, codes);
     EXPECT_EQ(folderResult.outcome, OpenOutcome::failed);
     EXPECT_NE(folderResult.message.find("folder"), std::string::npos) << folderResult.message;
 
+#ifndef _WIN32               // Windows has no mode that keeps the owner from reading a file
     if (::geteuid() != 0) {  // root reads every file whatever its mode
         ::rmdir(folder.file("x.pyr").c_str());
         test::writefile(folder.file("x.pyr"), goodfiles().player);
         ::chmod(folder.file("x.pyr").c_str(), 0);
         EXPECT_EQ(readleaguefile(folder.file("x.lge"), model, codes).outcome, OpenOutcome::failed);
     }
+#endif
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // through the dialog seam.
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <QAction>
@@ -555,6 +557,9 @@ void FrmMainTest::unwritableSettingsWarnAndTheOpenGoesOn() {
 // the settings' writes warn and the open goes on. Under a watchdog: should the open block, the
 // pipe is opened from outside after 5 s to release it, and the test fails.
 void FrmMainTest::settingsFileThatIsANamedPipeWarnsAtOnce() {
+#ifdef _WIN32
+    QSKIP("Windows keeps named pipes out of the file system: a settings file cannot be one");
+#else
     Session s;
     QVERIFY(io::makefolders(s.data));
     QCOMPARE(::mkfifo(s.settings.c_str(), 0644), 0);
@@ -584,6 +589,7 @@ void FrmMainTest::settingsFileThatIsANamedPipeWarnsAtOnce() {
     for (const test::RecordedBox& box : s.dialogs.boxes) QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(s.lines(), QStringList{QStringLiteral("SPRING league file loaded")});
     QVERIFY(s.enabled("mnu_update"));
+#endif
 }
 
 void FrmMainTest::refusedFileKeepsTheOpenLeague_data() {

@@ -1,24 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/scratch.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "league/leaguefile.h"
 
 namespace dp::test {
 
+#ifdef _WIN32
+// A new folder of a name nobody has yet; the path in UTF-8 with a trailing '\\'.
+ScratchFolder::ScratchFolder() {
+    std::mt19937_64 random{std::random_device{}() ^ ::GetCurrentProcessId()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[40];
+        std::snprintf(name, sizeof name, "depthpost-test-%012llx",
+                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+        std::error_code error;
+        if (std::filesystem::create_directory(folder, error)) {
+            const std::u8string utf8 = folder.u8string();
+            path_ = std::string(utf8.begin(), utf8.end()) + "\\";
+            return;
+        }
+    }
+    std::abort();
+}
+#else
 ScratchFolder::ScratchFolder() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "depthpost-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern + "/";
 }
+#endif
 
 ScratchFolder::~ScratchFolder() {
     std::error_code error;
@@ -51,6 +76,14 @@ bool fileexists(const std::string& path) {
     return std::filesystem::exists(path);
 }
 
+#ifdef _WIN32
+// The process's handles: files, and a few of the system's that stay the same between two looks.
+int openfiledescriptors() {
+    DWORD count = 0;
+    ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+    return static_cast<int>(count);
+}
+#else
 int openfiledescriptors() {
     int count = 0;
     if (DIR* dir = ::opendir("/proc/self/fd")) {
@@ -60,6 +93,7 @@ int openfiledescriptors() {
     }
     return count;
 }
+#endif
 
 LeagueFileBuilder TestLeague::leaguebuilder() const {
     LeagueFileBuilder builder(formatVersion);

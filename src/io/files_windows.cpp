@@ -1,0 +1,577 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// files.h on Windows: UTF-16 paths for every call (UTF-8 inside the program), handles opened
+// with every share mode (the game may have its files open), FlushFileBuffers, MoveFileExW with
+// write-through for a replacement, GetFileType to refuse what is not a disk file.
+//
+// Where Windows cannot keep a promise of files.h: a file has no mode, owner or group to keep;
+// overwritefile writes into the file the path names (Windows' symbolic links are followed by
+// CreateFileW as on Linux); a folder is not flushed after a rename (MoveFileExW's
+// write-through flushes the rename itself).
+#include <io.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "io/faults.h"
+#include "io/files.h"
+#include "io/native.h"
+#include "io/text.h"
+
+namespace dp::io {
+namespace fs = std::filesystem;
+
+namespace native {
+
+std::wstring widen(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) {
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                              length);
+    }
+    return wide;
+}
+
+std::string narrow(const std::wstring& wide) {
+    if (wide.empty()) return std::string();
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                             nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0) {
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                              length, nullptr, nullptr);
+    }
+    return utf8;
+}
+
+std::string errortext(unsigned long code) {
+    int err = 0;
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+            err = ENOENT;
+            break;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+            err = EACCES;
+            break;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return "the file is in use by another program";
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            err = EEXIST;
+            break;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            err = ENOSPC;
+            break;
+        case ERROR_DIRECTORY:
+            err = ENOTDIR;
+            break;
+        case ERROR_DIR_NOT_EMPTY:
+            err = ENOTEMPTY;
+            break;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_FILENAME_EXCED_RANGE:
+            return "not a valid file name";
+        case ERROR_NOT_SAME_DEVICE:
+            err = EXDEV;
+            break;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            err = ENOMEM;
+            break;
+        default:
+            return "Windows error " + std::to_string(code);
+    }
+    return std::strerror(err);
+}
+
+fs::path fspath(const std::string& path) {
+    return fs::path(widen(path));
+}
+
+std::string frompath(const fs::path& path) {
+    return narrow(path.wstring());
+}
+
+}  // namespace native
+
+namespace {
+
+using native::errortext;
+using native::injected;
+using native::temporaryname;
+using native::widen;
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+Status failure(const std::string& path, const std::string& what, DWORD err) {
+    return Status::error(path + ": " + what + ": " + errortext(err));
+}
+
+// Closes a handle on every path out of a scope.
+class HandleGuard {
+  public:
+    explicit HandleGuard(HANDLE handle) : handle_(handle) {}
+    HandleGuard(const HandleGuard&) = delete;
+    HandleGuard& operator=(const HandleGuard&) = delete;
+    ~HandleGuard() {
+        if (valid()) ::CloseHandle(handle_);
+    }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    HANDLE get() const { return handle_; }
+    HANDLE release() {
+        HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
+    void reset(HANDLE handle) {
+        if (valid()) ::CloseHandle(handle_);
+        handle_ = handle;
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+DWORD attributesof(const std::string& path) {
+    return ::GetFileAttributesW(widen(path).c_str());
+}
+
+bool isdirectoryattribute(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Opens an existing disk file: a folder, a pipe, a device or a console is refused at once with
+// a message naming path. access: GENERIC_READ and/or GENERIC_WRITE. Never creates.
+Status openexisting(const std::string& path, DWORD access, const std::string& what,
+                    HandleGuard& out, std::int64_t* size = nullptr) {
+    if (isdirectoryattribute(attributesof(path))) {
+        return Status::error(path + ": cannot read: it is a folder");
+    }
+    HandleGuard handle(::CreateFileW(widen(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.valid()) return failure(path, what, ::GetLastError());
+    if (::GetFileType(handle.get()) != FILE_TYPE_DISK) {
+        return Status::error(path + ": cannot read: not a regular file");
+    }
+    if (size != nullptr) {
+        LARGE_INTEGER length{};
+        if (!::GetFileSizeEx(handle.get(), &length)) {
+            return failure(path, "cannot read", ::GetLastError());
+        }
+        *size = length.QuadPart;
+    }
+    out.reset(handle.release());
+    return Status::ok();
+}
+
+Status writeall(HANDLE handle, const char* data, std::size_t length, std::int64_t offset,
+                const std::string& path) {
+    while (length > 0) {
+        if (faults::injectfailure()) return injected(path, "cannot write");
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+        where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+        const DWORD chunk = static_cast<DWORD>(length > (1u << 30) ? (1u << 30) : length);
+        DWORD written = 0;
+        if (!::WriteFile(handle, data, chunk, &written, &where)) {
+            return failure(path, "cannot write", ::GetLastError());
+        }
+        if (written == 0) return Status::error(path + ": cannot write: short write");
+        data += written;
+        length -= written;
+        offset += written;
+    }
+    return Status::ok();
+}
+
+Status readat(HANDLE handle, char* data, std::size_t length, std::int64_t offset,
+              std::size_t& got) {
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    DWORD read = 0;
+    const DWORD chunk = static_cast<DWORD>(length > (1u << 30) ? (1u << 30) : length);
+    if (!::ReadFile(handle, data, chunk, &read, &where)) {
+        const DWORD err = ::GetLastError();
+        if (err != ERROR_HANDLE_EOF) return Status::error(errortext(err));
+    }
+    got = read;
+    return Status::ok();
+}
+
+Status syncfile(HANDLE handle, const std::string& path) {
+    if (faults::injectfailure()) return injected(path, "cannot flush to disk");
+    if (!::FlushFileBuffers(handle)) return failure(path, "cannot flush to disk", ::GetLastError());
+    return Status::ok();
+}
+
+Status closehandle(HANDLE handle, const std::string& path) {
+    if (faults::injectfailure()) {
+        ::CloseHandle(handle);
+        return injected(path, "cannot close");
+    }
+    if (!::CloseHandle(handle)) return failure(path, "cannot close", ::GetLastError());
+    return Status::ok();
+}
+
+bool movereplacing(const std::string& from, const std::string& to) {
+    return ::MoveFileExW(widen(from).c_str(), widen(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// Writes a temporary file with produce(handle), flushes it and renames it over path.
+template <typename Produce>
+Status replacefile(const std::string& path, Produce produce) {
+    const std::string temp = temporaryname(path);
+    if (faults::injectfailure()) return injected(path, "cannot create");
+    HandleGuard handle(::CreateFileW(widen(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.valid()) return failure(path, "cannot create", ::GetLastError());
+    Status status = produce(handle.get());
+    if (status) status = syncfile(handle.get(), path);
+    if (status) {
+        status = closehandle(handle.release(), path);
+    } else {
+        ::CloseHandle(handle.release());
+    }
+    if (status) {
+        if (faults::injectfailure()) {
+            status = injected(path, "cannot replace");
+        } else if (!movereplacing(temp, path)) {
+            status = failure(path, "cannot replace", ::GetLastError());
+        }
+    }
+    if (!status) {
+        ::DeleteFileW(widen(temp).c_str());
+        return status;
+    }
+    return Status::ok();
+}
+
+// A folder the shell knows (the user's local application data, the profile), with a trailing
+// separator; empty when there is none.
+std::string knownfolder(REFKNOWNFOLDERID id) {
+    PWSTR wide = nullptr;
+    std::string folder;
+    if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &wide)) && wide != nullptr) {
+        folder = native::narrow(wide);
+    }
+    ::CoTaskMemFree(wide);
+    return folder.empty() ? folder : withseparator(folder);
+}
+
+}  // namespace
+
+Status readwholefile(const std::string& path, std::string& bytes, std::int64_t maxbytes) {
+    bytes.clear();
+    if (faults::injectfailure()) return injected(path, "cannot open");
+    HandleGuard handle(INVALID_HANDLE_VALUE);
+    std::int64_t size = 0;
+    if (Status opened = openexisting(path, GENERIC_READ, "cannot open", handle, &size); !opened) {
+        return opened;
+    }
+    if (size > maxbytes) {
+        return Status::error(path + ": cannot read: the file is too large (" +
+                             std::to_string(size) + " bytes)");
+    }
+    std::string buffer(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        if (faults::injectfailure()) return injected(path, "cannot read");
+        std::size_t got = 0;
+        if (Status read = readat(handle.get(), buffer.data() + done, buffer.size() - done,
+                                 static_cast<std::int64_t>(done), got);
+            !read) {
+            return Status::error(path + ": cannot read: " + read.message());
+        }
+        if (got == 0) break;  // the file shrank while being read: keep what is there
+        done += got;
+    }
+    buffer.resize(done);
+    bytes = std::move(buffer);
+    return Status::ok();
+}
+
+Status readkernelfile(const std::string& path, std::string& bytes, std::int64_t maxbytes) {
+    bytes.clear();
+    if (faults::injectfailure()) return injected(path, "cannot open");
+    HandleGuard handle(::CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.valid()) return failure(path, "cannot open", ::GetLastError());
+    std::string buffer;
+    char block[16384];
+    for (;;) {
+        if (faults::injectfailure()) return injected(path, "cannot read");
+        DWORD got = 0;
+        if (!::ReadFile(handle.get(), block, sizeof block, &got, nullptr)) {
+            const DWORD err = ::GetLastError();
+            if (err == ERROR_HANDLE_EOF || err == ERROR_BROKEN_PIPE) break;
+            return failure(path, "cannot read", err);
+        }
+        if (got == 0) break;
+        if (static_cast<std::int64_t>(buffer.size()) + got > maxbytes) {
+            return Status::error(path + ": cannot read: the file is too large (more than " +
+                                 std::to_string(maxbytes) + " bytes)");
+        }
+        buffer.append(block, got);
+    }
+    bytes = std::move(buffer);
+    return Status::ok();
+}
+
+Status writewholefile(const std::string& path, std::string_view bytes) {
+    return replacefile(
+        path, [&](HANDLE handle) { return writeall(handle, bytes.data(), bytes.size(), 0, path); });
+}
+
+Status copyfilesafely(const std::string& from, const std::string& to) {
+    if (faults::injectfailure()) return injected(from, "cannot open");
+    HandleGuard source(INVALID_HANDLE_VALUE);
+    std::int64_t length = 0;
+    if (Status opened = openexisting(from, GENERIC_READ, "cannot open", source, &length); !opened) {
+        if (opened.message().find(": cannot read: ") != std::string::npos &&
+            opened.message().find("not a regular file") != std::string::npos) {
+            return Status::error(from + ": cannot copy: not a regular file");
+        }
+        return opened;
+    }
+    return replacefile(to, [&](HANDLE target) -> Status {
+        std::string chunk(static_cast<std::size_t>(length < (1 << 20) ? length : (1 << 20)), '\0');
+        std::int64_t done = 0;
+        while (done < length) {
+            if (faults::injectfailure()) return injected(to, "cannot copy");
+            std::size_t got = 0;
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::int64_t>(length - done, chunk.size()));
+            if (Status read = readat(source.get(), chunk.data(), want, done, got); !read) {
+                return Status::error(from + ": cannot read: " + read.message());
+            }
+            if (got == 0)
+                return Status::error(from + ": cannot copy: the file shrank while copying");
+            if (Status written = writeall(target, chunk.data(), got, done, to); !written) {
+                return written;
+            }
+            done += static_cast<std::int64_t>(got);
+        }
+        return Status::ok();
+    });
+}
+
+Status overwritefile(const std::string& path, std::string_view bytes) {
+    if (faults::injectfailure()) return injected(path, "cannot open for writing");
+    HandleGuard handle(INVALID_HANDLE_VALUE);
+    if (Status opened = openexisting(path, GENERIC_WRITE, "cannot open for writing", handle);
+        !opened) {
+        if (opened.message().find("not a regular file") != std::string::npos) {
+            return Status::error(path + ": cannot write: not a regular file");
+        }
+        return opened;
+    }
+    if (Status written = writeall(handle.get(), bytes.data(), bytes.size(), 0, path); !written) {
+        return written;
+    }
+    if (faults::injectfailure()) return injected(path, "cannot set the length");
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes.size());
+    if (!::SetFileInformationByHandle(handle.get(), FileEndOfFileInfo, &end, sizeof end)) {
+        return failure(path, "cannot set the length", ::GetLastError());
+    }
+    if (Status synced = syncfile(handle.get(), path); !synced) return synced;
+    return closehandle(handle.release(), path);
+}
+
+Status removefile(const std::string& path) {
+    if (faults::injectfailure()) return injected(path, "cannot delete");
+    if (!::DeleteFileW(widen(path).c_str()))
+        return failure(path, "cannot delete", ::GetLastError());
+    return Status::ok();
+}
+
+Status renamefile(const std::string& from, const std::string& to) {
+    if (faults::injectfailure()) return injected(to, "cannot replace");
+    if (!movereplacing(from, to)) {
+        return failure(to, "cannot replace it with " + from, ::GetLastError());
+    }
+    return Status::ok();
+}
+
+Status resolvelinks(const std::string& path, std::string& target) {
+    // Windows' symbolic links need rights most users lack, and CreateFileW follows them when
+    // one is there: every write reaches the file a link names without the program's help.
+    target = path;
+    return Status::ok();
+}
+
+Status createfileifmissing(const std::string& path, bool& created) {
+    created = false;
+    if (faults::injectfailure()) return injected(path, "cannot create");
+    HandleGuard handle(::CreateFileW(widen(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.valid()) {
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return Status::ok();
+        if (err == ERROR_ACCESS_DENIED && pathexists(path)) return Status::ok();  // a folder
+        return failure(path, "cannot create", err);
+    }
+    created = true;
+    return Status::ok();
+}
+
+bool isregularfile(const std::string& path) {
+    const DWORD attributes = attributesof(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+}
+
+bool pathexists(const std::string& path) {
+    return attributesof(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool isfolder(const std::string& path) {
+    return isdirectoryattribute(attributesof(path));
+}
+
+Status makefolders(const std::string& folder) {
+    if (faults::injectfailure()) return injected(folder, "cannot create the folder");
+    std::error_code error;
+    fs::create_directories(native::fspath(folder), error);
+    if (error) return Status::error(folder + ": cannot create the folder: " + error.message());
+    return Status::ok();
+}
+
+bool folderwritable(const std::string& folder) {
+    // Windows' access rights are not in the attributes: the only sure test is making a file,
+    // which goes again when its handle closes.
+    if (!isfolder(folder)) return false;
+    const std::string probe = temporaryname(withseparator(folder) + "depthpost-probe");
+    const HANDLE handle =
+        ::CreateFileW(widen(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    ::CloseHandle(handle);
+    return true;
+}
+
+std::string programfolder() {
+    std::wstring wide(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
+        if (length == 0) return currentfolder();
+        if (length < wide.size()) {
+            wide.resize(length);
+            break;
+        }
+        wide.resize(wide.size() * 2);  // cut short: try a larger buffer
+    }
+    return withseparator(folderofpath(native::narrow(wide)));
+}
+
+std::string homefolder() {
+    return knownfolder(FOLDERID_Profile);
+}
+
+std::string userdatafolder() {
+    const std::string local = knownfolder(FOLDERID_LocalAppData);
+    return local.empty() ? local : local + "DepthPost\\";
+}
+
+std::string userconfigfolder() {
+    return userdatafolder();
+}
+
+InPlaceFile::InPlaceFile(InPlaceFile&& other) noexcept
+    : fd_(other.fd_), size_(other.size_), path_(std::move(other.path_)), mirror_(other.mirror_) {
+    other.fd_ = -1;
+    other.mirror_ = nullptr;
+}
+
+// The file is held as a C runtime descriptor over its handle (_open_osfhandle), so that the
+// class keeps one member on every platform; _close closes the handle.
+namespace {
+HANDLE handleoffd(int fd) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+}  // namespace
+
+InPlaceFile& InPlaceFile::operator=(InPlaceFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::_close(fd_);
+        fd_ = other.fd_;
+        size_ = other.size_;
+        path_ = std::move(other.path_);
+        mirror_ = other.mirror_;
+        other.fd_ = -1;
+        other.mirror_ = nullptr;
+    }
+    return *this;
+}
+
+InPlaceFile::~InPlaceFile() {
+    if (fd_ >= 0) ::_close(fd_);
+}
+
+Status InPlaceFile::open(const std::string& path) {
+    path_ = path;
+    if (faults::injectfailure()) return injected(path, "cannot open for writing");
+    HandleGuard handle(INVALID_HANDLE_VALUE);
+    std::int64_t size = 0;
+    if (Status opened = openexisting(path, GENERIC_READ | GENERIC_WRITE, "cannot open for writing",
+                                     handle, &size);
+        !opened) {
+        if (opened.message().find("not a regular file") != std::string::npos) {
+            return Status::error(path + ": cannot write: not a regular file");
+        }
+        return opened;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), 0);
+    if (fd < 0) return Status::error(path + ": cannot open for writing: out of descriptors");
+    handle.release();
+    size_ = size;
+    fd_ = fd;
+    return Status::ok();
+}
+
+Status InPlaceFile::write(std::int64_t position, std::string_view bytes) {
+    if (fd_ < 0) return Status::error(path_ + ": cannot write: the file is not open");
+    const std::int64_t length = static_cast<std::int64_t>(bytes.size());
+    if (position < 1 || position - 1 > size_ - length) {
+        return Status::error(path_ + ": cannot write " + std::to_string(length) +
+                             " bytes at position " + std::to_string(position) +
+                             ": outside the file (" + std::to_string(size_) + " bytes)");
+    }
+    Status written = writeall(handleoffd(fd_), bytes.data(), bytes.size(), position - 1, path_);
+    if (written && mirror_ != nullptr &&
+        static_cast<std::size_t>(position - 1) + bytes.size() <= mirror_->size()) {
+        mirror_->replace(static_cast<std::size_t>(position - 1), bytes.size(), bytes);
+    }
+    return written;
+}
+
+Status InPlaceFile::close() {
+    if (fd_ < 0) return Status::ok();
+    Status status = syncfile(handleoffd(fd_), path_);
+    const int fd = fd_;
+    fd_ = -1;
+    if (faults::injectfailure()) {
+        ::_close(fd);
+        return status ? injected(path_, "cannot close") : status;
+    }
+    if (::_close(fd) != 0 && status) return Status::error(path_ + ": cannot close");
+    return status;
+}
+
+}  // namespace dp::io
