@@ -241,6 +241,23 @@ TEST_F(RunsTest, UndoRestoresThroughLinksAndKeepsModeOwnerAndGroup) {
     fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read |
                                         fs::perms::group_exec | fs::perms::others_read |
                                         fs::perms::others_exec);
+    // nobody must be able to reach the program it runs, which the build folder need not allow
+    // (a clone in a home of mode 0700): it runs a copy in the scratch folder, when nobody can
+    // enter that.
+    for (fs::path folder = scratch.path(); !folder.empty(); folder = folder.parent_path()) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) == 0 && (info.st_mode & S_IXOTH) == 0) {
+            GTEST_SKIP() << "other users cannot enter " << folder.string()
+                         << ", which holds the scratch folder: set TMPDIR to a folder they can";
+        }
+        if (folder == folder.root_path()) break;
+    }
+    const std::string cli = scratch.file("bin/depthpost-cli");
+    fs::create_directories(scratch.file("bin"));
+    fs::copy_file(kCli, cli);
+    fs::permissions(scratch.file("bin"), fs::perms::owner_all | fs::perms::group_read |
+                                             fs::perms::group_exec | fs::perms::others_read |
+                                             fs::perms::others_exec);
     const Pair start = game();
     const test::RunAs asNobody{nobody->pw_uid, nobody->pw_gid, {}};
     const test::RunAs asMember{nobody->pw_uid, nobody->pw_gid, {users->gr_gid}};
@@ -347,9 +364,9 @@ TEST_F(RunsTest, UndoRestoresThroughLinksAndKeepsModeOwnerAndGroup) {
         const std::vector<Stat> statsBefore = stats();
         const std::string given = names.front();
         const std::vector<std::string> backups{"--backup-dir", folder + "backups"};
-        std::vector<std::string> applying{kCli, "apply", given, "--in", scratch.file("in2")};
+        std::vector<std::string> applying{cli, "apply", given, "--in", scratch.file("in2")};
         applying.insert(applying.end(), backups.begin(), backups.end());
-        std::vector<std::string> undoing{kCli, "undo", given};
+        std::vector<std::string> undoing{cli, "undo", given};
         undoing.insert(undoing.end(), backups.begin(), backups.end());
 
         ASSERT_EQ(test::run(applying, c.as), 0);
