@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -155,15 +156,106 @@ struct KeyLines {
     EntryAt store;
 };
 
-// The first section of a name, indexed in one pass over its lines.
-struct SectionIndex {
+// From at (the start of a line), the start of the first line that is not blank (only spaces
+// and tabs); the end of the text when there is none. Blank lines change nothing for a lookup
+// or a store, so long runs of them cost one tight loop.
+std::size_t skipblanklines(std::string_view text, std::size_t at) {
+    std::size_t lineStart = at;
+    for (std::size_t i = at; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            lineStart = i + 1;
+        } else if (c != ' ' && c != '\t') {
+            return lineStart;
+        }
+    }
+    return text.size();
+}
+
+// The first section of a name. Its lines are indexed as far as the lookups so far needed,
+// never twice: a lookup continues where the last one stopped, so that all lookups together
+// read each line of the section once at most, and a section whose entries are found at its
+// top costs nothing for the rest.
+class SectionIndex {
+  public:
     bool found = false;
-    // Where a new entry goes: after the section's last non-blank line (the header when it
-    // has none), which lacks a line ending when it is the file's last line.
-    std::size_t insertAt = 0;
-    bool insertNeedsEnding = false;
-    // The keys of the section; the names point into the file's bytes.
-    std::unordered_map<std::string_view, KeyLines, FoldedHash, FoldedEqual> keys;
+
+    // Starts the index of the section whose header line ends at bodyBegin.
+    void start(std::string_view text, const Line& header) {
+        text_ = text;
+        found = true;
+        scanned_ = header.end;
+        insertAt_ = header.end;
+        insertNeedsEnding_ = !header.hasending();
+    }
+
+    // The line a lookup of key reads (the first with an '='), when there is one.
+    const EntryAt* lookupline(std::string_view key) {
+        const KeyLines* lines = find(key, [](const KeyLines& l) { return l.lookup.has_value(); });
+        return lines != nullptr && lines->lookup ? &*lines->lookup : nullptr;
+    }
+
+    // The line a store of key changes (the first of the key), when there is one.
+    const EntryAt* storeline(std::string_view key) {
+        const KeyLines* lines = find(key, [](const KeyLines&) { return true; });
+        return lines != nullptr ? &lines->store : nullptr;
+    }
+
+    // Where a new entry goes: after the section's last non-blank line (the header when it has
+    // none), and whether that line lacks a line ending (the file's last line).
+    std::size_t insertat() {
+        while (scanline()) {
+        }
+        return insertAt_;
+    }
+    bool insertneedsending() {
+        insertat();
+        return insertNeedsEnding_;
+    }
+
+  private:
+    // The key's lines once the index holds what enough says it needs, or the section's end.
+    template <typename Enough>
+    const KeyLines* find(std::string_view key, Enough enough) {
+        if (!found) return nullptr;
+        for (;;) {
+            const auto known = keys_.find(key);
+            if (known != keys_.end() && enough(known->second)) return &known->second;
+            if (!scanline()) return known != keys_.end() ? &known->second : nullptr;
+        }
+    }
+
+    // Indexes the section's next non-blank line; false at its end.
+    bool scanline() {
+        if (complete_) return false;
+        const std::size_t at = skipblanklines(text_, scanned_);
+        if (at == text_.size()) {
+            complete_ = true;
+            return false;
+        }
+        Line line = nextline(text_, at);
+        classify(text_, line);
+        if (line.kind == LineKind::header) {
+            complete_ = true;
+            return false;
+        }
+        scanned_ = line.end;
+        insertAt_ = line.end;
+        insertNeedsEnding_ = !line.hasending();
+        const EntryAt entry{line.valueBegin, line.contentEnd, line.hasequals};
+        auto [it, added] = keys_.try_emplace(line.name);
+        if (added) it->second.store = entry;
+        if (!it->second.lookup && line.hasequals) it->second.lookup = entry;
+        return true;
+    }
+
+    std::string_view text_;
+    std::size_t scanned_ = 0;  // the body is indexed up to here
+    bool complete_ = false;    // ... which is its end
+    std::size_t insertAt_ = 0;
+    bool insertNeedsEnding_ = false;
+    // The keys indexed so far; the names point into the file's bytes.
+    std::unordered_map<std::string_view, KeyLines, FoldedHash, FoldedEqual> keys_;
 };
 
 // The value bytes of an entry line.
@@ -195,37 +287,34 @@ struct ProfileFile::Reading {
     Status status;  // of the read; failed: the file exists but could not be read
 
     // The index of the first section called name (blanks at both ends removed). The first
-    // look at a name scans the file up to the end of that section; later looks cost nothing.
-    const SectionIndex& section(std::string_view name) {
+    // look at a name scans the file's headers up to that section; later looks cost nothing.
+    SectionIndex& section(std::string_view name) {
         const std::string folded = io::asciilowercase(std::string(name));
         if (auto known = sections.find(folded); known != sections.end()) return known->second;
         SectionIndex& index = sections[folded];
         if (name.empty()) return index;  // finds no section, not even a "[]" one
+        // Only a line whose first non-blank byte is '[' can be a header: the search jumps from
+        // one '[' to the next.
+        const char* const bytes = text.data();
         std::size_t at = 0;
         while (at < text.size()) {
-            Line line = nextline(text, at);
+            const void* found = std::memchr(bytes + at, '[', text.size() - at);
+            if (found == nullptr) break;
+            const std::size_t bracket =
+                static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+            std::size_t begin = bracket;
+            while (begin > 0 && isblank(bytes[begin - 1])) --begin;
+            if (begin > 0 && bytes[begin - 1] != '\n' && bytes[begin - 1] != '\r') {
+                at = bracket + 1;  // a '[' inside a line
+                continue;
+            }
+            Line line = nextline(text, begin);
             at = line.end;
             classify(text, line);
             if (line.kind == LineKind::header && io::sameignoringcase(line.name, name)) {
-                index.found = true;
-                index.insertAt = line.end;
-                index.insertNeedsEnding = !line.hasending();
+                index.start(text, line);
                 break;
             }
-        }
-        if (!index.found) return index;
-        while (at < text.size()) {
-            Line line = nextline(text, at);
-            at = line.end;
-            classify(text, line);
-            if (line.kind == LineKind::header) break;
-            if (line.kind == LineKind::blank) continue;
-            index.insertAt = line.end;
-            index.insertNeedsEnding = !line.hasending();
-            const EntryAt entry{line.valueBegin, line.contentEnd, line.hasequals};
-            auto [it, added] = index.keys.try_emplace(line.name);
-            if (added) it->second.store = entry;
-            if (!it->second.lookup && line.hasequals) it->second.lookup = entry;
         }
         return index;
     }
@@ -251,20 +340,16 @@ std::string ProfileFile::withedits(Reading& reading, const std::vector<Edit>& ed
     for (std::size_t first = 0; first < edits.size(); ++first) {
         if (done[first]) continue;
         const std::string_view name = trimblanks(edits[first].section);
-        const SectionIndex& section = reading.section(name);
+        SectionIndex& section = reading.section(name);
         std::string added;
         for (std::size_t i = first; i < edits.size(); ++i) {
             const Edit& edit = edits[i];
             if (done[i] || !io::sameignoringcase(trimblanks(edit.section), name)) continue;
             done[i] = true;
-            if (section.found) {
-                if (auto line = section.keys.find(trimblanks(edit.key));
-                    line != section.keys.end()) {
-                    const EntryAt& at = line->second.store;
-                    splices.push_back(
-                        {at.valueBegin, at.contentEnd, 0, (at.hasequals ? "" : "=") + edit.value});
-                    continue;
-                }
+            if (const EntryAt* at = section.storeline(trimblanks(edit.key))) {
+                splices.push_back(
+                    {at->valueBegin, at->contentEnd, 0, (at->hasequals ? "" : "=") + edit.value});
+                continue;
             }
             added += edit.key;
             added += '=';
@@ -278,8 +363,9 @@ std::string ProfileFile::withedits(Reading& reading, const std::vector<Edit>& ed
             newSections += kNewLine;
             newSections += added;
         } else if (!added.empty()) {
-            if (section.insertNeedsEnding) added.insert(0, kNewLine);
-            splices.push_back({section.insertAt, section.insertAt, 1, std::move(added)});
+            if (section.insertneedsending()) added.insert(0, kNewLine);
+            const std::size_t at = section.insertat();
+            splices.push_back({at, at, 1, std::move(added)});
         }
     }
 
@@ -338,11 +424,9 @@ std::optional<std::string_view> ProfileFile::stored(std::string_view section,
         }
     }
     Reading& file = reading();
-    const SectionIndex& index = file.section(section);
-    if (!index.found) return std::nullopt;
-    const auto line = index.keys.find(key);
-    if (line == index.keys.end() || !line->second.lookup) return std::nullopt;
-    return valueof(file.text, *line->second.lookup);
+    const EntryAt* line = file.section(section).lookupline(key);
+    if (line == nullptr) return std::nullopt;
+    return valueof(file.text, *line);
 }
 
 std::string ProfileFile::get(const std::string& section, const std::string& key,
@@ -387,13 +471,9 @@ Status ProfileFile::set(const std::string& section, const std::string& key,
     // A store that leaves the bytes read as they are is no change: saving the same settings
     // again is the common case, and it costs no lock and no write.
     if (reading_ && reading_->status) {
-        const SectionIndex& index = reading_->section(name);
-        if (index.found) {
-            const auto line = index.keys.find(keyname);
-            if (line != index.keys.end() && line->second.store.hasequals &&
-                valueof(reading_->text, line->second.store) == stripped) {
-                edits_.erase(edit);
-            }
+        const EntryAt* line = reading_->section(name).storeline(keyname);
+        if (line != nullptr && line->hasequals && valueof(reading_->text, *line) == stripped) {
+            edits_.erase(edit);
         }
     }
     return Status::ok();
