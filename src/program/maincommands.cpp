@@ -7,6 +7,7 @@
 #include "io/text.h"
 #include "league/leaguefile.h"
 #include "program/openleague.h"
+#include "program/runlines.h"
 #include "program/version.h"
 #include "updates/applyupdates.h"
 #include "updates/makeupdatefile.h"
@@ -187,18 +188,30 @@ void MainCommands::updaterosters() {
     if (!states_.update) return;
     const LockWait wait(leaguelocks(state_, io::LockKind::exclusive, true),
                         state_.league.leagueFilePath, view_);
-    changeundo(applyupdatefiles(state_, reporter_).undo);
+    const ApplyResult result = applyupdatefiles(state_, reporter_);
+    if (result.status) {
+        if (std::optional<std::string> none = nofilesline(state_, result)) reporter_.addline(*none);
+    }
+    changeundo(result.undo);
 }
 
 std::optional<std::vector<std::string>> MainCommands::previewupdate() {
     if (!states_.update) return {};
-    // The lines go to the preview; the boxes to the user as the run's do.
-    LinesApartReporter collect(reporter_);
+    // Lines and boxes go to the preview, unless the run could not look at any file: then its
+    // boxes say why.
+    RunRecorder run;
     const LockWait wait(leaguelocks(state_, io::LockKind::shared), state_.league.leagueFilePath,
                         view_);
-    const ApplyResult result = applyupdatefiles(state_, collect, ApplyMode::dryRun);
-    if (!result.status && result.files.empty()) return std::nullopt;
-    return std::move(collect.lines);
+    const ApplyResult result = applyupdatefiles(state_, run, ApplyMode::dryRun);
+    if (!result.status && result.files.empty()) {
+        for (const RunRecorder::Event& event : run.events) {
+            if (event.box) reporter_.messagebox(event.title, event.text, event.icon);
+        }
+        return std::nullopt;
+    }
+    std::string playerBytes;
+    (void)io::readwholefile(state_.league.playerFilePath, playerBytes);
+    return previewlines(state_, result, run.events, playerBytes);
 }
 
 void MainCommands::undolastupdate() {

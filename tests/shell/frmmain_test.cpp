@@ -26,6 +26,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -1094,13 +1095,54 @@ void FrmMainTest::viewerListsTheSelectedTeamsFile() {
     QVERIFY(!test::fileexists(file));
 }
 
+// What a preview window shows: its caption, note and lines, and, once shown at its first size
+// and then made narrower, whether its longest line wraps instead of needing a sideways scroll.
+struct PreviewSeen {
+    QString caption;
+    QString note;
+    QStringList lines;
+    bool resizable = false;
+    bool wraps = false;
+};
+
+ScriptedDialogs::Handler readpreview(PreviewSeen& seen) {
+    return [&seen](QDialog& dialog) {
+        auto* preview = qobject_cast<FrmPreviewUpdate*>(&dialog);
+        if (preview == nullptr) return int(QDialog::Rejected);
+        seen.caption = preview->windowTitle();
+        seen.note = preview->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+        auto* list = preview->findChild<QListWidget*>(QStringLiteral("List1"));
+        for (int i = 0; i < list->count(); ++i) seen.lines << list->item(i)->text();
+        preview->show();
+        if (!QTest::qWaitForWindowExposed(preview)) return int(QDialog::Rejected);
+        const QSize first = preview->size();
+        preview->resize(first.width() / 2 + 40, first.height() + 100);
+        QApplication::processEvents();
+        seen.resizable = preview->size() == QSize(first.width() / 2 + 40, first.height() + 100);
+        int longest = 0;
+        for (int i = 1; i < list->count(); ++i) {
+            if (list->item(i)->text().size() > list->item(longest)->text().size()) longest = i;
+        }
+        const int lineHeight = list->visualItemRect(list->item(0)).height();
+        seen.wraps = !list->horizontalScrollBar()->isVisible() &&
+                     list->visualItemRect(list->item(longest)).height() > lineHeight &&
+                     list->visualItemRect(list->item(longest)).right() <= list->viewport()->width();
+        return int(QDialog::Rejected);
+    };
+}
+
 void FrmMainTest::previewShowsTheDryRunAndWritesNothing() {
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
     const std::string input = s.program + "/";
     QVERIFY(
         !writeupdatefile(league, 2, input, [](UpdateContents& c) { c.jerseys[3] = 88; }).empty());
-    QVERIFY(!writeupdatefile(league, 3, input, [](UpdateContents& c) { c.ids[5] = 104; }).empty());
+    QVERIFY(!writeupdatefile(league, 3, input, [](UpdateContents& c) {
+                 c.ids[5] = 104;
+                 c.ids[6] = 60000;
+             }).empty());
+    test::writefile(input + "spring.D04", std::string(100, 'x'));   // not an update file
+    test::writefile(input + "spring.D09", std::string(1890, 'x'));  // a team the league lacks
     const std::string leagueBytes = test::readfile(league);
     const std::string playerBytes = test::readfile(s.scratch.file("spring.pyr"));
     QVERIFY(!s.enabled("mnu_preview"));
@@ -1109,32 +1151,33 @@ void FrmMainTest::previewShowsTheDryRunAndWritesNothing() {
     QVERIFY(s.enabled("mnu_preview"));
     const QStringList linesBefore = s.lines();
 
-    QString caption, note;
-    QStringList lines;
-    s.dialogs.then([&](QDialog& dialog) {
-        auto* preview = qobject_cast<FrmPreviewUpdate*>(&dialog);
-        if (preview == nullptr) return int(QDialog::Rejected);
-        caption = preview->windowTitle();
-        note = preview->findChild<QLabel*>(QStringLiteral("Label1"))->text();
-        auto* list = preview->findChild<QListWidget*>(QStringLiteral("List1"));
-        for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
-        return int(QDialog::Rejected);
-    });
+    PreviewSeen seen;
+    s.dialogs.then(readpreview(seen));
     s.trigger("mnu_preview");
     QVERIFY(s.dialogs.allanswered());
     QVERIFY2(s.dialogs.unexpected.isEmpty(), qPrintable(s.dialogs.unexpected.join(u' ')));
-    QCOMPARE(caption, QStringLiteral("Preview Update"));
-    QCOMPARE(note, QStringLiteral("What the update run would do. Nothing was written."));
-    QCOMPARE(lines,
-             (QStringList{
-                 u"Team 2 succesfully updated!"_s,
-                 u"  slot 3: jersey 3 -> 88"_s,
-                 u"Team 3 players on depthpost roster differ from league file!"_s,
-                 u"Team 3 was not updated!"_s,
-                 u"  In the file, not on the team's roster: player 104 (Last1_5, First1_5)"_s,
-                 u"  On the team's roster, not in the file: player 184 (Last3_5, First3_5)"_s,
-             }));
-    // Nothing written, not even the backups; the message list and Undo as they were.
+    QCOMPARE(seen.caption, QStringLiteral("Preview Update"));
+    QCOMPARE(seen.note, QStringLiteral("What the update run would do. Nothing was written."));
+    QCOMPARE(
+        seen.lines,
+        (QStringList{
+            u"Team 2 would be updated."_s,
+            u"  slot 3: jersey 3 -> 88"_s,
+            u"Team 3 players on depthpost roster differ from league file!"_s,
+            u"Team 3 would not be updated."_s,
+            u"  In the file, not on the team's roster: player 104 (Last1_5, First1_5)"_s,
+            u"  In the file, not on the team's roster: player 60000 (not in the player file)"_s,
+            u"  On the team's roster, not in the file: player 184 (Last3_5, First3_5)"_s,
+            u"  On the team's roster, not in the file: player 185 (Last3_6, First3_6)"_s,
+            u"Team 4 depthpost file does not appear to be valid!"_s,
+            u"Team 4 would not be updated."_s,
+            u"  spring.D04 does not appear to be a valid DepthPost file."_s,
+            u"spring.D09 would be passed over: the league has no team of that number."_s,
+        }));
+    QVERIFY(seen.resizable);
+    QVERIFY(seen.wraps);
+    // Nothing written, not even the backups; the message list and Undo as they were; the
+    // invalid file's box is one of the preview's lines, not a box.
     QCOMPARE(test::readfile(league), leagueBytes);
     QCOMPARE(test::readfile(s.scratch.file("spring.pyr")), playerBytes);
     QVERIFY(!test::fileexists(s.data + "spring.tbf1"));
@@ -1143,7 +1186,36 @@ void FrmMainTest::previewShowsTheDryRunAndWritesNothing() {
     QVERIFY(!s.enabled("mnu_undo"));
     QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
 
+    // Verify off: team 3's file would be applied, and the id the player file lacks is marked.
+    s.trigger("mnu_verify");
+    PreviewSeen unverified;
+    s.dialogs.then(readpreview(unverified));
+    s.trigger("mnu_preview");
+    QVERIFY(unverified.lines.contains(u"Team 3 would be updated."_s));
+    QVERIFY(unverified.lines.contains(u"  slot 5: player 184 -> 104"_s));
+    QVERIFY2(unverified.lines.contains(
+                 u"  slot 6: player 185 -> 60000 (no such player in the player file)"_s),
+             qPrintable(unverified.lines.join(u'|')));
+    s.trigger("mnu_verify");
+
+    // No update file of the league in the input folder: the preview and the run say so, naming
+    // the folder.
+    for (const char* name : {"spring.D02", "spring.D03", "spring.D04", "spring.D09"}) {
+        QVERIFY(::unlink((input + name).c_str()) == 0);
+    }
+    const QString none =
+        qs("No DepthPost files of the league SPRING (spring.D01, spring.D02, ...) "
+           "are in " +
+           input + ".");
+    PreviewSeen empty;
+    s.dialogs.then(readpreview(empty));
+    s.trigger("mnu_preview");
+    QCOMPARE(empty.lines, QStringList{none});
+    s.trigger("mnu_update");
+    QCOMPARE(s.lines().last(), none);
+
     // A league file that cannot be read any more: a box says why, and no preview opens.
+    s.dialogs.boxes.clear();
     QVERIFY(::unlink(league.c_str()) == 0);
     s.trigger("mnu_preview");
     QVERIFY2(s.dialogs.unexpected.isEmpty(), qPrintable(s.dialogs.unexpected.join(u' ')));
