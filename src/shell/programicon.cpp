@@ -8,7 +8,7 @@ namespace dp {
 QIcon programicon() {
     // The desktop's icon of the program, rendered at the hicolor theme's sizes and built in.
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    for (int size : {DEPTHPOST_ICON_SIZES}) {  // from packaging/icons/sizes
         icon.addFile(QStringLiteral(":/icons/%1x%1/apps/depthpost.png").arg(size),
                      QSize(size, size));
     }
