@@ -78,4 +78,19 @@ int runcli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     return kUsage;
 }
 
+int runcliandcheckoutput(const std::vector<std::string>& arguments, std::ostream& out,
+                         std::ostream& err) {
+    const int code = runcli(arguments, out, err);
+    out.flush();
+    if (out) {
+        err.flush();
+        return err ? code : kFileError;
+    }
+    err << "depthpost-cli: the output could not be written (standard output: a full disk or a "
+           "closed pipe); the command "
+        << (code == kDone ? "itself was done" : "failed as well") << '\n';
+    err.flush();
+    return kFileError;
+}
+
 }  // namespace dp::cli

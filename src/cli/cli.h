@@ -16,4 +16,10 @@ enum ExitCode { kDone = 0, kFileError = 1, kUsage = 2 };
 // Runs one command; arguments[0] is the program name.
 int runcli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
+// runcli, then flushes out and err: output is part of the result, so when either could not be
+// written (a full disk, a closed pipe) the exit code is kFileError, with a line on err while it
+// still works, whatever the command's own outcome was.
+int runcliandcheckoutput(const std::vector<std::string>& arguments, std::ostream& out,
+                         std::ostream& err);
+
 }  // namespace dp::cli

@@ -120,7 +120,7 @@ int commandapply(CommandContext& context) {
         {QStringLiteral("json"), QStringLiteral("Print one JSON object instead of the lines.")});
     LeagueCommand command;
     if (auto stop = parseleaguecommand(parser, context, usage,
-                                       kInFolder | kBackupFolder | kHoldLeague, command)) {
+                                       kInFolder | kBackupFolder | kHoldLeague | kRecoverFirst, command)) {
         return *stop;
     }
     ProgramState& state = command.state;

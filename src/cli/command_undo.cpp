@@ -11,22 +11,30 @@ int commandundo(CommandContext& context) {
     static constexpr const char* usage = "depthpost-cli undo LEAGUE [--backup-dir DIR] [--force]";
     QCommandLineParser parser;
     const QString force = QStringLiteral("force");
-    parser.addOption({force, QStringLiteral("Undo also when the game has rewritten the league "
-                                            "since the update; the files as they are then are "
-                                            "kept beside the backups (.replaced).")});
-    LeagueCommand command;
-    if (auto stop =
-            parseleaguecommand(parser, context, usage, kBackupFolder | kHoldLeague, command)) {
-        return *stop;
-    }
+    parser.addOption({force, QStringLiteral("Undo also when the league files may hold something "
+                                            "else than the update left in them (the game has "
+                                            "played on); they are kept beside the backups "
+                                            "(.replaced.N) first.")});
+    // Undo works from the backups and their record alone: the league is not read, so a league
+    // file that the game left damaged or empty can be undone too.
+    LeaguePath league;
+    if (auto stop = parseleaguepath(parser, context, usage, kBackupFolder, league)) return *stop;
     CliReporter reporter(context.out, context.err);
-    const UndoResult undone = undolastupdate(
-        command.state, reporter, parser.isSet(force) ? OverNewer::restore : OverNewer::refuse);
+    const UndoResult undone =
+        UndoRun(undotargetofpath(league.path, league.backupFolder), reporter,
+                parser.isSet(force) ? OverNewer::restore : OverNewer::refuse)
+            .run();
     if (undone.newerFiles) {
         reporter.messagebox(kProgramTitle,
                             undone.status.message() +
                                 " Nothing was restored; give --force to undo the update anyway.",
                             BoxIcon::warning);
+    }
+    if (undone.restored && !undone.kept.league.empty()) {
+        reporter.messagebox(kProgramTitle,
+                            "The league was undone. The files it replaced are kept as " +
+                                undone.kept.league + " and " + undone.kept.player + ".",
+                            BoxIcon::none);
     }
     return undone.status ? kDone : kFileError;
 }

@@ -7,6 +7,7 @@
 #include "league/leaguefile.h"
 #include "program/openleague.h"
 #include "program/programplaces.h"
+#include "updates/backup.h"
 #include "updates/updatefile.h"
 
 namespace dp::cli {
@@ -106,8 +107,8 @@ std::string folderoption(const QCommandLineParser& parser, const QString& name) 
     return io::withslash(argumentbytes(parser.value(name)));
 }
 
-std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext& context,
-                                      const char* usage, unsigned options, LeagueCommand& command) {
+std::optional<int> parseleaguepath(QCommandLineParser& parser, CommandContext& context,
+                                   const char* usage, unsigned options, LeaguePath& league) {
     const QString in = QStringLiteral("in");
     const QString out = QStringLiteral("out");
     const QString backups = QStringLiteral("backup-dir");
@@ -140,14 +141,45 @@ std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext
                           QStringLiteral("DIR")});
     }
     if (auto stop = parsearguments(parser, context, 1, usage)) return stop;
+    if (options & kInFolder) league.inputFolder = folderoption(parser, in);
+    if (options & kOutFolder) league.outputFolder = folderoption(parser, out);
+    league.backupFolder = (options & kBackupFolder) && parser.isSet(backups)
+                              ? folderoption(parser, backups)
+                              : ProgramPlaces::installed().dataFolder;
+    league.path = argumentbytes(parser.positionalArguments().front());
+    if (league.path.empty()) {
+        context.err << "depthpost-cli: no league file given\n";
+        return kUsage;
+    }
+    return std::nullopt;
+}
 
+std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext& context,
+                                      const char* usage, unsigned options, LeagueCommand& command) {
+    LeaguePath league;
+    if (auto stop = parseleaguepath(parser, context, usage, options, league)) return stop;
     ProgramState& state = command.state;
-    if (options & kInFolder) state.inputFolder = folderoption(parser, in);
-    if (options & kOutFolder) state.outputFolder = folderoption(parser, out);
-    const std::string backupFolder = (options & kBackupFolder) && parser.isSet(backups)
-                                         ? folderoption(parser, backups)
-                                         : ProgramPlaces::installed().dataFolder;
-    const std::string leaguePath = argumentbytes(parser.positionalArguments().front());
+    state.inputFolder = league.inputFolder;
+    state.outputFolder = league.outputFolder;
+    const std::string& leaguePath = league.path;
+    const std::string& backupFolder = league.backupFolder;
+    if (options & kRecoverFirst) {
+        // What a cut-off run or undo of this league left comes to a whole state before the
+        // league is read.
+        const Recovery recovery = recoverbeforeopen(leaguePath, backupFolder);
+        CliReporter reporter(context.out, context.err);
+        if (recovery.what != Recovered::nothing) {
+            reporter.messagebox(kProgramTitle, recovery.message, BoxIcon::warning);
+        }
+        if (!recovery.status) return kFileError;
+        if (recovery.what == Recovered::changedSince) {
+            reporter.messagebox(kProgramTitle,
+                                "The update run was stopped; no game file was changed. Run it "
+                                "again to update the league as it is now.",
+                                BoxIcon::warning);
+            return kFileError;
+        }
+    }
     // The file the open will read, locked before it is read. One that is not there at all is
     // left to the open, which says so.
     const std::string leagueFile = leaguefileofchoice(leaguePath);

@@ -43,7 +43,24 @@ enum LeagueOptions : unsigned {
     // An exclusive lock on the league file from before it is opened until the command ends, so
     // that no other run writes the league between the reading and the command's own writes.
     kHoldLeague = 32,
+    // Before the league is read, what a cut-off update run or undo of it left is brought to one
+    // whole state (its box on err); a league that cannot be brought to one stops the command.
+    kRecoverFirst = 64,
 };
+
+// LEAGUE and the shared options as given, before anything is read.
+struct LeaguePath {
+    std::string path;          // as given
+    std::string backupFolder;  // --backup-dir, or the data folder
+    std::string inputFolder;   // with kInFolder
+    std::string outputFolder;  // with kOutFolder
+};
+
+// Adds LEAGUE and the chosen shared options to parser, parses context.arguments and fills
+// league, reading nothing. Returns the exit code to stop with (help printed, bad usage), or
+// nothing.
+std::optional<int> parseleaguepath(QCommandLineParser& parser, CommandContext& context,
+                                   const char* usage, unsigned options, LeaguePath& league);
 
 // What a league command has once its arguments are parsed and its league is open.
 struct LeagueCommand {

@@ -60,7 +60,10 @@ Status lockforupdate(io::FileLocks& locks, const std::string& leagueFile,
             return locked;
         }
     }
-    return lockbackupfolder(locks, leagueFile, io::folderofpath(leagueBackupPath));
+    // No backup folder: nothing of this name to lock (nor to undo).
+    const std::string folder = io::folderofpath(leagueBackupPath);
+    if (!io::isfolder(folder)) return Status::ok();
+    return lockbackupfolder(locks, leagueFile, folder);
 }
 
 PlannedFile::PlannedFile(std::string path, std::string bytes)

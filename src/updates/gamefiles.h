@@ -39,8 +39,8 @@ enum class BackupFolder { mustExist, makeWhenMissing };
 // missing). When another run holds one, the message names the league and says that another
 // update is running. The game files are state.league's.
 Status lockforupdate(io::FileLocks& locks, const ProgramState& state, BackupFolder folder);
-// The same for the game files at leagueFile and playerFile and the backup folder of
-// leagueBackupPath (which must exist).
+// The same for the game files at leagueFile and playerFile (those that are there) and the
+// backup folder of leagueBackupPath (when it is there).
 Status lockforupdate(io::FileLocks& locks, const std::string& leagueFile,
                      const std::string& playerFile, const std::string& leagueBackupPath);
 

@@ -82,16 +82,16 @@ UndoResult UndoRun::run() {
             "gives this user no home folder." +
             std::string(kNothing));
     }
-    if (!anybackups(files_)) {
-        return fail("There is nothing to undo: " + io::folderofpath(target_.leagueBackupPath) +
-                        " holds no backups of " + target_.leagueFile + ".",
-                    UndoChange::disable);
-    }
     io::FileLocks locks;
     if (Status locked = lockforupdate(locks, target_.leagueFile, target_.playerFile,
                                       target_.leagueBackupPath);
         !locked) {
         return fail(locked.message() + "." + kNothing + keptbackups());
+    }
+    if (!anybackups(files_)) {
+        return fail("There is nothing to undo: " + io::folderofpath(target_.leagueBackupPath) +
+                        " holds no backups of " + target_.leagueFile + ".",
+                    UndoChange::disable);
     }
 
     // 1. What a cut-off run or undo left, brought to a whole state first.

@@ -606,9 +606,11 @@ TEST_F(CliTest, AnotherRunHoldingTheLeagueIsWaitedForThenRefused) {
         SCOPED_TRACE(command.front());
         const CliRun refused = run(command);
         EXPECT_EQ(refused.code, 1);
+        const std::string tail = command.front() == "undo" ? ". Nothing was restored.\n" : "\n";
         EXPECT_EQ(refused.err, "DepthPost: " + commish +
                                    ": another update of this league is running; try again when "
-                                   "it has finished\n");
+                                   "it has finished" +
+                                   tail);
         EXPECT_EQ(readfile(commish), commishLeague);
         EXPECT_EQ(readfile(playerfile(commish)), commishPlayers);
         EXPECT_FALSE(std::filesystem::exists(backups));
