@@ -296,9 +296,11 @@ LeagueFileNames leaguefilenames(const std::string& chosenPath) {
 }
 
 OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
-                          PlayerCodeTable& codes) {
+                          PlayerCodeTable& codes, WhenOpen whenOpen) {
     if (chosenPath.empty()) return OpenResult{OpenOutcome::cancelled, {}, {}};
-    if (chosenPath == model.leagueFilePath) return OpenResult{OpenOutcome::alreadyOpen, {}, {}};
+    if (chosenPath == model.leagueFilePath && whenOpen == WhenOpen::keep) {
+        return OpenResult{OpenOutcome::alreadyOpen, {}, {}};
+    }
 
     const std::string base = withoutextension(chosenPath);
     const std::string leagueFile = leaguefileofchoice(chosenPath);

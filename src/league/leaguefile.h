@@ -36,8 +36,10 @@ struct OpenResult {
 // with the prints of both files; on every other outcome both are exactly as they were. A league
 // file with more than 30 team chunks gives a team list of the first 30; the rest are named among
 // the skipped parts.
+// What readleaguefile does with the path of the league that is open.
+enum class WhenOpen { keep, readAgain };
 OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
-                          PlayerCodeTable& codes);
+                          PlayerCodeTable& codes, WhenOpen whenOpen = WhenOpen::keep);
 
 // The league file readleaguefile reads for chosenPath: chosenPath when something of that name
 // is there, else the name with its last four characters replaced by ".lge".

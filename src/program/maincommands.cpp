@@ -10,6 +10,7 @@
 #include "program/runlines.h"
 #include "program/version.h"
 #include "updates/applyupdates.h"
+#include "updates/runrecord.h"
 #include "updates/makeupdatefile.h"
 #include "updates/updatefile.h"
 
@@ -60,7 +61,13 @@ OpenOutcome MainCommands::openleague(const std::string& chosenPath) {
     } else {
         reporter_.messagebox(kProgramTitle, moved.message(), BoxIcon::none);
     }
-    if (chosenPath == state_.league.leagueFilePath) return OpenOutcome::alreadyOpen;
+    // The league that is open is read again only when its files are no longer what it was read
+    // from (or what this program last wrote): the way out of "open the league again".
+    WhenOpen whenOpen = WhenOpen::keep;
+    if (chosenPath == state_.league.leagueFilePath) {
+        if (filesasopened()) return OpenOutcome::alreadyOpen;
+        whenOpen = WhenOpen::readAgain;
+    }
 
     states_.teamList = false;
     view_.showcommands(states_);
@@ -68,8 +75,14 @@ OpenOutcome MainCommands::openleague(const std::string& chosenPath) {
 
     const LockWait wait({{leaguefileofchoice(chosenPath), io::LockKind::shared, false}}, chosenPath,
                         view_);
-    const OpenOutcome outcome = dp::openleague(chosenPath, state_, places_.dataFolder, reporter_,
-                                               [this] { showloadedleague(); });
+    // What a cut-off update run or undo of this league left comes to a whole state first.
+    const Recovery recovery = recoverbeforeopen(chosenPath, places_.dataFolder);
+    if (recovery.what != Recovered::nothing) {
+        reporter_.messagebox(kProgramTitle, recovery.message, BoxIcon::warning);
+    }
+    const OpenOutcome outcome =
+        dp::openleague(chosenPath, state_, places_.dataFolder, reporter_,
+                       [this] { showloadedleague(); }, whenOpen);
     if (outcome != OpenOutcome::loaded) {
         // The league that was open stays open, and so do its team list and its title.
         const bool open = state_.league.isloaded();
@@ -77,7 +90,53 @@ OpenOutcome MainCommands::openleague(const std::string& chosenPath) {
         view_.showcommands(states_);
         view_.showstatus(open ? kStatusLeague + state_.league.leagueTitle : kStatusIdle);
     }
+    offerundoafteropen(chosenPath, outcome, recovery);
     return outcome;
+}
+
+bool MainCommands::filesasopened() const {
+    const LeagueModel& league = state_.league;
+    if (!league.leagueFilePrint.known()) return true;
+    io::ContentsPrint leagueNow;
+    io::ContentsPrint playerNow;
+    if (!io::contentsprintoffile(league.leagueFilePath, leagueNow) ||
+        !io::contentsprintoffile(league.playerFilePath, playerNow)) {
+        return false;
+    }
+    return leagueNow == league.leagueFilePrint && playerNow == league.playerFilePrint;
+}
+
+void MainCommands::offerundoafteropen(const std::string& chosenPath, OpenOutcome outcome,
+                                      const Recovery& recovery) {
+    if (outcome == OpenOutcome::cancelled || outcome == OpenOutcome::alreadyOpen) return;
+    const bool pending = !recovery.status || recovery.what == Recovered::changedSince;
+    if (outcome == OpenOutcome::loaded) {
+        // A league whose cut-off run could not be brought to a whole state, or whose backups
+        // are the only copy of the league before it: Undo is offered (the box has said why).
+        if (pending) {
+            undoTarget_ = undotarget(state_);
+            changeundo(UndoChange::enable);
+        }
+        return;
+    }
+    // A league file that cannot be read, whose last update run left its backups: undo needs
+    // only those, so it is offered for that league.
+    UndoTarget target = undotargetofpath(chosenPath, places_.dataFolder);
+    std::optional<RunRecord> record;
+    std::string resolved;
+    const BackupFiles files = backupfiles(target.leagueBackupPath, target.playerBackupPath);
+    if (target.leagueBackupPath.empty() || !readrecord(files.record, record) || !record ||
+        !io::resolvedpath(target.leagueFile, resolved) || record->leagueFile != resolved ||
+        !io::isregularfile(files.league) || !io::isregularfile(files.player)) {
+        return;
+    }
+    reporter_.messagebox(kProgramTitle,
+                         "The backups of the last update run of " + target.leagueFile +
+                             " are kept in " + io::folderofpath(target.leagueBackupPath) +
+                             ": Commissioner Functions > Undo Last Update puts them back.",
+                         BoxIcon::none);
+    undoTarget_ = std::move(target);
+    changeundo(UndoChange::enable);
 }
 
 void MainCommands::showloadedleague() {
@@ -188,6 +247,7 @@ void MainCommands::updaterosters() {
     if (!states_.update) return;
     const LockWait wait(leaguelocks(state_, io::LockKind::exclusive, true),
                         state_.league.leagueFilePath, view_);
+    undoTarget_.reset();
     const ApplyResult result = applyupdatefiles(state_, reporter_);
     if (result.status) {
         if (std::optional<std::string> none = nofilesline(state_, result)) reporter_.addline(*none);
@@ -216,11 +276,15 @@ std::optional<std::vector<std::string>> MainCommands::previewupdate() {
 
 void MainCommands::undolastupdate() {
     if (!states_.undo) return;
+    // The open league's backups, or those of the league that the last open could not read.
+    const bool ofOpenLeague =
+        !undoTarget_ || undoTarget_->leagueFile == state_.league.leagueFilePath;
     // The locks are held for each undo, not while the question waits for an answer.
-    const auto undo = [this](OverNewer over) {
+    const auto undo = [&](OverNewer overNewer) {
+        if (!ofOpenLeague) return UndoRun(*undoTarget_, reporter_, overNewer).run();
         const LockWait wait(leaguelocks(state_, io::LockKind::exclusive, true),
                             state_.league.leagueFilePath, view_);
-        return dp::undolastupdate(state_, reporter_, over);
+        return dp::undolastupdate(state_, reporter_, overNewer);
     };
     UndoResult undone = undo(OverNewer::refuse);
     if (undone.newerFiles) {
@@ -230,6 +294,13 @@ void MainCommands::undolastupdate() {
         }
         undone = undo(OverNewer::restore);
     }
+    if (undone.restored && !undone.kept.league.empty()) {
+        reporter_.messagebox(kProgramTitle,
+                             "The league was undone. The files it replaced are kept as " +
+                                 undone.kept.league + " and " + undone.kept.player + ".",
+                             BoxIcon::none);
+    }
+    if (undone.undo == UndoChange::disable) undoTarget_.reset();
     changeundo(undone.undo);
 }
 

@@ -75,8 +75,11 @@ class MainCommands {
     void startup();
 
     // File > Open League File with the path the open dialog returned (empty: cancelled).
-    // A chosen file's folder becomes the process's current folder. An empty path or the open
-    // league's own path changes nothing else. A rejected or unreadable file shows its box and
+    // A chosen file's folder becomes the process's current folder. An empty path changes
+    // nothing else, and neither does the open league's own path while its files hold what it
+    // was read from (or what this program last wrote); when they do not, it is read again.
+    // Before the league is read, what a cut-off update run or undo of it left is brought to a
+    // whole state (a box says what was done). A rejected or unreadable file shows its box and
     // leaves the open league as it was; a loaded one fills the team list, sets the backup
     // paths, enables the commands, restores the league's settings (which selects a team),
     // adds "<NAME> league file loaded" and scans the input folder for update files. In an
@@ -129,12 +132,21 @@ class MainCommands {
     // The folder of the settings file, made when first needed.
     void preparesettingsfolder();
     void changeundo(UndoChange change);
+    // Whether the open league's files still hold what it was read from or this program last
+    // wrote (a file that cannot be read does not).
+    bool filesasopened() const;
+    // After an open: Undo for a league whose cut-off run the open could not bring to a whole
+    // state, or whose league file could not be read though its backups are there.
+    void offerundoafteropen(const std::string& chosenPath, OpenOutcome outcome,
+                            const Recovery& recovery);
 
     ProgramState& state_;
     Settings& settings_;
     Reporter& reporter_;
     MainView& view_;
     ProgramPlaces places_;
+    // What Undo works on when it is not the open league's last run (see offerundoafteropen).
+    std::optional<UndoTarget> undoTarget_;
     bool folderChosen_ = false;  // a Browse of this run has chosen a folder
     CommandStates states_;
     DriveFolders driveFolders_;

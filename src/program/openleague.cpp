@@ -27,8 +27,8 @@ std::string skippedtext(const std::vector<std::string>& skipped, const std::stri
 
 OpenOutcome openleague(const std::string& path, ProgramState& state,
                        const std::string& backupFolder, Reporter& reporter,
-                       const std::function<void()>& loaded) {
-    const OpenResult result = readleaguefile(path, state.league, state.codes);
+                       const std::function<void()>& loaded, WhenOpen whenOpen) {
+    const OpenResult result = readleaguefile(path, state.league, state.codes, whenOpen);
     switch (result.outcome) {
         case OpenOutcome::rejected:
             reporter.messagebox(kRejectedTitle, result.message, BoxIcon::none);

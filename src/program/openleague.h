@@ -29,6 +29,7 @@ inline constexpr const char* kRejectedTitle = "Error";
 // Returns the outcome.
 OpenOutcome openleague(const std::string& path, ProgramState& state,
                        const std::string& backupFolder, Reporter& reporter,
-                       const std::function<void()>& loaded = {});
+                       const std::function<void()>& loaded = {},
+                       WhenOpen whenOpen = WhenOpen::keep);
 
 }  // namespace dp

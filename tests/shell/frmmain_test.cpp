@@ -1040,7 +1040,9 @@ void FrmMainTest::undoOverANewerSeasonAsksFirst() {
     QCOMPARE(test::readfile(s.data + "spring.tbf2.replaced.1"), playerNewer);
     QVERIFY(!test::fileexists(s.data + "spring.tbf1"));
     QVERIFY(!s.enabled("mnu_undo"));
-    QCOMPARE(s.dialogs.boxes.size(), std::size_t{2});
+    // The question, then the closing box that names the kept pair.
+    QCOMPARE(s.dialogs.boxes.size(), std::size_t{3});
+    QVERIFY(s.dialogs.boxes[2].text.contains(qs(s.data + "spring.tbf2.replaced.1")));
     QVERIFY(s.dialogs.unexpected.isEmpty());
 }
 
