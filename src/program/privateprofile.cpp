@@ -125,23 +125,6 @@ void classify(std::string_view text, Line& line) {
     }
 }
 
-// Hash and equality of names that ignore the letter case of ASCII letters.
-struct FoldedHash {
-    std::size_t operator()(std::string_view text) const {
-        std::uint64_t hash = 14695981039346656037ull;
-        for (char c : text) {
-            hash ^= static_cast<unsigned char>(io::asciilower(c));
-            hash *= 1099511628211ull;
-        }
-        return static_cast<std::size_t>(hash);
-    }
-};
-struct FoldedEqual {
-    bool operator()(std::string_view a, std::string_view b) const {
-        return io::sameignoringcase(a, b);
-    }
-};
-
 // Where an entry's value lies in the file: [valueBegin, contentEnd) of its line.
 struct EntryAt {
     std::size_t valueBegin = 0;
@@ -149,11 +132,103 @@ struct EntryAt {
     bool hasequals = false;
 };
 
-// The lines of one key in a section: the one a lookup reads (the first with an '='), and the
-// one a store changes (the first of the key, a bare key included).
-struct KeyLines {
-    std::optional<EntryAt> lookup;
-    EntryAt store;
+// A hash of a name that ignores the letter case of ASCII letters.
+std::uint32_t foldedhash(std::string_view name) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(io::asciilower(c));
+        hash *= 1099511628211ull;
+    }
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+// The keys of a section, each once, with its lines: the one a lookup reads (the first with an
+// '='), and the one a store changes (the first of the key, a bare key included). A flat table
+// of about 40 bytes a key, so that a section of millions of keys costs a few times its bytes.
+// Offsets are 32 bits: a settings file is read only up to 1 GiB.
+class KeyTable {
+  public:
+    struct Lines {
+        std::optional<EntryAt> lookup;
+        EntryAt store;
+    };
+
+    // The lines of the key called name, if the table holds it.
+    std::optional<Lines> find(std::string_view text, std::string_view name) const {
+        if (slots_.empty()) return std::nullopt;
+        const std::uint64_t slot = slots_[slotof(text, name, foldedhash(name))];
+        if (slot == 0) return std::nullopt;
+        const std::uint32_t index = static_cast<std::uint32_t>(slot) - 1;
+        const Key& key = keys_[index];
+        Lines lines;
+        lines.store = {key.valueBegin, key.contentEnd, key.hasequals};
+        if (key.hasequals) {
+            lines.lookup = lines.store;
+        } else if (key.lookuplater) {
+            lines.lookup = later_.at(index);
+        }
+        return lines;
+    }
+
+    // Takes in an entry line of the key called name (which lies in text).
+    void add(std::string_view text, std::string_view name, const EntryAt& line) {
+        const std::uint32_t hash = foldedhash(name);
+        if ((keys_.size() + 1) * 2 > slots_.size()) grow();
+        const std::size_t at = slotof(text, name, hash);
+        if (slots_[at] != 0) {
+            const std::uint32_t index = static_cast<std::uint32_t>(slots_[at]) - 1;
+            Key& key = keys_[index];
+            if (!key.hasequals && !key.lookuplater && line.hasequals) {
+                later_.emplace(index, line);
+                key.lookuplater = true;
+            }
+            return;
+        }
+        keys_.push_back({static_cast<std::uint32_t>(name.data() - text.data()),
+                         static_cast<std::uint32_t>(name.size()),
+                         static_cast<std::uint32_t>(line.valueBegin),
+                         static_cast<std::uint32_t>(line.contentEnd), line.hasequals, false});
+        slots_[at] = (std::uint64_t{hash} << 32) | keys_.size();
+    }
+
+  private:
+    struct Key {
+        std::uint32_t nameBegin;
+        std::uint32_t nameSize;
+        std::uint32_t valueBegin;
+        std::uint32_t contentEnd;
+        bool hasequals;
+        bool lookuplater;  // its first line is bare; the lookup's line is in later_
+    };
+
+    // The slot that holds name, or the empty slot where it would go.
+    std::size_t slotof(std::string_view text, std::string_view name, std::uint32_t hash) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const std::uint64_t slot = slots_[at];
+            if (slot == 0) return at;
+            if (static_cast<std::uint32_t>(slot >> 32) != hash) continue;
+            const Key& key = keys_[static_cast<std::uint32_t>(slot) - 1];
+            if (io::sameignoringcase(text.substr(key.nameBegin, key.nameSize), name)) return at;
+        }
+    }
+
+    // Doubles the slots; at most half of them are ever used, so every search ends.
+    void grow() {
+        std::vector<std::uint64_t> old(std::max<std::size_t>(64, slots_.size() * 2), 0);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const std::uint64_t slot : old) {
+            if (slot == 0) continue;
+            std::size_t at = static_cast<std::uint32_t>(slot >> 32) & mask;
+            while (slots_[at] != 0) at = (at + 1) & mask;
+            slots_[at] = slot;
+        }
+    }
+
+    std::vector<Key> keys_;
+    std::vector<std::uint64_t> slots_;  // hash << 32 | (index in keys_ + 1); 0: empty
+    std::unordered_map<std::uint32_t, EntryAt> later_;
 };
 
 // From at (the start of a line), the start of the first line that is not blank (only spaces
@@ -190,15 +265,15 @@ class SectionIndex {
     }
 
     // The line a lookup of key reads (the first with an '='), when there is one.
-    const EntryAt* lookupline(std::string_view key) {
-        const KeyLines* lines = find(key, [](const KeyLines& l) { return l.lookup.has_value(); });
-        return lines != nullptr && lines->lookup ? &*lines->lookup : nullptr;
+    std::optional<EntryAt> lookupline(std::string_view key) {
+        const auto lines = find(key, [](const KeyTable::Lines& l) { return l.lookup.has_value(); });
+        return lines ? lines->lookup : std::nullopt;
     }
 
     // The line a store of key changes (the first of the key), when there is one.
-    const EntryAt* storeline(std::string_view key) {
-        const KeyLines* lines = find(key, [](const KeyLines&) { return true; });
-        return lines != nullptr ? &lines->store : nullptr;
+    std::optional<EntryAt> storeline(std::string_view key) {
+        const auto lines = find(key, [](const KeyTable::Lines&) { return true; });
+        return lines ? std::optional<EntryAt>(lines->store) : std::nullopt;
     }
 
     // Where a new entry goes: after the section's last non-blank line (the header when it has
@@ -216,12 +291,12 @@ class SectionIndex {
   private:
     // The key's lines once the index holds what enough says it needs, or the section's end.
     template <typename Enough>
-    const KeyLines* find(std::string_view key, Enough enough) {
-        if (!found) return nullptr;
+    std::optional<KeyTable::Lines> find(std::string_view key, Enough enough) {
+        if (!found) return std::nullopt;
         for (;;) {
-            const auto known = keys_.find(key);
-            if (known != keys_.end() && enough(known->second)) return &known->second;
-            if (!scanline()) return known != keys_.end() ? &known->second : nullptr;
+            const auto known = keys_.find(text_, key);
+            if (known && enough(*known)) return known;
+            if (!scanline()) return known;
         }
     }
 
@@ -242,10 +317,7 @@ class SectionIndex {
         scanned_ = line.end;
         insertAt_ = line.end;
         insertNeedsEnding_ = !line.hasending();
-        const EntryAt entry{line.valueBegin, line.contentEnd, line.hasequals};
-        auto [it, added] = keys_.try_emplace(line.name);
-        if (added) it->second.store = entry;
-        if (!it->second.lookup && line.hasequals) it->second.lookup = entry;
+        keys_.add(text_, line.name, {line.valueBegin, line.contentEnd, line.hasequals});
         return true;
     }
 
@@ -254,8 +326,7 @@ class SectionIndex {
     bool complete_ = false;    // ... which is its end
     std::size_t insertAt_ = 0;
     bool insertNeedsEnding_ = false;
-    // The keys indexed so far; the names point into the file's bytes.
-    std::unordered_map<std::string_view, KeyLines, FoldedHash, FoldedEqual> keys_;
+    KeyTable keys_;  // the keys indexed so far
 };
 
 // The value bytes of an entry line.
@@ -283,7 +354,9 @@ bool endsinlineending(std::string_view text) {
 // A file's bytes and the sections looked at so far. Never moved once made: the indexes point
 // into the bytes.
 struct ProfileFile::Reading {
-    std::string text;
+    std::string_view text;  // the bytes of read or of written
+    io::FileBytes read;
+    std::string written;
     Status status;  // of the read; failed: the file exists but could not be read
 
     // The index of the first section called name (blanks at both ends removed). The first
@@ -325,7 +398,7 @@ struct ProfileFile::Reading {
 
 // By the writing rules, in one pass over the bytes.
 std::string ProfileFile::withedits(Reading& reading, const std::vector<Edit>& edits) {
-    const std::string& text = reading.text;
+    const std::string_view text = reading.text;
     struct Splice {
         std::size_t at = 0;
         std::size_t skipTo = 0;  // the bytes [at, skipTo) are replaced
@@ -346,7 +419,7 @@ std::string ProfileFile::withedits(Reading& reading, const std::vector<Edit>& ed
             const Edit& edit = edits[i];
             if (done[i] || !io::sameignoringcase(trimblanks(edit.section), name)) continue;
             done[i] = true;
-            if (const EntryAt* at = section.storeline(trimblanks(edit.key))) {
+            if (const auto at = section.storeline(trimblanks(edit.key))) {
                 splices.push_back(
                     {at->valueBegin, at->contentEnd, 0, (at->hasequals ? "" : "=") + edit.value});
                 continue;
@@ -378,11 +451,11 @@ std::string ProfileFile::withedits(Reading& reading, const std::vector<Edit>& ed
     out.reserve(length);
     std::size_t copied = 0;
     for (const Splice& splice : splices) {
-        out.append(text, copied, splice.at - copied);
+        out.append(text.substr(copied, splice.at - copied));
         out += splice.bytes;
         copied = splice.skipTo;
     }
-    out.append(text, copied, std::string::npos);
+    out.append(text.substr(copied));
     if (!newSections.empty()) {
         if (!out.empty() && !endsinlineending(out)) out += kNewLine;
         out += newSections;
@@ -397,7 +470,8 @@ std::unique_ptr<ProfileFile::Reading> ProfileFile::read(const std::string& path)
     if (path.empty()) {
         reading->status = Status::error("no settings file");
     } else if (io::isregularfile(path)) {
-        reading->status = io::readwholefile(path, reading->text);
+        reading->status = io::readwholefile(path, reading->read, std::int64_t{1} << 30);
+        reading->text = reading->read.view();
     } else if (io::pathexists(path)) {
         reading->status = Status::error(path + ": cannot read: not a regular file");
     }
@@ -424,8 +498,8 @@ std::optional<std::string_view> ProfileFile::stored(std::string_view section,
         }
     }
     Reading& file = reading();
-    const EntryAt* line = file.section(section).lookupline(key);
-    if (line == nullptr) return std::nullopt;
+    const auto line = file.section(section).lookupline(key);
+    if (!line) return std::nullopt;
     return valueof(file.text, *line);
 }
 
@@ -471,8 +545,8 @@ Status ProfileFile::set(const std::string& section, const std::string& key,
     // A store that leaves the bytes read as they are is no change: saving the same settings
     // again is the common case, and it costs no lock and no write.
     if (reading_ && reading_->status) {
-        const EntryAt* line = reading_->section(name).storeline(keyname);
-        if (line != nullptr && line->hasequals && valueof(reading_->text, *line) == stripped) {
+        const auto line = reading_->section(name).storeline(keyname);
+        if (line && line->hasequals && valueof(reading_->text, *line) == stripped) {
             edits_.erase(edit);
         }
     }
@@ -514,7 +588,8 @@ Status ProfileFile::save() {
             return written;
         }
         now = std::make_unique<Reading>();
-        now->text = std::move(bytes);
+        now->written = std::move(bytes);
+        now->text = now->written;
     }
     edits_.clear();
     reading_ = std::move(now);

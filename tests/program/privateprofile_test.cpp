@@ -225,7 +225,8 @@ TEST(PrivateProfile, SettingsValuesReadBackAsWritten) {
 TEST(PrivateProfile, EveryLineEndingEndsALineForLookups) {
     ScratchFolder scratch;
     const std::string path = scratch.path() + "settings.ini";
-    test::writefile(path, "[a]\rk=1\r[b]\rk=2\r\n[c]\nk=3\rj=\"x\"\r\r\n[d]\r\rk=4");
+    test::writefile(path,
+                    "[a]\rk=1\r[b]\rk=2\r\n[c]\nk=3\rj=\"x\"\r\r\n[d]\r\rk=4\n[e]\rk\r k = 5\r");
     const struct {
         const char* section;
         const char* key;
@@ -463,6 +464,10 @@ TEST(PrivateProfile, StoresSavedTogetherMatchStoresWrittenOneByOne) {
     test::writefile(oneByOne, initial);
     test::writefile(together, initial);
     ProfileFile file(together);
+    // Lookups first, as a restore makes them: the index of a is made only as far as x, that
+    // of b whole.
+    EXPECT_EQ(file.get("a", "x", "-"), "1");
+    EXPECT_EQ(file.get("b", "absent", "-"), "-");
     for (const auto& s : stores) {
         ASSERT_TRUE(writeprivateprofilestring(s.section, s.key, s.value, oneByOne));
         ASSERT_TRUE(file.set(s.section, s.key, s.value));
