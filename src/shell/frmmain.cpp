@@ -13,7 +13,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -24,7 +23,6 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
@@ -38,6 +36,7 @@
 #include "shell/frmviewupdate.h"
 #include "shell/groupboxstyle.h"
 #include "shell/newdirfrm.h"
+#include "shell/placement.h"
 #include "shell/programicon.h"
 #include "shell/statuspanel.h"
 #include "shell/windowtext.h"
@@ -118,9 +117,7 @@ FrmMain::FrmMain(Dialogs& dialogs, const ProgramPlaces& places, QWidget* parent)
     clock->start(1000);
 
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
-    }
+    centreonscreen(*this);
 }
 
 FrmMain::~FrmMain() = default;

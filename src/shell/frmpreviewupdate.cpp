@@ -2,14 +2,13 @@
 #include "shell/frmpreviewupdate.h"
 
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
-#include <QScreen>
 
 #include "frontend/qttext.h"
 #include "shell/frmviewupdate.h"
+#include "shell/placement.h"
 #include "shell/windowtext.h"
 
 namespace dp {
@@ -65,9 +64,7 @@ FrmPreviewUpdate::FrmPreviewUpdate(const std::vector<std::string>& lines, QWidge
 
     setMinimumSize(twips(kLeastWidth), twips(kLeastHeight));
     resize(twips(kWidth), twips(kHeight));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    centreonscreen(*this);
 }
 
 }  // namespace dp

@@ -4,11 +4,10 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QScreen>
 
+#include "shell/placement.h"
 #include "shell/windowtext.h"
 #include "updates/viewer.h"
 
@@ -63,9 +62,7 @@ void setuplineswindow(QDialog& dialog, const LinesWindow& window, const QStringL
     list1->setSortingEnabled(false);
     list1->addItems(lines);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
-    }
+    centreonscreen(dialog);
 }
 
 FrmViewUpdate::FrmViewUpdate(const std::vector<std::string>& lines, QWidget* parent)

@@ -3,12 +3,10 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeWidget>
@@ -18,6 +16,7 @@
 #include "io/files.h"
 #include "io/text.h"
 #include "shell/dialogs.h"
+#include "shell/placement.h"
 #include "shell/windowtext.h"
 
 namespace dp {
@@ -105,9 +104,7 @@ NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driv
         treeTop_ = drive;
     }
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    centreonscreen(*this);
 }
 
 void NewDirFrm::choosedrive(int index) {

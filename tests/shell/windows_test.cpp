@@ -4,8 +4,10 @@
 #include <unistd.h>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -65,6 +67,7 @@ class WindowsTest : public QObject {
     void chooserShowsTheOpenFoldersTreeAndItsTexts();
     void chooserReturnsTheOpenFolder_data();
     void chooserReturnsTheOpenFolder();
+    void chooserOpensCentredOnTheScreen();
     void aboutBoxShowsTheProgram();
     void systemInfoStartsAToolOrSaysItCannot_data();
     void systemInfoStartsAToolOrSaysItCannot();
@@ -111,6 +114,17 @@ void WindowsTest::chooserShowsTheOpenFoldersTreeAndItsTexts() {
     QStringList below;
     for (int i = 0; i < item->childCount(); ++i) below << item->child(i)->text(0);
     QCOMPARE(below, (QStringList{"b", "c"}));
+}
+
+void WindowsTest::chooserOpensCentredOnTheScreen() {
+    ChooserPlace place;
+    ScriptedDialogs dialogs;
+    NewDirFrm chooser(dialogs, FolderMode::source, DriveFolders{}, nullptr,
+                      {"/", place.path(QStringLiteral("drive"))});
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint off = chooser.frameGeometry().center() - screen.center();
+    QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
+             qPrintable(QStringLiteral("off the centre by %1, %2").arg(off.x()).arg(off.y())));
 }
 
 void WindowsTest::chooserReturnsTheOpenFolder_data() {
