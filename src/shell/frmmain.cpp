@@ -57,8 +57,7 @@ constexpr int kLockPauseMs = 50;
 
 QLineEdit* folderfield(QWidget* parent, const char* name) {
     auto* field = placewidget<QLineEdit>(parent, name, twipsrect(240, 240, 2655, 285));
-    field->setReadOnly(true);
-    field->setMaxLength(255);
+    field->setReadOnly(true);  // and no length limit: a folder cut short does not exist
     return field;
 }
 

@@ -223,6 +223,7 @@ class FrmMainTest : public QObject {
     void openDialogOffersLeagueFilesInAnyLetterCase();
     void choosingTheOpenLeagueAgainDoesNothingButOtherLetterCaseReads();
     void reopeningALeagueRestoresItsFoldersAndTeam();
+    void foldersOfAnyLengthAreShownAndKeptWhole();
     void storedTeamPicksTheSelection_data();
     void storedTeamPicksTheSelection();
     void unwritableSettingsWarnAndTheOpenGoesOn();
@@ -276,7 +277,7 @@ void FrmMainTest::startsWithItsControlsMenusAndFolders() {
         auto* field = s.find<QLineEdit>(name);
         QCOMPARE(field->text(), qs(s.program + "/"));
         QVERIFY(field->isReadOnly());
-        QCOMPARE(field->maxLength(), 255);
+        QVERIFY(field->maxLength() >= 4096);  // holds the longest path the system has
     }
     QVERIFY(!s.combo()->isEnabled());
     QVERIFY(!s.combo()->isEditable());
@@ -504,6 +505,27 @@ void FrmMainTest::reopeningALeagueRestoresItsFoldersAndTeam() {
     QCOMPARE(test::readfile(s.settings), changed);
     QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
     QVERIFY(s.dialogs.unexpected.isEmpty());
+}
+
+// Folders deeper than 255 characters: shown whole in the fields, and stored and read back
+// whole (cut, they would name folders that do not exist).
+void FrmMainTest::foldersOfAnyLengthAreShownAndKeptWhole() {
+    Session s;
+    const std::string league = writeleague(s.scratch.path(), "spring");
+    io::makefolders(s.data);
+    std::string in = s.scratch.path();
+    while (in.size() < 300) in += std::string(40, 'd') + "/";
+    const std::string out = in + "out/";
+    io::makefolders(out);
+    QVERIFY(in.size() >= 300);
+    test::writefile(s.settings, sectiontext("spring", in, out, 2));
+
+    s.open(league);
+    QCOMPARE(s.field("Text3"), qs(in));
+    QCOMPARE(s.field("Text2"), qs(out));
+    s.selectteam(3);  // saves the league's entries
+    QCOMPARE(test::readfile(s.settings), sectiontext("spring", in, out, 4));
+    QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
 }
 
 void FrmMainTest::storedTeamPicksTheSelection_data() {
