@@ -6,18 +6,26 @@ namespace {
 int target = 0;
 int counted = 0;
 bool counting = false;
+bool killed = false;
 }  // namespace
 
 void arm(int n) {
     target = n;
     counted = 0;
     counting = true;
+    killed = false;
+}
+
+void armkill(int n) {
+    arm(n);
+    killed = n > 0;
 }
 
 void disarm() {
     target = 0;
     counted = 0;
     counting = false;
+    killed = false;
 }
 
 int count() {
@@ -27,7 +35,7 @@ int count() {
 bool injectfailure() {
     if (!counting) return false;
     ++counted;
-    return counted == target;
+    return killed ? counted >= target : counted == target;
 }
 
 }  // namespace dp::io::faults

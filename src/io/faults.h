@@ -11,6 +11,9 @@ namespace dp::io::faults {
 
 // From now on, count operations from 1; operation n fails (n <= 0: none fails).
 void arm(int n);
+// The same, but operation n and every one after it fail: as if the process had been killed
+// right before operation n, nothing it does from there on reaches the files.
+void armkill(int n);
 // Stops failing and counting.
 void disarm();
 // Operations counted since the last arm().

@@ -73,13 +73,14 @@ OpenOutcome MainCommands::openleague(const std::string& chosenPath) {
     view_.showcommands(states_);
     view_.showstatus(kStatusLoading);
 
-    const LockWait wait({{leaguefileofchoice(chosenPath), io::LockKind::shared, false}}, chosenPath,
-                        view_);
-    // What a cut-off update run or undo of this league left comes to a whole state first.
+    // What a cut-off update run or undo of this league left comes to a whole state first,
+    // before the league is read (and locked for reading).
     const Recovery recovery = recoverbeforeopen(chosenPath, places_.dataFolder);
     if (recovery.what != Recovered::nothing) {
         reporter_.messagebox(kProgramTitle, recovery.message, BoxIcon::warning);
     }
+    const LockWait wait({{leaguefileofchoice(chosenPath), io::LockKind::shared, false}}, chosenPath,
+                        view_);
     const OpenOutcome outcome =
         dp::openleague(chosenPath, state_, places_.dataFolder, reporter_,
                        [this] { showloadedleague(); }, whenOpen);

@@ -119,8 +119,11 @@ Status readbackup(const std::string& path, const io::ContentsPrint& print, std::
     return Status::ok();
 }
 
-// A run cut off after its new backups and record were complete: forward when it had written
-// everything, back when it had written part, and left alone when the league changed since.
+// A run cut off after its new backups and record were complete: put back, however much of its
+// writes had reached the files (all of them too), and left alone when the league changed since.
+// Back, not forward: a run holds its lines until its writes are done, so a cut-off run has told
+// the user nothing, and running it again loses nothing; going forward would let the next run's
+// backups replace the only copy of the league as it was before the cut-off one.
 Recovery recoverwriting(const BackupFiles& files, RunRecord record) {
     const std::string& league = record.leagueFile;
     GameBytes game;
@@ -129,15 +132,6 @@ Recovery recoverwriting(const BackupFiles& files, RunRecord record) {
                                     " was cut off and cannot be finished or put back now; its "
                                     "backups are kept in " +
                                     io::folderofpath(files.league) + "."));
-    }
-    if (io::contentsprint(game.league) == record.leagueAfter &&
-        io::contentsprint(game.player) == record.playerAfter) {
-        if (Status committed = commitnewbackups(files, record); !committed) return failed(committed);
-        return recovered(Recovered::forward,
-                         "An update run of " + league +
-                             " was cut off after it had written everything: its backups were put "
-                             "in place, and Undo Last Update puts back the league as it was "
-                             "before that run.");
     }
     std::string leagueBefore;
     std::string playerBefore;

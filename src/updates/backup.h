@@ -87,7 +87,6 @@ void discardnewbackups(const BackupFiles& files);
 // What recoverinterruptedrun found and did.
 enum class Recovered {
     nothing,       // no run or undo had been cut off (what was left needed no word)
-    forward,       // a run cut off after its last write: its backups were put in place
     back,          // a run cut off while it wrote: both files were put back as before it
     notWritten,    // a run cut off before its first write: its new backups were removed
     changedSince,  // a run cut off, and the league changed since: the files were left as they
@@ -108,8 +107,10 @@ struct Recovery {
     io::ContentsPrint playerNow;
 };
 
-// Brings what a cut-off run or undo left beside the backups (files) to one whole state: the
-// state before the run, from its backups, or the state the run meant to leave; never a mix.
+// Brings what a cut-off run or undo left beside the backups (files) to one whole state, never a
+// mix: a cut-off run is put back (the state before it, from its backups), a cut-off undo is
+// finished (the same state), and a run that was done but for renaming its backups into place
+// gets them renamed.
 // Locks (in locks) the game files the record names. REQUIRES: the caller holds the lock of the
 // backup folder. Writes a game file only where the record shows that the run or undo that was
 // cut off wrote it, and only from backups whose prints the record holds.

@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Sequences, not single commands: an update run or an undo cut off at every one of its file
+// operations (from there on nothing it does reaches the files, as when the process is killed),
+// then each command a commissioner would plausibly run next: undo; the update run again with the
+// same folder; an update run with an empty folder; the window's open and F12; the window's open
+// and Undo. Afterwards the game files are one whole state (the league before the run or after
+// it, never a mix), the league as it was before the cut-off run can still be had (in the files
+// or in the backups) unless the run had finished, and a cut-off undo is always finished.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "io/faults.h"
+#include "program/maincommands.h"
+#include "support/leaguefixture.h"
+#include "updates/applyupdates.h"
+#include "updates/backup.h"
+#include "updates/runrecord.h"
+#include "updates/undorun.h"
+
+namespace dp {
+namespace {
+
+using test::fileexists;
+using test::readfile;
+using test::writefile;
+
+struct Pair {
+    std::string league;
+    std::string player;
+    bool operator==(const Pair&) const = default;
+};
+
+enum class Next { undo, applySame, applyEmpty, windowUpdate, windowUndo };
+
+class RecordingView : public MainView {
+  public:
+    void showcaption(const std::string&) override {}
+    void showstatus(const std::string&) override {}
+    void showteamlist(const std::vector<std::string>&) override {}
+    void showselection(int) override {}
+    void showfolders(const std::string&, const std::string&) override {}
+    void showcommands(const CommandStates& states) override { commands = states; }
+    void showoptions(bool, bool, bool) override {}
+    bool askyesno(const std::string&, const std::string&) override { return false; }
+    CommandStates commands;
+};
+
+class CutOff : public test::LeagueFixture {
+  protected:
+    void SetUp() override {
+        load(test::standardleague(3, 4, 40));
+        inbox = state->inputFolder;
+        emptyInbox = scratch.file("empty/");
+        std::filesystem::create_directories(emptyInbox);
+        before = current();
+        UpdateContents first = contentsof(1);
+        std::swap(first.ids[1], first.ids[2]);
+        first.positions[3] = 7;
+        first.lastNames[4] = "Renamed";
+        writeupdate(1, first);
+        UpdateContents third = contentsof(3);
+        std::swap(third.ids[5], third.ids[6]);
+        third.firstNames[7] = "Again";
+        writeupdate(3, third);
+        ASSERT_TRUE(applyupdatefiles(*state, reporter).status);
+        after = current();
+        ASSERT_FALSE(after == before);
+        doneRecord = readfile(backupsourcepath(*state));
+    }
+
+    Pair current() const { return {leaguebytes(), playerbytes()}; }
+    Pair backups() const {
+        return {readfile(state->leagueBackupPath), readfile(state->playerBackupPath)};
+    }
+    void setgame(const Pair& pair) {
+        writefile(leaguepath(), pair.league);
+        writefile(playerpath(), pair.player);
+    }
+    // The files before the cut-off command: the league before the run and no backups, or after
+    // the run with its backups, for an undo.
+    void prepare(bool forUndo) {
+        std::filesystem::remove_all(backupfolder);
+        setgame(forUndo ? after : before);
+        if (forUndo) {
+            std::filesystem::create_directories(backupfolder);
+            writefile(state->leagueBackupPath, before.league);
+            writefile(state->playerBackupPath, before.player);
+            writefile(backupsourcepath(*state), doneRecord);
+        }
+        reopen();
+        reporter.clear();
+    }
+    std::optional<RunRecord> placedrecord() const {
+        return fileexists(backupsourcepath(*state))
+                   ? parserecord(readfile(backupsourcepath(*state)))
+                   : std::nullopt;
+    }
+
+    // The next command, as depthpost-cli or the window runs it: a new process that knows only
+    // the files.
+    void runnext(Next next) {
+        const std::string league = leaguepath();
+        if (next == Next::undo) {
+            (void)UndoRun(undotargetofpath(league, backupfolder), reporter, OverNewer::refuse)
+                .run();
+            return;
+        }
+        if (next == Next::applySame || next == Next::applyEmpty) {
+            const Recovery recovery = recoverbeforeopen(league, backupfolder);
+            if (!recovery.status || recovery.what == Recovered::changedSince) return;
+            ProgramState fresh;
+            ASSERT_TRUE(test::openedleague(league, fresh, backupfolder));
+            fresh.inputFolder = next == Next::applySame ? inbox : emptyInbox;
+            (void)applyupdatefiles(fresh, reporter);
+            return;
+        }
+        ProgramState fresh;
+        const std::string settings = scratch.file("depthpost.ini");
+        Settings profile(settings, reporter);
+        RecordingView view;
+        MainCommands commands(fresh, profile, reporter, view,
+                              ProgramPlaces{scratch.path(), settings, backupfolder});
+        commands.startup();
+        if (commands.openleague(league) != OpenOutcome::loaded) return;
+        if (next == Next::windowUpdate) {
+            commands.chooseinputfolder(FolderChoice{kFolderChosen, inbox.substr(0, inbox.size() - 1)});
+            commands.updaterosters();
+        } else if (view.commands.undo) {
+            commands.undolastupdate();
+        }
+    }
+
+    // Cuts command off at every operation, runs next after it, and checks what is left.
+    void sweep(bool cutUndo, Next next, const char* name) {
+        SCOPED_TRACE(name);
+        int points = 0;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE("cut off before operation " + std::to_string(n));
+            prepare(cutUndo);
+            io::faults::armkill(n);
+            if (cutUndo) {
+                (void)undolastupdate(*state, reporter);
+            } else {
+                (void)applyupdatefiles(*state, reporter);
+            }
+            const bool reached = io::faults::count() >= n;
+            io::faults::disarm();
+            if (!reached) break;
+            ++points;
+            const std::optional<RunRecord> record = placedrecord();
+            // A run that got as far as saying it was done is finished; the next run's backups
+            // may replace its own.
+            const std::string pendingPath = backupsourcepath(*state) + ".new";
+            const std::optional<RunRecord> pending =
+                fileexists(pendingPath) ? parserecord(readfile(pendingPath)) : std::nullopt;
+            const bool runFinished =
+                !cutUndo && current() == after &&
+                ((pending && pending->stage == RunStage::done) ||
+                 (!pending && backups() == before && record && record->stage == RunStage::done));
+            const bool undoBegun =
+                cutUndo && record && record->stage == RunStage::restoring;
+            reporter.clear();
+            runnext(next);
+            const Pair now = current();
+            ASSERT_TRUE(now == before || now == after)
+                << "the league is a mix of two states: " << ::testing::PrintToString(reporter.boxes);
+            if (undoBegun) {
+                // Finished by the next command, which then does its own work: a run with files
+                // applies them again, over new backups of the league as it was before.
+                const bool applies = next == Next::applySame || next == Next::windowUpdate;
+                EXPECT_TRUE(now == before || (applies && backups() == before))
+                    << "a cut-off undo was not finished: "
+                    << ::testing::PrintToString(reporter.boxes);
+            }
+            if (!cutUndo && !runFinished) {
+                EXPECT_TRUE(now == before || backups() == before)
+                    << "the league before the cut-off run is lost";
+            }
+            // (An update run after an undo that never began replaces the backups, as every run
+            // does.)
+            if (cutUndo && !undoBegun && now == after &&
+                (next == Next::undo || next == Next::windowUndo)) {
+                EXPECT_TRUE(backups() == before) << "the league before the run is lost: "
+                                                 << ::testing::PrintToString(reporter.boxes);
+            }
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        std::printf("  %-52s %3d points\n", name, points);
+        EXPECT_GT(points, 20);
+    }
+
+    std::string inbox;
+    std::string emptyInbox;
+    Pair before;
+    Pair after;
+    std::string doneRecord;
+};
+
+TEST_F(CutOff, AnUpdateRunCutOffAnywhereThenTheNextCommandLeavesAWholeLeague) {
+    const std::pair<Next, const char*> nexts[] = {
+        {Next::undo, "run cut off, then undo"},
+        {Next::applySame, "run cut off, then the same run again"},
+        {Next::applyEmpty, "run cut off, then a run with no files"},
+        {Next::windowUpdate, "run cut off, then the window's open and F12"},
+        {Next::windowUndo, "run cut off, then the window's open and Undo"},
+    };
+    for (const auto& [next, name] : nexts) sweep(false, next, name);
+}
+
+TEST_F(CutOff, AnUndoCutOffAnywhereThenTheNextCommandLeavesAWholeLeague) {
+    const std::pair<Next, const char*> nexts[] = {
+        {Next::undo, "undo cut off, then undo"},
+        {Next::applySame, "undo cut off, then the run again"},
+        {Next::applyEmpty, "undo cut off, then a run with no files"},
+        {Next::windowUpdate, "undo cut off, then the window's open and F12"},
+        {Next::windowUndo, "undo cut off, then the window's open and Undo"},
+    };
+    for (const auto& [next, name] : nexts) sweep(true, next, name);
+}
+
+}  // namespace
+}  // namespace dp
