@@ -297,10 +297,13 @@ bool UpdateRun::commit() {
         stopunchanged(same.message() + kStoppedUnchanged);
         return false;
     }
+    // The writes, flushed, and then the record says done: until it does, the run counts as
+    // cut off and is put back.
     Status written = writeplanned(leagueFile_, league);
     if (written) written = writeplanned(playerFile_, player);
     if (written) written = leagueFile_.flush();
     if (written) written = playerFile_.flush();
+    if (written) written = marknewbackupsdone(files_, record);
     if (!written) {
         // All or nothing: what was written goes back at once; if even that fails, the record
         // lets the next command put it back.
@@ -339,8 +342,8 @@ bool UpdateRun::commit() {
     if (result_.applied > 0) state_.league.rostersWritten = true;
     result_.undo = UndoChange::enable;
     // 3. The run is complete: its backups and record take the place of the earlier ones.
-    if (Status committed = commitnewbackups(files_, record); !committed) {
-        fault(committed.message() +
+    if (Status placed = placenewbackups(files_); !placed) {
+        fault(placed.message() +
               ". The update run is complete; its backups are put in place by the next command, "
               "and undo puts back the league as it was before the run.");
         return false;

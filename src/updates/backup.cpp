@@ -313,12 +313,15 @@ Status makenewbackups(const BackupFiles& files, std::string_view leagueBytes,
     return made;
 }
 
-Status commitnewbackups(const BackupFiles& files, RunRecord record) {
+Status marknewbackupsdone(const BackupFiles& files, RunRecord record) {
     record.stage = RunStage::done;
     record.writes.clear();
-    if (Status marked = io::writewholefile(files.pendingRecord, recordtext(record)); !marked) {
-        return marked;
-    }
+    Status marked = io::writewholefile(files.pendingRecord, recordtext(record));
+    if (marked) marked = io::flushfolder(io::folderofpath(files.pendingRecord));
+    return marked;
+}
+
+Status placenewbackups(const BackupFiles& files) {
     return placenew(files);
 }
 

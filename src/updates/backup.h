@@ -76,10 +76,12 @@ Status readrecord(const std::string& path, std::optional<RunRecord>& record);
 // the pair in place needs was touched; what was written of the new pair is removed.
 Status makenewbackups(const BackupFiles& files, std::string_view leagueBytes,
                       std::string_view playerBytes, const RunRecord& record);
-// Step 3: the new record says done (with the prints of what the run left), then the new pair and
-// record replace the ones in place, the record last. An error part of the way is finished by
-// the next recovery (the new record says done).
-Status commitnewbackups(const BackupFiles& files, RunRecord record);
+// Step 3: the new record says done (with the prints of what the run left), flushed: from here
+// on the run is complete, and a cut-off one is no longer put back.
+Status marknewbackupsdone(const BackupFiles& files, RunRecord record);
+// Then the new pair and record replace the ones in place, the record last. An error part of the
+// way is finished by the next recovery (the new record says done).
+Status placenewbackups(const BackupFiles& files);
 // Removes the new pair and record of a run that wrote nothing (or put back what it wrote), so
 // that the pair in place is again the last run's. Best effort; the next recovery finishes it.
 void discardnewbackups(const BackupFiles& files);
