@@ -35,8 +35,9 @@
 //   regular file (a named pipe, a folder) is left alone and the write fails.
 // - New lines end with "\r\n".
 //
-// Each lookup and each store costs one pass over the file at most, however large it is: the
-// first look at a section indexes its entries, and every later look at it uses that index.
+// A file is read once for a run of lookups and stores (see ProfileFile), and its lines are
+// looked at once at most, however large it is: the first look for a section searches its
+// header, and the section's lines are indexed as far as the lookups need, each only once.
 #pragma once
 
 #include <memory>
@@ -94,11 +95,12 @@ class ProfileFile {
     // has in the reading is no change.
     Status set(const std::string& section, const std::string& key, const std::string& value);
 
-    // When stores changed entries: locks the file (the file a symbolic link names), reads it
-    // again, changes those entries in what it holds now and writes it back whole (one write,
-    // one flush; none when it already holds them). Nothing when no store changed anything.
-    // Fails with the reason when the file could not be read at the first lookup, or cannot be
-    // locked, read or written; the file on disk is then as it was.
+    // When stores changed entries: locks the file (the file a symbolic link names; a missing
+    // file is made empty first), reads it again, changes those entries in what it holds now
+    // and writes it back whole (one write, one flush; none when it already holds them).
+    // Nothing when no store changed anything. Fails with the reason when the file could not be
+    // read at the first lookup, or cannot be locked, read or written; the file on disk then
+    // holds what it held (an empty file made here is removed again after a failed write).
     Status save();
 
   private:
