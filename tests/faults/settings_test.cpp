@@ -156,5 +156,47 @@ TEST_F(SettingsFaults, RestoringKeepsOrRewritesEachEntryWhole) {
     }
 }
 
+// A settings file that is a link into another folder, saved with each file operation failing
+// in turn: the link stays a link, the file it names holds the old entries or the new ones
+// (none where there was no file), and neither folder keeps a temporary file.
+TEST(SettingsFaultsThroughALink, TheLinkStaysAndItsFileIsWholeAtEveryFailurePoint) {
+    test::ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.file("dotfiles"));
+    const std::string real = scratch.file("dotfiles/depthpost.ini");
+    const std::string link = scratch.file("depthpost.ini");
+    std::filesystem::create_symlink("dotfiles/depthpost.ini", link);
+    const std::string old = "[league:other]\r\ninpath=/other/\r\n";
+    for (const bool exists : {true, false}) {
+        SCOPED_TRACE(exists ? "the linked file exists" : "a dangling link");
+        test::RecordingReporter reporter;
+        Settings settings(link, reporter);
+        test::FaultRoad road;
+        road.folders = {scratch.path(), scratch.file("dotfiles")};
+        road.prepare = [&] {
+            std::filesystem::remove(real);
+            if (exists) test::writefile(real, old);
+            reporter.clear();
+        };
+        road.run = [&] { settings.checkvalid("Spring", "/in/", "/out/", 2); };
+        road.check = [&](bool failed) {
+            EXPECT_TRUE(std::filesystem::is_symlink(link));
+            const std::string now = test::fileexists(real) ? test::readfile(real) : "";
+            const std::string written =
+                (exists ? old : "") +
+                "[league:spring]\r\nvalidinpath=yes\r\ninpath=/in/\r\nvalidoutpath=yes\r\n"
+                "outpath=/out/\r\nvalidlastteam=yes\r\nlastteam=2\r\n";
+            if (!failed) {
+                EXPECT_EQ(now, written);
+                EXPECT_TRUE(reporter.boxes.empty());
+                return;
+            }
+            EXPECT_TRUE(now == (exists ? old : "") || now == written) << now;
+            EXPECT_EQ(reporter.boxes.size(), 1u);
+        };
+        const int points = test::sweep(road);
+        EXPECT_GE(points, 4) << "lock, read and the steps of the write";
+    }
+}
+
 }  // namespace
 }  // namespace dp
