@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/filelock.h"
@@ -18,6 +19,11 @@
 
 namespace dp {
 namespace {
+
+std::function<void()>& pausebeforewrites() {
+    static std::function<void()> pause;
+    return pause;
+}
 
 const char* const kStoppedUnchanged = ". The update run was stopped; no game file was changed.";
 const char* const kStoppedUndo =
@@ -288,6 +294,7 @@ bool UpdateRun::commit() {
         stopunchanged(made.message() + kStoppedUnchanged);
         return false;
     }
+    if (pausebeforewrites()) pausebeforewrites()();
     // 2. Right before the first write: the files are still those read (the game has not saved
     // over them meanwhile, in place or by a new file).
     Status same = leagueFile_.checkunchanged();
@@ -494,6 +501,10 @@ std::string changeline(const SlotChange& change) {
             return player + "name " + change.fromText + " -> " + change.toText;
     }
     return slot;
+}
+
+void setpausebeforewrites(std::function<void()> pause) {
+    pausebeforewrites() = std::move(pause);
 }
 
 ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter, ApplyMode mode) {

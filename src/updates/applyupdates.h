@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,5 +100,10 @@ struct ApplyResult {
 // team that would be applied come lines "  slot S: ..." telling what would change.
 ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter,
                              ApplyMode mode = ApplyMode::write);
+
+// A test seam: pause runs in a run that writes after its check of the game files and its new
+// backups, right before its first write, where the game may save the league (which takes no
+// lock). An empty function: none.
+void setpausebeforewrites(std::function<void()> pause);
 
 }  // namespace dp

@@ -23,6 +23,7 @@
 #include "league/leaguefile.h"
 #include "support/scratch.h"
 #include "updates/programstate.h"
+#include "updates/runrecord.h"
 #include "updates/updatefile.h"
 
 namespace dp {
@@ -423,6 +424,56 @@ TEST_F(RunsTest, NamedPipesAreRefusedAtOnce) {
         EXPECT_NE(code, -3) << "did not return within 5 s";
         EXPECT_EQ(code, 1);
         fs::remove(c.pipe);
+    }
+}
+
+// Output is part of the result: depthpost-cli apply with its stdout on a pipe whose reader has
+// gone (as under "| head -1") or on a full disk. The run is never cut short by it (it goes to its
+// end: the league updated and its record done), and the exit code says that its output was lost.
+TEST_F(RunsTest, LostOutputFailsTheCommandButNeverCutsTheRunShort) {
+    struct Case {
+        const char* name;
+        bool closedPipe;  // else /dev/full
+    };
+    const Pair before{readfile(leaguePath), readfile(playerPath)};
+    for (const Case& c : {Case{"a pipe whose reader has gone", true}, Case{"a full disk", false}}) {
+        SCOPED_TRACE(c.name);
+        writefile(leaguePath, before.league);
+        writefile(playerPath, before.player);
+        fs::remove_all(scratch.file("backups"));
+        int out = -1;
+        if (c.closedPipe) {
+            int ends[2];
+            ASSERT_EQ(::pipe(ends), 0);
+            ::close(ends[0]);
+            out = ends[1];
+        } else {
+            out = ::open("/dev/full", O_WRONLY);
+        }
+        ASSERT_GE(out, 0);
+        const std::string errPath = scratch.file("err.txt");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(out, 1);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(err, 2);
+            const std::string in = scratch.file("in1/");
+            const std::string backups = scratch.file("backups/");
+            const char* argv[] = {kCli.c_str(),  "apply",        leaguePath.c_str(), "--in",
+                                  in.c_str(),    "--backup-dir", backups.c_str(),    nullptr};
+            ::execv(argv[0], const_cast<char* const*>(argv));
+            ::_exit(127);
+        }
+        ::close(out);
+        EXPECT_EQ(test::finish(pid), 1) << "lost output reported as success (or a signal): "
+                                        << readfile(errPath);
+        EXPECT_NE(readfile(errPath).find("the output could not be written"), std::string::npos)
+            << readfile(errPath);
+        EXPECT_NE(readfile(leaguePath), before.league) << "the run was cut short";
+        const std::optional<RunRecord> record =
+            parserecord(readfile(scratch.file("backups/race.tbf1.source")));
+        ASSERT_TRUE(record) << "the run did not finish";
+        EXPECT_EQ(record->stage, RunStage::done);
     }
 }
 

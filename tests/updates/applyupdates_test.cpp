@@ -512,5 +512,55 @@ TEST_F(ApplyTest, DryRunTellsASecondFileForATeamWhatItChangesAfterTheFirst) {
     EXPECT_TRUE(leaguebytes() == leagueBefore);
 }
 
+// The game takes no locks: it may save the league between the run's check of the files and its
+// first write, by writing a new file and renaming it over the old one, or in place. The run
+// finds out, writes nothing, leaves the game's save as the game wrote it, says so, and claims
+// no update; the backups of an earlier run stay as they were.
+TEST_F(ApplyTest, TheGameSavingMidRunIsFoundAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        bool byRename;
+    };
+    UpdateContents update = contentsof(2);
+    std::swap(update.ids[1], update.ids[3]);
+    writeupdate(2, update);
+    for (const Case& c : {Case{"a new file renamed over the old", true},
+                          Case{"written in place", false}}) {
+        SCOPED_TRACE(c.name);
+        test::writefile(leaguepath(), leagueBefore);
+        test::writefile(playerpath(), playerBefore);
+        takefilesasread();
+        std::filesystem::remove_all(backupfolder);
+        std::string saved = leagueBefore;
+        saved[60] = static_cast<char>(saved[60] ^ 0x21);  // the game's next week
+        setpausebeforewrites([&] {
+            if (c.byRename) {
+                test::writefile(leaguepath() + ".game", saved);
+                std::filesystem::rename(leaguepath() + ".game", leaguepath());
+            } else {
+                std::FILE* file = std::fopen(leaguepath().c_str(), "r+b");
+                ASSERT_NE(file, nullptr);
+                std::fseek(file, 60, SEEK_SET);
+                std::fputc(static_cast<unsigned char>(saved[60]), file);
+                std::fclose(file);
+            }
+        });
+        const ApplyResult result = apply();
+        setpausebeforewrites({});
+        EXPECT_FALSE(result.status);
+        EXPECT_EQ(result.applied, 0);
+        EXPECT_NE(result.status.message().find("the game saving the league?"), std::string::npos)
+            << result.status.message();
+        EXPECT_EQ(leaguebytes(), saved) << "the game's save was not left as the game wrote it";
+        EXPECT_EQ(playerbytes(), playerBefore);
+        for (const std::string& line : reporter.lines) {
+            EXPECT_EQ(line.find("succesfully updated"), std::string::npos) << line;
+        }
+        EXPECT_FALSE(test::fileexists(state->leagueBackupPath)) << "no backup pair of a run "
+                                                                   "that wrote nothing";
+        EXPECT_FALSE(test::fileexists(backupsourcepath(*state) + ".new"));
+    }
+}
+
 }  // namespace
 }  // namespace dp

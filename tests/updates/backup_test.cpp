@@ -262,5 +262,98 @@ TEST_F(UndoTest, RefusesTheBackupsOfAnotherLeagueOfTheSameName) {
     EXPECT_FALSE(fileexists(backupsourcepath(other)));
 }
 
+// Each confirmed undo keeps the files it replaces as a pair of its own: a second one never
+// overwrites the first.
+TEST_F(UndoTest, TwoConfirmedUndosKeepTwoPairs) {
+    std::vector<std::pair<std::string, std::string>> newer;
+    for (int week = 1; week <= 2; ++week) {
+        SCOPED_TRACE("week " + std::to_string(week));
+        writefile(leaguepath(), leagueBefore);
+        writefile(playerpath(), playerBefore);
+        takefilesasread();
+        apply();
+        std::string league = leaguebytes();
+        league[40] = static_cast<char>(league[40] ^ week);
+        const std::string player = playerbytes() + "week " + std::to_string(week);
+        writefile(leaguepath(), league);
+        writefile(playerpath(), player);
+        newer.emplace_back(league, player);
+        const UndoResult undone = undolastupdate(*state, reporter, OverNewer::restore);
+        ASSERT_TRUE(undone.status) << undone.status.message();
+        EXPECT_EQ(undone.kept.league,
+                  state->leagueBackupPath + ".replaced." + std::to_string(week));
+        EXPECT_TRUE(unchanged());
+    }
+    for (std::size_t k = 0; k < newer.size(); ++k) {
+        const std::string suffix = ".replaced." + std::to_string(k + 1);
+        EXPECT_EQ(readfile(state->leagueBackupPath + suffix), newer[k].first);
+        EXPECT_EQ(readfile(state->playerBackupPath + suffix), newer[k].second);
+    }
+}
+
+// Undo needs only the backups and their record: a league file that the game left empty or with
+// its header zeroed is undone (it counts as changed, so only when confirmed), and kept.
+TEST_F(UndoTest, ADamagedLeagueFileIsUndone) {
+    const struct {
+        const char* name;
+        std::string (*damage)(std::string);
+    } cases[] = {
+        {"cut to 0 bytes", [](std::string) { return std::string(); }},
+        {"its header zeroed",
+         [](std::string bytes) { return bytes.replace(0, 64, std::string(64, '\0')); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(backupfolder);
+        writefile(leaguepath(), leagueBefore);
+        writefile(playerpath(), playerBefore);
+        takefilesasread();
+        apply();
+        const std::string damaged = c.damage(leaguebytes());
+        writefile(leaguepath(), damaged);
+        const UndoTarget target = undotargetofpath(leaguepath(), backupfolder);
+        const UndoResult refused = UndoRun(target, reporter, OverNewer::refuse).run();
+        EXPECT_TRUE(refused.newerFiles) << refused.status.message();
+        EXPECT_EQ(leaguebytes(), damaged);
+        const UndoResult undone = UndoRun(target, reporter, OverNewer::restore).run();
+        ASSERT_TRUE(undone.status) << undone.status.message();
+        EXPECT_TRUE(unchanged());
+        EXPECT_EQ(readfile(undone.kept.league), damaged);
+    }
+}
+
+// The record names the league by the file itself: another spelling of the same file (through a
+// link, with "..") undoes it, and a league that a text-normalised spelling would confuse with it
+// is refused even when confirmed.
+TEST_F(UndoTest, TheRecordNamesTheLeagueByTheFileNotBySpelling) {
+    namespace fs = std::filesystem;
+    fs::create_directories(scratch.file("a/sub"));
+    fs::create_directories(scratch.file("b/spring"));
+    fs::create_directories(scratch.file("a/spring"));
+    fs::create_symlink(scratch.file("a/sub"), scratch.file("b/cur"));
+    test::TestLeague same = test::standardleague(3, 4, 40);
+    const std::string a = same.write(scratch.file("a/spring/"), "spring");
+    const std::string b = same.write(scratch.file("b/spring/"), "spring");
+    ProgramState league;
+    ASSERT_TRUE(test::openedleague(a, league, backupfolder));
+    league.inputFolder = state->inputFolder;
+    ASSERT_TRUE(applyupdatefiles(league, reporter).status);
+    const std::string aNow = readfile(a);
+    ASSERT_NE(aNow, readfile(b));
+
+    // b/cur/.. is a/, not b/: the kernel's answer, not the text's.
+    const std::string spelling = scratch.file("b/cur/../spring/spring.lge");
+    const UndoResult otherLeague =
+        UndoRun(undotargetofpath(b, backupfolder), reporter, OverNewer::restore).run();
+    EXPECT_FALSE(otherLeague.status);
+    EXPECT_FALSE(otherLeague.restored);
+    EXPECT_NE(readfile(b), aNow) << "league A's backups went into league B";
+    const UndoResult undone =
+        UndoRun(undotargetofpath(spelling, backupfolder), reporter, OverNewer::refuse).run();
+    ASSERT_TRUE(undone.status) << undone.status.message();
+    EXPECT_NE(readfile(a), aNow) << "league A was not undone";
+    EXPECT_EQ(readfile(a), readfile(b)) << "both leagues were the same before the run";
+}
+
 }  // namespace
 }  // namespace dp
