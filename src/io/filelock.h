@@ -13,6 +13,10 @@
 // Windows' byte-range locks are mandatory: a lock on the file's data would block the game's
 // own reads, one past its end blocks nothing. An exclusive lock needs the file open for
 // writing on Linux (the run is about to write it anyway).
+// lockcurrentfile's lock, for a file that writers replace by a rename: on Linux the file's own
+// lock; Windows cannot replace a file that anyone holds open, so there it is a lock of the
+// path's name (a named mutex of the session, released when the process ends), which only
+// Windows programs see.
 // A folder's lock is a flock() of the folder on Linux, and on Windows the folder held open
 // with a share mode that refuses another holder who wants it for adding files (an exclusive
 // holder asks for that, a shared one refuses it). The two do not see each other: a Linux run
@@ -58,6 +62,9 @@ struct LockResult {
 // The locks one run holds; they are released when the object goes (or by release()).
 class FileLocks {
   public:
+    // What a lock is taken on (io's own business: lockfile, lockfolder, lockcurrentfile).
+    enum class Target { file, folder, path };
+
     FileLocks() = default;
     FileLocks(const FileLocks&) = delete;
     FileLocks& operator=(const FileLocks&) = delete;
@@ -79,7 +86,7 @@ class FileLocks {
     void release();
 
   private:
-    LockResult lock(const std::string& path, LockKind kind, bool folder);
+    LockResult lock(const std::string& path, LockKind kind, Target target);
     // Releases the lock taken last.
     void releaselast();
 

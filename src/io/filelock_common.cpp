@@ -41,13 +41,14 @@ FileLocks::~FileLocks() {
 }
 
 LockResult FileLocks::lockfile(const std::string& path, LockKind kind) {
-    return lock(path, kind, false);
+    return lock(path, kind, Target::file);
 }
 
 LockResult FileLocks::lockcurrentfile(const std::string& path, LockKind kind) {
+    if (!lockplatform::kLocksReplacedFiles) return lock(path, kind, Target::path);
     constexpr int kRounds = 20;
     for (int round = 0; round < kRounds; ++round) {
-        LockResult locked = lock(path, kind, false);
+        LockResult locked = lock(path, kind, Target::file);
         if (!locked) return locked;
         lockplatform::FileKey now;
         if (lockplatform::keyofpath(path, now) && now == held_.back()) return locked;
@@ -58,10 +59,10 @@ LockResult FileLocks::lockcurrentfile(const std::string& path, LockKind kind) {
 }
 
 LockResult FileLocks::lockfolder(const std::string& path, LockKind kind) {
-    return lock(path, kind, true);
+    return lock(path, kind, Target::folder);
 }
 
-LockResult FileLocks::lock(const std::string& path, LockKind kind, bool folder) {
+LockResult FileLocks::lock(const std::string& path, LockKind kind, Target target) {
     if (faults::injectfailure()) {
         return {Status::error(path + ": cannot lock: injected failure (operation " +
                               std::to_string(faults::count()) + ")"),
@@ -69,7 +70,7 @@ LockResult FileLocks::lock(const std::string& path, LockKind kind, bool folder) 
     }
     lockplatform::Opened opened;
     lockplatform::FileKey key;
-    if (Status status = lockplatform::openforlock(path, kind, folder, opened, key); !status) {
+    if (Status status = lockplatform::openforlock(path, kind, target, opened, key); !status) {
         return {status, false};
     }
     auto& held = heldlocks();
@@ -87,7 +88,7 @@ LockResult FileLocks::lock(const std::string& path, LockKind kind, bool folder) 
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         std::string message;
-        const lockplatform::Attempt attempt = lockplatform::trylock(opened, kind, folder, message);
+        const lockplatform::Attempt attempt = lockplatform::trylock(opened, kind, target, message);
         if (attempt == lockplatform::Attempt::granted) break;
         if (attempt == lockplatform::Attempt::failed) {
             lockplatform::close(opened);

@@ -12,8 +12,11 @@
 
 namespace dp::io::lockplatform {
 
-Status openforlock(const std::string& path, LockKind kind, bool folder, Opened& opened,
+const bool kLocksReplacedFiles = true;
+
+Status openforlock(const std::string& path, LockKind kind, Target target, Opened& opened,
                    FileKey& key) {
+    const bool folder = target == Target::folder;
     // O_NONBLOCK: opening a named pipe would otherwise wait for its other end. An exclusive
     // record lock needs a file open for writing.
     const int access = !folder && kind == LockKind::exclusive ? O_RDWR : O_RDONLY;
@@ -51,7 +54,8 @@ Status keyofpath(const std::string& path, FileKey& key) {
     return Status::ok();
 }
 
-Attempt trylock(Opened& opened, LockKind kind, bool folder, std::string& message) {
+Attempt trylock(Opened& opened, LockKind kind, Target target, std::string& message) {
+    const bool folder = target == Target::folder;
     const int fd = static_cast<int>(opened.handle);
     for (;;) {
         int result = 0;

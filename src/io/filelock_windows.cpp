@@ -3,6 +3,8 @@
 // that keeps out another holder of the other kind.
 #include <windows.h>
 
+#include <cwchar>
+
 #include "io/lockplatform.h"
 #include "io/native.h"
 
@@ -29,7 +31,52 @@ OVERLAPPED farbyte() {
 
 }  // namespace
 
-Status openforlock(const std::string& path, LockKind, bool folder, Opened& opened, FileKey& key) {
+const bool kLocksReplacedFiles = false;
+
+namespace {
+
+// The name of a path's lock: the full path in upper case (Windows ignores letter case), hashed,
+// in the session's namespace.
+std::wstring mutexname(const std::wstring& full, unsigned long long& hash) {
+    hash = 14695981039346656037ull;
+    for (wchar_t c : full) {
+        const wchar_t upper = (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+        hash = (hash ^ static_cast<unsigned long long>(upper)) * 1099511628211ull;
+    }
+    wchar_t name[64];
+    ::swprintf(name, 64, L"Local\\DepthPost-%016llx", hash);
+    return name;
+}
+
+Status openpathlock(const std::string& path, Opened& opened, FileKey& key) {
+    const std::wstring wide = native::widen(path);
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length =
+        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+        full.resize(length);
+        length = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    }
+    if (length == 0) {
+        return Status::error(path + ": cannot lock: " + native::errortext(::GetLastError()));
+    }
+    full.resize(length);
+    unsigned long long hash = 0;
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, mutexname(full, hash).c_str());
+    if (mutex == nullptr) {
+        return Status::error(path + ": cannot lock: " + native::errortext(::GetLastError()));
+    }
+    opened.handle = reinterpret_cast<std::intptr_t>(mutex);
+    opened.lock = -1;
+    key = {~0ull, hash};  // no volume has this serial number: apart from every file's key
+    return Status::ok();
+}
+
+}  // namespace
+
+Status openforlock(const std::string& path, LockKind, Target target, Opened& opened, FileKey& key) {
+    if (target == Target::path) return openpathlock(path, opened, key);
+    const bool folder = target == Target::folder;
     const std::wstring wide = native::widen(path);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -80,8 +127,23 @@ Status keyofpath(const std::string& path, FileKey& key) {
     return Status::ok();
 }
 
-Attempt trylock(Opened& opened, LockKind kind, bool folder, std::string& message) {
-    if (folder) {
+Attempt trylock(Opened& opened, LockKind kind, Target target, std::string& message) {
+    if (target == Target::path) {
+        // Shared holders of a path are rare (writers replace it); every holder is exclusive.
+        switch (::WaitForSingleObject(handleof(opened.handle), 0)) {
+            case WAIT_OBJECT_0:
+            case WAIT_ABANDONED:  // its holder ended without letting go: the lock is free
+                opened.locked = true;
+                opened.lock = -2;  // a mutex, to be released by its owner
+                return Attempt::granted;
+            case WAIT_TIMEOUT:
+                return Attempt::busy;
+            default:
+                message = native::errortext(::GetLastError());
+                return Attempt::failed;
+        }
+    }
+    if (target == Target::folder) {
         // Every holder keeps others from adding files; an exclusive holder wants to add files
         // itself. So readers share, and a writer excludes and is excluded by everyone. Listing
         // the folder and making files in it stay open to all.
@@ -129,7 +191,9 @@ Attempt trylock(Opened& opened, LockKind kind, bool folder, std::string& message
 void close(Opened& opened) {
     if (opened.handle < 0) return;
     const HANDLE handle = handleof(opened.handle);
-    if (opened.lock >= 0) {
+    if (opened.lock == -2) {
+        if (opened.locked) ::ReleaseMutex(handle);
+    } else if (opened.lock >= 0) {
         ::CloseHandle(handleof(opened.lock));
     } else if (opened.locked) {
         // Unlocked at once: closing the handle alone frees the range only in due course.

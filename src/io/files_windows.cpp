@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "io/faults.h"
 #include "io/files.h"
@@ -275,7 +276,11 @@ std::string knownfolder(REFKNOWNFOLDERID id) {
 
 }  // namespace
 
-Status readwholefile(const std::string& path, std::string& bytes, std::int64_t maxbytes) {
+namespace {
+
+// Reads the file whole (length < 0) or its first length bytes, as readwholefile says.
+Status readfile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes,
+                std::int64_t length) {
     bytes.clear();
     if (faults::injectfailure()) return injected(path, "cannot open");
     HandleGuard handle(INVALID_HANDLE_VALUE);
@@ -287,22 +292,36 @@ Status readwholefile(const std::string& path, std::string& bytes, std::int64_t m
         return Status::error(path + ": cannot read: the file is too large (" +
                              std::to_string(size) + " bytes)");
     }
-    std::string buffer(static_cast<std::size_t>(size), '\0');
+    const std::int64_t wanted = length < 0 ? size : std::min<std::int64_t>(length, size);
+    char* buffer = bytes.make(static_cast<std::size_t>(wanted));
     std::size_t done = 0;
-    while (done < buffer.size()) {
-        if (faults::injectfailure()) return injected(path, "cannot read");
+    while (done < bytes.size()) {
+        if (faults::injectfailure()) {
+            bytes.clear();
+            return injected(path, "cannot read");
+        }
         std::size_t got = 0;
-        if (Status read = readat(handle.get(), buffer.data() + done, buffer.size() - done,
+        if (Status read = readat(handle.get(), buffer + done, bytes.size() - done,
                                  static_cast<std::int64_t>(done), got);
             !read) {
+            bytes.clear();
             return Status::error(path + ": cannot read: " + read.message());
         }
         if (got == 0) break;  // the file shrank while being read: keep what is there
         done += got;
     }
-    buffer.resize(done);
-    bytes = std::move(buffer);
+    bytes.settle(done);
     return Status::ok();
+}
+
+}  // namespace
+
+Status readwholefile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes) {
+    return readfile(path, bytes, maxbytes, -1);
+}
+
+Status readfilestart(const std::string& path, FileBytes& bytes, std::int64_t length) {
+    return readfile(path, bytes, std::numeric_limits<std::int64_t>::max(), length);
 }
 
 Status readkernelfile(const std::string& path, std::string& bytes, std::int64_t maxbytes) {
@@ -446,9 +465,53 @@ bool isfolder(const std::string& path) {
 
 Status makefolders(const std::string& folder) {
     if (faults::injectfailure()) return injected(folder, "cannot create the folder");
-    std::error_code error;
-    fs::create_directories(native::fspath(folder), error);
-    if (error) return Status::error(folder + ": cannot create the folder: " + error.message());
+    // Each missing folder is made in turn (and its parent flushed, as on every platform), so
+    // that a failure names the folder that could not be made.
+    const std::size_t root = pathrootlength(folder);
+    std::size_t from = root;
+    while (from < folder.size()) {
+        std::size_t to = from;
+        while (to < folder.size() && !ispathseparator(folder[to])) ++to;
+        const std::string made = folder.substr(0, to);
+        from = to + 1;
+        if (made.size() <= root || isfolder(made)) continue;
+        if (!::CreateDirectoryW(widen(made).c_str(), nullptr)) {
+            const DWORD err = ::GetLastError();
+            if (err != ERROR_ALREADY_EXISTS)
+                return failure(folder, "cannot create the folder", err);
+        }
+        if (Status flushed = flushfolder(folderofpath(made)); !flushed) {
+            return Status::error(folder + ": cannot create the folder: " + flushed.message());
+        }
+    }
+    if (!isfolder(folder))
+        return Status::error(folder + ": cannot create the folder: not a folder");
+    return Status::ok();
+}
+
+Status flushfolder(const std::string& folder) {
+    const std::string name = folder.empty() ? std::string(".") : folder;
+    if (faults::injectfailure()) return injected(name, "cannot flush the folder to disk");
+    // Windows writes a folder's entries through with the rename (MoveFileExW's write-through)
+    // and lets no ordinary user flush a folder: there is nothing more to do than find it.
+    if (!isfolder(name)) {
+        return failure(name, "cannot flush the folder to disk", ERROR_PATH_NOT_FOUND);
+    }
+    return Status::ok();
+}
+
+Status resolvedpath(const std::string& path, std::string& resolved) {
+    resolved.clear();
+    const std::wstring wide = widen(path.empty() ? std::string(".") : path);
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return failure(path, "cannot resolve the path", ::GetLastError());
+    std::wstring full(length, L'\0');
+    const DWORD written = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length) {
+        return failure(path, "cannot resolve the path", ::GetLastError());
+    }
+    full.resize(written);
+    resolved = native::narrow(full);
     return Status::ok();
 }
 
@@ -494,7 +557,11 @@ std::string userconfigfolder() {
 }
 
 InPlaceFile::InPlaceFile(InPlaceFile&& other) noexcept
-    : fd_(other.fd_), size_(other.size_), path_(std::move(other.path_)), mirror_(other.mirror_) {
+    : fd_(other.fd_),
+      size_(other.size_),
+      path_(std::move(other.path_)),
+      mirror_(other.mirror_),
+      readStamp_(other.readStamp_) {
     other.fd_ = -1;
     other.mirror_ = nullptr;
 }
@@ -514,6 +581,7 @@ InPlaceFile& InPlaceFile::operator=(InPlaceFile&& other) noexcept {
         size_ = other.size_;
         path_ = std::move(other.path_);
         mirror_ = other.mirror_;
+        readStamp_ = other.readStamp_;
         other.fd_ = -1;
         other.mirror_ = nullptr;
     }
@@ -559,6 +627,99 @@ Status InPlaceFile::write(std::int64_t position, std::string_view bytes) {
         mirror_->replace(static_cast<std::size_t>(position - 1), bytes.size(), bytes);
     }
     return written;
+}
+
+namespace {
+
+// The file's identity and version as its handle shows them; unknown (size -1) on failure.
+FileStamp stampof(HANDLE handle) {
+    FileStamp stamp;
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_BASIC_INFO times{};
+    if (!::GetFileInformationByHandle(handle, &info) ||
+        !::GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times)) {
+        return stamp;
+    }
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.inode = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp.size = (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    // 100-nanosecond steps.
+    stamp.modified = times.LastWriteTime.QuadPart * 100;
+    stamp.changed = times.ChangeTime.QuadPart * 100;
+    return stamp;
+}
+
+// Whether path names the file the handle holds now.
+bool stillatpath(HANDLE held, const std::string& path) {
+    HandleGuard named(::CreateFileW(widen(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+    if (!named.valid()) return false;
+    const FileStamp a = stampof(held);
+    const FileStamp b = stampof(named.get());
+    return a.known() && b.known() && a.device == b.device && a.inode == b.inode;
+}
+
+}  // namespace
+
+Status InPlaceFile::readall(std::string& bytes) {
+    bytes.clear();
+    if (fd_ < 0) return Status::error(path_ + ": cannot read: the file is not open");
+    const HANDLE handle = handleoffd(fd_);
+    const FileStamp before = stampof(handle);
+    if (!before.known()) return failure(path_, "cannot read", ::GetLastError());
+    std::string buffer(static_cast<std::size_t>(before.size), '\0');
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        if (faults::injectfailure()) return injected(path_, "cannot read");
+        std::size_t got = 0;
+        if (Status read = readat(handle, buffer.data() + done, buffer.size() - done,
+                                 static_cast<std::int64_t>(done), got);
+            !read) {
+            return Status::error(path_ + ": cannot read: " + read.message());
+        }
+        if (got == 0) return Status::error(path_ + ": cannot read: the file shrank while read");
+        done += got;
+    }
+    readStamp_ = stampof(handle);
+    if (!(readStamp_ == before)) {
+        return Status::error(path_ +
+                             ": cannot read: another program wrote the file while it "
+                             "was read");
+    }
+    size_ = before.size;
+    bytes = std::move(buffer);
+    return Status::ok();
+}
+
+Status InPlaceFile::checkunchanged() const {
+    if (fd_ < 0) return Status::error(path_ + ": the file is not open");
+    const HANDLE handle = handleoffd(fd_);
+    if (!stillatpath(handle, path_)) {
+        return Status::error(path_ +
+                             ": another program has put a new file in its place since it was "
+                             "read (the game saving the league?)");
+    }
+    if (readStamp_.known() && !(stampof(handle) == readStamp_)) {
+        return Status::error(path_ +
+                             ": another program has written the file since it was read (the "
+                             "game saving the league?)");
+    }
+    return Status::ok();
+}
+
+Status InPlaceFile::checkstillatpath() const {
+    if (fd_ < 0) return Status::error(path_ + ": the file is not open");
+    if (!stillatpath(handleoffd(fd_), path_)) {
+        return Status::error(path_ +
+                             ": another program has put a new file in its place while it was "
+                             "written (the game saving the league?)");
+    }
+    return Status::ok();
+}
+
+Status InPlaceFile::flush() {
+    if (fd_ < 0) return Status::error(path_ + ": cannot flush to disk: the file is not open");
+    return syncfile(handleoffd(fd_), path_);
 }
 
 Status InPlaceFile::close() {

@@ -22,10 +22,18 @@ struct Opened {
     bool locked = false;        // the lock is taken
 };
 
+// What is locked: a regular file, a folder, or the name of a file that writers replace (where
+// the platform cannot lock such a file itself: kLocksReplacedFiles).
+using Target = FileLocks::Target;
+
+// Whether a lock of a file survives a rename over it by the lock's holder (so that
+// lockcurrentfile locks the file itself): false on Windows, where Target::path is used.
+extern const bool kLocksReplacedFiles;
+
 // Opens the existing file (or folder) at path as the lock of kind needs it, and learns its key.
 // Refuses at once, with a message naming path, what is not a regular file (or not a folder).
 // On error nothing is left open.
-Status openforlock(const std::string& path, LockKind kind, bool folder, Opened& opened,
+Status openforlock(const std::string& path, LockKind kind, Target target, Opened& opened,
                    FileKey& key);
 
 // The key of the file path names now (following links), without opening it for a lock.
@@ -33,7 +41,7 @@ Status keyofpath(const std::string& path, FileKey& key);
 
 enum class Attempt { granted, busy, failed };
 // Tries once, without waiting, to take the lock. failed: message says why.
-Attempt trylock(Opened& opened, LockKind kind, bool folder, std::string& message);
+Attempt trylock(Opened& opened, LockKind kind, Target target, std::string& message);
 
 // Releases the lock (if held) and closes what openforlock opened.
 void close(Opened& opened);

@@ -134,7 +134,9 @@ TEST(StaleTemporaries, OnlyThoseOfThePathAreRemoved) {
         {"lg.tbf1.dp-fedcba9876543210.tmp", true},
         {"lg.tbf1", false},
         {"lg.tbf2.dp-0123456789abcdef.tmp", false},
+#ifndef _WIN32  // the same name as lg.tbf1's temporary on Windows
         {"LG.TBF1.dp-0123456789abcdef.tmp", false},
+#endif
         {"lg.tbf1.dp-0123456789abcde.tmp", false},
         {"lg.tbf1.source.dp-0123456789abcdef.tmp", false},
         {"xlg.tbf1.dp-0123456789abcdef.tmp", false},
@@ -549,6 +551,9 @@ namespace {
 // A league's name may hold a '?' on this file system: listing its files must take it as
 // itself, not as a wildcard that also lists another league's files.
 TEST(ListFolder, ANameIsTakenLiterallyWithOnlyTheTailFree) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a '?' cannot be part of a file's name on Windows";
+#endif
     ScratchFolder folder;
     for (const char* name : {"a?b.D01", "A?B.d02", "axb.D01", "a?b.D1", "a?b.pyr", "axb.pyr"}) {
         writefile(folder.file(name), "x");

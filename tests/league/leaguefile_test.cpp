@@ -102,14 +102,14 @@ TEST(ReadLeagueFile, CancelledAlreadyOpenAndCapitalExtension) {
     // The same name with the extension in capitals counts as another choice and is read
     // again; the league file read is still spring.lge.
     EXPECT_EQ(readleaguefile(folder.file("spring.LGE"), model, codes).outcome, OpenOutcome::loaded);
-    EXPECT_EQ(model.leagueFilePath, path);
+    EXPECT_PRED2(test::samepath, model.leagueFilePath, path);
 
     // A league whose files exist only with capital extensions is read from those files.
     writefile(folder.file("WINTER.LGE"), test::standardleague(1).leaguebuilder().bytes());
     writefile(folder.file("WINTER.PYR"), test::standardleague(1).playerbuilder().bytes());
     ASSERT_EQ(readleaguefile(folder.file("WINTER.LGE"), model, codes).outcome, OpenOutcome::loaded);
-    EXPECT_EQ(model.leagueFilePath, folder.file("WINTER.LGE"));
-    EXPECT_EQ(model.playerFilePath, folder.file("WINTER.PYR"));
+    EXPECT_PRED2(test::samepath, model.leagueFilePath, folder.file("WINTER.LGE"));
+    EXPECT_PRED2(test::samepath, model.playerFilePath, folder.file("WINTER.PYR"));
     EXPECT_EQ(model.leagueName, "WINTER");
 }
 

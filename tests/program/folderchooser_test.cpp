@@ -85,7 +85,12 @@ TEST(FolderChooserTest, SubfoldersAreListedWithoutHiddenOnesOrFiles) {
         std::filesystem::create_directories(scratch.file(folder));
     }
     test::writefile(scratch.file("file.lge"), "x");
+#ifdef _WIN32
+    // Links to folders need rights a user rarely has on Windows: an ordinary folder instead.
+    std::filesystem::create_directory(scratch.file("link"));
+#else
     std::filesystem::create_directory_symlink(scratch.file("b"), scratch.file("link"));
+#endif
 
     Strings names;
     ASSERT_TRUE(visiblesubfolders(scratch.path(), names));

@@ -328,11 +328,6 @@ TEST(PrivateProfile, SingleQuotesAreStrippedLikeDoubleQuotes) {
 namespace dp {
 namespace {
 
-ino_t inodeof(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
-
 // Saving the settings again with the same values is the common case (every team selection
 // saves all six entries): such a write must leave the file alone rather than rewrite and flush
 // it, and a changed value must still be written.
@@ -340,13 +335,13 @@ TEST(PrivateProfile, AWriteThatChangesNothingLeavesTheFileAlone) {
     test::ScratchFolder scratch;
     const std::string path = scratch.path() + "settings.ini";
     ASSERT_TRUE(writeprivateprofilestring("league:x", "inpath", "/in/", path));
-    const ino_t first = inodeof(path);
+    const std::uint64_t first = test::fileidentity(path);
     ASSERT_NE(first, 0u);
     EXPECT_TRUE(writeprivateprofilestring("league:x", "inpath", "/in/", path));
     EXPECT_TRUE(writeprivateprofilestring("LEAGUE:X", " inpath", "/in/", path));
-    EXPECT_EQ(inodeof(path), first);
+    EXPECT_EQ(test::fileidentity(path), first);
     EXPECT_TRUE(writeprivateprofilestring("league:x", "inpath", "/other/", path));
-    EXPECT_NE(inodeof(path), first);
+    EXPECT_NE(test::fileidentity(path), first);
     EXPECT_EQ(getprivateprofilestring("league:x", "inpath", "", 255, path), "/other/");
 }
 
@@ -389,7 +384,7 @@ TEST(PrivateProfile, ALinkedFileIsWrittenThroughAndTheLinkStays) {
         const std::string target = std::string(c.target) == "<abs>" ? real : c.target;
         const std::string link = scratch.file("depthpost.ini");
         std::filesystem::create_symlink(target, link);
-        const ino_t before = inodeof(real);
+        const std::uint64_t before = test::fileidentity(real);
 
         ASSERT_TRUE(writeprivateprofilestring("league:x", "inpath", "/in/", link));
         EXPECT_TRUE(std::filesystem::is_symlink(link));
@@ -398,7 +393,7 @@ TEST(PrivateProfile, ALinkedFileIsWrittenThroughAndTheLinkStays) {
             std::string(c.initial != nullptr ? c.initial : "") + "[league:x]\r\ninpath=/in/\r\n";
         EXPECT_EQ(test::readfile(real), expected);
         if (c.initial != nullptr) {
-            EXPECT_NE(inodeof(real), before) << "replaced by a rename";
+            EXPECT_NE(test::fileidentity(real), before) << "replaced by a rename";
         }
         EXPECT_EQ(getprivateprofilestring("league:x", "inpath", "", 255, link), "/in/");
         EXPECT_EQ(namesin(scratch.path()),

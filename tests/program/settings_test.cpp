@@ -5,7 +5,9 @@
 #include "program/settings.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -477,6 +479,9 @@ TEST_F(SettingsTest, TwoWindowsSavingAtOnceKeepEachOthersEntries) {
 // Two programs saving their own leagues over and over at the same time: the lock and the
 // fresh read of each save keep every save of the other.
 TEST_F(SettingsTest, TwoProgramsSavingAtOnceLoseNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "other processes are started with fork(), which Windows does not have";
+#else
     constexpr int kSaves = 60;
     test::writefile(path, "");
     pid_t children[2];
@@ -505,6 +510,7 @@ TEST_F(SettingsTest, TwoProgramsSavingAtOnceLoseNothing) {
     }
     const std::string file = test::readfile(path);
     EXPECT_EQ(file.find("[league:", file.find("[league:", 1) + 1), std::string::npos) << file;
+#endif
 }
 
 }  // namespace

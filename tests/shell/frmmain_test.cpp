@@ -912,6 +912,20 @@ void FrmMainTest::anotherRunHoldingTheLeagueIsRefused() {
     QCOMPARE(s.lines().last(), QStringLiteral("Team 2 succesfully updated!"));
 }
 
+#ifdef _WIN32
+// On Windows another handle's lock stands for the other process: LockFileEx's locks belong to
+// the handle, so this process's own runs wait for it as for another program's.
+class OtherRun {
+  public:
+    explicit OtherRun(const std::string& path)
+        : lock_(std::make_unique<test::OtherLock>(path, true)) {}
+    bool locked() const { return lock_ != nullptr && lock_->held(); }
+    void letgo() { lock_.reset(); }
+
+  private:
+    std::unique_ptr<test::OtherLock> lock_;
+};
+#else
 // Another process that holds an exclusive lock on path until told to let go (or until it is
 // killed when the test ends early).
 class OtherRun {
@@ -953,6 +967,7 @@ class OtherRun {
     int release_[2] = {-1, -1};
     bool locked_ = false;
 };
+#endif
 
 // While another process holds the league, F12 waits without freezing the window: the clock's
 // timers run, a wait cursor and the status panel say what it waits for, and a box offers to

@@ -5,6 +5,7 @@
 #include <windows.h>
 #else
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -14,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "io/text.h"
 #include "league/leaguefile.h"
 
 namespace dp::test {
@@ -56,6 +58,41 @@ ScratchFolder::~ScratchFolder() {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, error);
     std::filesystem::remove_all(path_, error);
+}
+
+std::string ScratchFolder::file(const std::string& name) const {
+    std::string path = path_ + name;
+#ifdef _WIN32
+    for (std::size_t at = path_.size(); at < path.size(); ++at) {
+        if (path[at] == '/') path[at] = '\\';
+    }
+#endif
+    return path;
+}
+
+bool samepath(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+    return io::sameignoringcase(a, b);
+#else
+    return a == b;
+#endif
+}
+
+std::uint64_t fileidentity(const std::string& path) {
+#ifdef _WIN32
+    const std::filesystem::path wide(std::u8string(path.begin(), path.end()));
+    const HANDLE handle = ::CreateFileW(
+        wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(handle, &info);
+    ::CloseHandle(handle);
+    return known ? (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow : 0;
+#else
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_ino) : 0;
+#endif
 }
 
 void writefile(const std::string& path, const std::string& bytes) {

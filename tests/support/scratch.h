@@ -20,9 +20,11 @@ class ScratchFolder {
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    // The folder, with a trailing '/'.
+    // The folder, with a trailing separator ('/'; '\\' on Windows).
     const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + name; }
+    // The folder + name, each '/' in name written as the platform's separator, so that a test
+    // compares with the paths the program makes.
+    std::string file(const std::string& name) const;
 
   private:
     std::string path_;
@@ -33,6 +35,13 @@ void writefile(const std::string& path, const std::string& bytes);
 // The file's bytes, or "<missing>" when it cannot be read.
 std::string readfile(const std::string& path);
 bool fileexists(const std::string& path);
+
+// True when a and b name the same file as far as their text shows: the same text on Linux;
+// on Windows the same but for the letter case of ASCII letters, which Windows ignores.
+bool samepath(const std::string& a, const std::string& b);
+
+// Which file path is (its inode; its file index on Windows), 0 when it cannot be learnt.
+std::uint64_t fileidentity(const std::string& path);
 
 // Number of file descriptors this process has open.
 int openfiledescriptors();

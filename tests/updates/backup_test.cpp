@@ -23,11 +23,19 @@ using test::writefile;
 TEST(BackupPaths, AreTheLeagueNameInTheDataFolder) {
     ProgramState state;
     state.league.leagueName = "spring";
+#ifdef _WIN32
+    for (const char* folder : {"C:\\tools\\dp", "C:\\tools\\dp\\"}) {
+        setbackuppaths(state, folder);
+        EXPECT_EQ(state.leagueBackupPath, "C:\\tools\\dp\\spring.tbf1");
+        EXPECT_EQ(state.playerBackupPath, "C:\\tools\\dp\\spring.tbf2");
+    }
+#else
     for (const char* folder : {"/tools/dp", "/tools/dp/"}) {
         setbackuppaths(state, folder);
         EXPECT_EQ(state.leagueBackupPath, "/tools/dp/spring.tbf1");
         EXPECT_EQ(state.playerBackupPath, "/tools/dp/spring.tbf2");
     }
+#endif
 }
 
 class UndoTest : public test::LeagueFixture {
