@@ -206,8 +206,10 @@ void MainCommands::chooseinputfolder(const FolderChoice& choice) {
         preparesettingsfolder();
         settings_.savestate(state_);
     }
-    // Rescanned either way; View follows the new flags at the next team selection.
+    // Rescanned either way, and View follows the new flags at once.
     scaninputfolder();
+    refreshteamcommands();
+    view_.showcommands(states_);
 }
 
 void MainCommands::preparesettingsfolder() {

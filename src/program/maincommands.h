@@ -17,9 +17,9 @@
 #include "program/programplaces.h"
 #include "program/settings.h"
 #include "updates/backup.h"
-#include "updates/undorun.h"
 #include "updates/programstate.h"
 #include "updates/reporter.h"
+#include "updates/undorun.h"
 #include "updates/viewer.h"
 
 namespace dp {
@@ -92,6 +92,8 @@ class MainCommands {
     void selectteam(int position);
 
     // The output and input folders' Browse buttons, with what the folder chooser returned.
+    // The input folder's is followed by a scan of the input folder (chosen or not), and View
+    // DepthPost Data File follows what it found.
     void chooseoutputfolder(const FolderChoice& choice);
     void chooseinputfolder(const FolderChoice& choice);
 

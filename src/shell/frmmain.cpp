@@ -223,9 +223,17 @@ void FrmMain::buildmenus() {
     commish->addSeparator();
     updateAction_ = menuitem(commish, "mnu_update", u"&Update League Rosters"_s);
     updateAction_->setShortcut(QKeySequence(Qt::Key_F12));
-    connect(updateAction_, &QAction::triggered, this, [this] { commands_.updaterosters(); });
+    connect(updateAction_, &QAction::triggered, this, [this] {
+        const int first = list1_->count();
+        commands_.updaterosters();
+        showrunfrom(first);
+    });
     undoAction_ = menuitem(commish, "mnu_undo", u"Undo Last Update"_s);
-    connect(undoAction_, &QAction::triggered, this, [this] { commands_.undolastupdate(); });
+    connect(undoAction_, &QAction::triggered, this, [this] {
+        const int first = list1_->count();
+        commands_.undolastupdate();
+        showrunfrom(first);
+    });
     commish->addSeparator();
     compareAction_ = menuitem(commish, "mnu_compare", u"View DepthPost Data File"_s);
     connect(compareAction_, &QAction::triggered, this, &FrmMain::viewupdatefile);
@@ -306,7 +314,10 @@ void FrmMain::copymessages() {
 }
 
 FolderChoice FrmMain::choosefolder(FolderMode mode) {
-    NewDirFrm chooser(dialogs_, mode, commands_.drivefolders(), this);
+    // It starts in the folder the field beside the Browse button shows.
+    const std::string& shown =
+        mode == FolderMode::destination ? state_.outputFolder : state_.inputFolder;
+    NewDirFrm chooser(dialogs_, mode, commands_.drivefolders(), this, mounteddrives(), shown);
     dialogs_.exec(chooser);
     return chooser.choice();
 }
@@ -417,8 +428,16 @@ void FrmMain::lockwaitended() {
 }
 
 void FrmMain::addline(const std::string& line) {
-    list1_->addItem(messagetext(line));
+    auto* item = new QListWidgetItem(messagetext(line), list1_);
+    // The list is narrow; the whole line shows when the pointer rests on it.
+    item->setToolTip(item->text());
     list1_->scrollToBottom();
+}
+
+void FrmMain::showrunfrom(int first) {
+    if (first < list1_->count()) {
+        list1_->scrollToItem(list1_->item(first), QAbstractItemView::PositionAtTop);
+    }
 }
 
 void FrmMain::messagebox(const std::string& title, const std::string& text, BoxIcon icon) {

@@ -67,6 +67,9 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
     void viewupdatefile();
     void previewupdate();
     void showabout();
+    // After a run that added lines from row first on: its first line at the top of the list,
+    // so that the run's summary is seen.
+    void showrunfrom(int first);
 
     // MainView
     void showcaption(const std::string& caption) override;

@@ -7,8 +7,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <utility>
@@ -35,6 +37,17 @@ std::string childpath(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
+// The window's size in twips without the path below the list.
+constexpr int kWidth = 4680;
+constexpr int kHeight = 3195;
+
+// path as the path label shows it: it may break after each '/' (a zero-width space there).
+QString pathlabeltext(const std::string& path) {
+    QString text = localtext(path);
+    text.replace(u'/', u"/\u200B"_s);
+    return text;
+}
+
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect place) {
     auto* button = placewidget<QPushButton>(parent, name, place, caption);
     button->setAutoDefault(false);
@@ -45,14 +58,15 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, Q
 }  // namespace
 
 NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driveFolders,
-                     QWidget* parent, std::vector<std::string> drives)
+                     QWidget* parent, std::vector<std::string> drives,
+                     const std::string& startFolder)
     : QDialog(parent), dialogs_(dialogs), driveFolders_(driveFolders), drives_(std::move(drives)) {
     setObjectName(u"newdirfrm"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QString::fromLatin1(foldercaption(mode)));
     setFont(windowfont());
-    setFixedSize(twips(4680), twips(3195));
+    setFixedSize(twips(kWidth), twips(kHeight));
 
     drive1_ = placewidget<QComboBox>(this, "Drive1", twipsrect(120, 240, 2415, 315));
     for (const std::string& drive : drives_) drive1_->addItem(localtext(drive));
@@ -81,6 +95,13 @@ NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driv
     connect(dir1_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { openitem(item); });
 
+    // The open folder's whole path, broken after its slashes when it is longer than a line; the
+    // window grows by the lines it needs.
+    label2_ = placewidget<QLabel>(this, "Label2", twipsrect(120, kHeight - 120, kWidth - 240, 0));
+    label2_->setWordWrap(true);
+    label2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label2_->setTextFormat(Qt::PlainText);
+
     auto* label1 = placewidget<QLabel>(this, "Label1", twipsrect(2760, 240, 1695, 1575),
                                        QString::fromLatin1(folderinstruction(mode)));
     label1->setWordWrap(true);
@@ -94,14 +115,20 @@ NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driv
     // The process's current folder is the current folder of its drive.
     const std::string current = chooserpath(io::currentfolder());
     driveFolders_.notecurrentfolder(current);
-    const std::string drive = driveoffolder(drives_, current);
-    const auto found = std::find(drives_.begin(), drives_.end(), drive);
-    driveIndex_ = found == drives_.end() ? 0 : static_cast<int>(found - drives_.begin());
-    drive1_->setCurrentIndex(driveIndex_);
-    if (!showfolder(drive, current, Unlisted::keepQuiet) &&
-        !showfolder(drive, drive, Unlisted::keepQuiet)) {
-        open_ = current;
-        treeTop_ = drive;
+    const auto startat = [this](const std::string& folder) {
+        const std::string drive = driveoffolder(drives_, folder);
+        const auto found = std::find(drives_.begin(), drives_.end(), drive);
+        driveIndex_ = found == drives_.end() ? 0 : static_cast<int>(found - drives_.begin());
+        drive1_->setCurrentIndex(driveIndex_);
+        return showfolder(drive, folder, Unlisted::keepQuiet);
+    };
+    if (startFolder.empty() || !io::isfolder(startFolder) || !startat(chooserpath(startFolder))) {
+        const std::string drive = driveoffolder(drives_, current);
+        if (!startat(current) && !showfolder(drive, drive, Unlisted::keepQuiet)) {
+            open_ = current;
+            treeTop_ = drive;
+            showpath();
+        }
     }
 
     centreonscreen(*this);
@@ -145,6 +172,10 @@ bool NewDirFrm::showfolder(const std::string& drive, const std::string& folder, 
         item->setToolTip(0, localtext(chain[i]));
         parent = item;
     }
+    // The open folder stands out from a folder that is only highlighted.
+    QFont bold = parent->font(0);
+    bold.setBold(true);
+    parent->setFont(0, bold);
     for (const std::string& name : names) {
         auto* item = new QTreeWidgetItem(parent);
         item->setText(0, localtext(name));
@@ -155,7 +186,32 @@ bool NewDirFrm::showfolder(const std::string& drive, const std::string& folder, 
     dir1_->expandAll();
     dir1_->setCurrentItem(parent);
     dir1_->scrollToItem(parent);
+    showpath();
+    // Once the list has laid out its new items.
+    QTimer::singleShot(0, this, &NewDirFrm::scrolltoopen);
     return true;
+}
+
+void NewDirFrm::scrolltoopen() {
+    // Deep down the open folder's name is indented past the list's right edge: scroll sideways
+    // so that it starts near the left.
+    const QList<QTreeWidgetItem*> found =
+        dir1_->findItems(QString(), Qt::MatchStartsWith | Qt::MatchRecursive);
+    for (QTreeWidgetItem* item : found) {
+        if (!item->font(0).bold()) continue;
+        QScrollBar* sideways = dir1_->horizontalScrollBar();
+        sideways->setValue(sideways->value() + dir1_->visualItemRect(item).left() -
+                           dir1_->indentation());
+        return;
+    }
+}
+
+void NewDirFrm::showpath() {
+    label2_->setText(pathlabeltext(open_));
+    label2_->setToolTip(localtext(open_));
+    const int lines = label2_->heightForWidth(label2_->width());
+    label2_->setFixedHeight(lines);
+    setFixedSize(twips(kWidth), twips(kHeight) + lines);
 }
 
 void NewDirFrm::openitem(QTreeWidgetItem* item) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The folder chooser newdirfrm: a drive list (Drive1), a directory list (Dir1) that shows the
-// open folder's parents as a tree with its subfolders below, the mode's instruction (Label1),
-// O.K. (Command1) and Cancel (Command2). A double click opens a folder, a single click only
-// highlights it; O.K. returns the folder that is open.
+// open folder's parents as a tree with its subfolders below, the open folder's whole path
+// below them (Label2), the mode's instruction (Label1), O.K. (Command1) and Cancel (Command2).
+// A double click opens a folder, a single click only highlights it; O.K. returns the folder
+// that is open, which is drawn in bold, apart from a merely highlighted one.
 #pragma once
 
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include "program/folderchooser.h"
 
 class QComboBox;
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -23,11 +25,13 @@ class NewDirFrm : public QDialog {
     Q_OBJECT
 
   public:
-    // Starts at the process's current folder on its drive; the other drives start at the
-    // current folders in driveFolders. Boxes (a drive or folder that cannot be read) go
-    // through dialogs. drives are the drive list's mount points, "/" first.
+    // Starts at startFolder when it is given and can be listed (the folder the field beside
+    // Browse shows), else at the process's current folder, on its drive; the other drives
+    // start at the current folders in driveFolders. Boxes (a drive or folder that cannot be
+    // read) go through dialogs. drives are the drive list's mount points, "/" first.
     NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driveFolders,
-              QWidget* parent = nullptr, std::vector<std::string> drives = mounteddrives());
+              QWidget* parent = nullptr, std::vector<std::string> drives = mounteddrives(),
+              const std::string& startFolder = {});
 
     // kFolderNotAnswered until a button closes the window, then kFolderChosen with the open
     // folder's path or kFolderCancelled.
@@ -51,6 +55,10 @@ class NewDirFrm : public QDialog {
     // Shows folder of drive in Dir1. A folder that cannot be listed keeps the list as it was
     // and returns false; with Unlisted::sayWhy a box says why.
     bool showfolder(const std::string& drive, const std::string& folder, Unlisted unlisted);
+    // Scrolls Dir1 sideways to the open folder's name.
+    void scrolltoopen();
+    // The open folder's path in Label2, the window as high as it needs.
+    void showpath();
     void openitem(QTreeWidgetItem* item);
     void ok();
     void cancel();
@@ -64,6 +72,7 @@ class NewDirFrm : public QDialog {
     FolderChoice choice_;
     QComboBox* drive1_ = nullptr;
     QTreeWidget* dir1_ = nullptr;
+    QLabel* label2_ = nullptr;
 };
 
 }  // namespace dp

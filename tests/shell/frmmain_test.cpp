@@ -38,6 +38,7 @@
 
 #include "io/filelock.h"
 #include "io/files.h"
+#include "io/text.h"
 #include "league/leaguefile.h"
 #include "program/privateprofile.h"
 #include "shell/frmabout.h"
@@ -170,8 +171,9 @@ QTreeWidgetItem* folderitem(QTreeWidget* tree, const QString& text) {
     return found.isEmpty() ? nullptr : found.first();
 }
 
-// Drives the real folder chooser: double-clicks the folder named open (if any), then presses
-// O.K. (ok) or Cancel. Records the caption and the folder it started in.
+// Drives the real folder chooser: double-clicks the folders named in open one after the other
+// ("parent/child": the open folder's parent, then its subfolder child), then presses O.K. (ok)
+// or Cancel. Records the caption and the folder it started in.
 struct ChooserScript {
     explicit ChooserScript(QString folder, bool pressOk = true)
         : open(std::move(folder)), ok(pressOk) {}
@@ -192,9 +194,10 @@ struct ChooserScript {
             chooser->show();
             if (!QTest::qWaitForWindowExposed(chooser)) return int(QDialog::Rejected);
             auto* dir1 = chooser->findChild<QTreeWidget*>(QStringLiteral("Dir1"));
-            if (!open.isEmpty()) {
-                QTreeWidgetItem* item = folderitem(dir1, open);
+            for (const QString& name : open.split(u'/', Qt::SkipEmptyParts)) {
+                QTreeWidgetItem* item = folderitem(dir1, name);
                 if (item == nullptr) return int(QDialog::Rejected);
+                dir1->scrollToItem(item);
                 const QPoint where = dir1->visualItemRect(item).center();
                 QTest::mouseClick(dir1->viewport(), Qt::LeftButton, {}, where);
                 QTest::mouseDClick(dir1->viewport(), Qt::LeftButton, {}, where);
@@ -233,6 +236,7 @@ class FrmMainTest : public QObject {
     void unusedPartsOfALeagueAreListedInOneBox();
     void teamChunksPastTheThirtiethAreSkipped();
     void functionKeysCreateAndApply();
+    void messageListShowsARunsFirstLineAndWholeLines();
     void optionsSteerTheUpdateRun_data();
     void optionsSteerTheUpdateRun();
     void undoPutsBothFilesBack();
@@ -477,7 +481,10 @@ void FrmMainTest::reopeningALeagueRestoresItsFoldersAndTeam() {
 
     s.open(spring);
     s.selectteam(2);
-    ChooserScript chooser(QStringLiteral("out"));
+    // The chooser starts in the folder the field shows, the program's; out lies beside it.
+    const QString scratchName =
+        qs(io::nameofpath(s.scratch.path().substr(0, s.scratch.path().size() - 1)));
+    ChooserScript chooser(scratchName + u"/out"_s);
     s.dialogs.then(chooser.handler());
     s.find<QPushButton>("Command6")->click();
     const std::string out = s.scratch.file("out/");
@@ -493,7 +500,7 @@ void FrmMainTest::reopeningALeagueRestoresItsFoldersAndTeam() {
 
     // Changing the folders, then reopening spring: its own folders and team come back, and
     // the file holds exactly what it held.
-    ChooserScript here{QString()};  // O.K. at the folder it starts in
+    ChooserScript here{scratchName};  // up to the scratch folder
     s.dialogs.then(here.handler());
     s.find<QPushButton>("Command1")->click();
     QCOMPARE(s.field("Text3"), qs(s.scratch.path()));
@@ -735,6 +742,27 @@ void FrmMainTest::functionKeysCreateAndApply() {
     QVERIFY(s.enabled("mnu_undo"));
     QVERIFY(test::fileexists(s.data + "spring.tbf1"));
     QVERIFY(test::fileexists(s.data + "spring.tbf2"));
+}
+
+// A run that adds more lines than the list shows ends with its first line at the top; every
+// line's whole text is its tooltip, for lines wider than the list.
+void FrmMainTest::messageListShowsARunsFirstLineAndWholeLines() {
+    Session s;
+    QVERIFY(s.showandactivate());
+    const std::string league = writeleague(s.scratch.path(), "spring");
+    for (int t = 1; t <= 4; ++t) {
+        writeupdatefile(league, t, s.program + "/", [](UpdateContents& c) { c.ids[5] = 104; });
+    }
+    s.open(league);
+    const int first = static_cast<int>(s.lines().size());
+    QTest::keyClick(s.window.get(), Qt::Key_F12);
+    auto* list = s.find<QListWidget>("List1");
+    QVERIFY2(list->count() - first > 8, qPrintable(s.lines().join(u'|')));
+    const QRect shown = list->viewport()->rect();
+    QCOMPARE(list->visualItemRect(list->item(first)).top(), shown.top());
+    for (int row = 0; row < list->count(); ++row) {
+        QCOMPARE(list->item(row)->toolTip(), list->item(row)->text());
+    }
 }
 
 void FrmMainTest::optionsSteerTheUpdateRun_data() {
@@ -1286,12 +1314,14 @@ void FrmMainTest::browseButtonsSetTheFolders() {
     writeupdatefile(league, 1, s.scratch.file("mail/"), [](UpdateContents&) {});
     writeupdatefile(league, 1, s.program + "/", [](UpdateContents&) {});
 
-    ChooserScript chooser(QStringLiteral("mail"), ok);
+    // The chooser starts in the folder its field shows, the program's; mail lies beside it.
+    const std::string scratch = s.scratch.path().substr(0, s.scratch.path().size() - 1);
+    ChooserScript chooser(qs(io::nameofpath(scratch)) + u"/mail"_s, ok);
     s.dialogs.then(chooser.handler());
     s.find<QPushButton>(input ? "Command1" : "Command6")->click();
     QVERIFY(s.dialogs.allanswered());
     QVERIFY(s.dialogs.unexpected.isEmpty());
-    QCOMPARE(chooser.startFolder, s.scratch.path().substr(0, s.scratch.path().size() - 1));
+    QCOMPARE(chooser.startFolder, s.program);
     QCOMPARE(chooser.caption, input ? QStringLiteral("Select Source Folder")
                                     : QStringLiteral("Select Destination Folder"));
     QCOMPARE(chooser.instruction,
@@ -1310,10 +1340,10 @@ void FrmMainTest::browseButtonsSetTheFolders() {
     } else {
         QCOMPARE(test::readfile(s.settings), settings);
     }
-    // The scan after the input folder's chooser marks team 1; the output folder's does not
-    // scan. View follows the flag at the next team selection.
+    // The scan after the input folder's chooser marks team 1, and View follows at once; the
+    // output folder's does not scan.
     QCOMPARE(s.window->state().league.team(1).hasUpdate, input);
-    QVERIFY(!s.enabled("mnu_compare"));
+    QCOMPARE(s.enabled("mnu_compare"), input);
     s.selectteam(1);
     s.selectteam(0);
     QCOMPARE(s.enabled("mnu_compare"), input);

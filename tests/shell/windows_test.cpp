@@ -68,6 +68,7 @@ class WindowsTest : public QObject {
     void chooserReturnsTheOpenFolder_data();
     void chooserReturnsTheOpenFolder();
     void chooserOpensCentredOnTheScreen();
+    void chooserShowsWhereItIsTenFoldersDown();
     void aboutBoxShowsTheProgram();
     void systemInfoStartsAToolOrSaysItCannot_data();
     void systemInfoStartsAToolOrSaysItCannot();
@@ -161,6 +162,45 @@ void WindowsTest::chooserReturnsTheOpenFolder_data() {
     QTest::newRow("a drive that cannot be read keeps the folder shown")
         << QStringList{"double:b", "drive:1", "ok"} << "gone" << QString() << kFolderChosen << "a/b"
         << 1;
+}
+
+// Ten folders down, started at the folder a field shows: the open folder's whole path below the
+// list, its name scrolled into view, and drawn apart from a folder that is only highlighted.
+void WindowsTest::chooserShowsWhereItIsTenFoldersDown() {
+    ChooserPlace place;
+    std::string deep = place.top + "/a";
+    for (int i = 0; i < 10; ++i) deep += "/folder-with-a-long-name-" + std::to_string(i);
+    std::filesystem::create_directories(deep + "/inside");
+    ScriptedDialogs dialogs;
+    NewDirFrm chooser(dialogs, FolderMode::source, DriveFolders{}, nullptr, {"/"}, deep + "/");
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    QCOMPARE(chooser.openfolder(), deep);
+    auto* label2 = chooser.findChild<QLabel*>(QStringLiteral("Label2"));
+    QVERIFY(label2 != nullptr && label2->isVisible());
+    QCOMPARE(label2->text().remove(QChar(0x200B)), qs(deep));
+    // The whole path fits the label's lines.
+    QVERIFY(label2->heightForWidth(label2->width()) <= label2->height());
+
+    auto* dir1 = chooser.findChild<QTreeWidget*>(QStringLiteral("Dir1"));
+    QTreeWidgetItem* open = folderitem(dir1, QStringLiteral("folder-with-a-long-name-9"));
+    QTreeWidgetItem* inside = folderitem(dir1, QStringLiteral("inside"));
+    QVERIFY(open != nullptr && inside != nullptr);
+    const QRect name = dir1->visualItemRect(open);
+    QVERIFY2(name.left() >= 0 && name.left() < dir1->viewport()->width() / 2,
+             qPrintable(QString::number(name.left())));
+    QVERIFY(open->font(0).bold());
+    QTest::mouseClick(dir1->viewport(), Qt::LeftButton, {}, dir1->visualItemRect(inside).center());
+    QCOMPARE(dir1->currentItem(), inside);
+    QVERIFY(!inside->font(0).bold());
+    QVERIFY(open->font(0).bold());
+    QCOMPARE(chooser.openfolder(), deep);
+
+    // A start folder that is not there: the process's current folder, as before.
+    NewDirFrm fallback(dialogs, FolderMode::source, DriveFolders{}, nullptr, {"/"},
+                       place.top + "/gone/");
+    QCOMPARE(fallback.openfolder(), place.top + "/a");
+    QVERIFY(dialogs.boxes.empty());
 }
 
 void WindowsTest::chooserReturnsTheOpenFolder() {
