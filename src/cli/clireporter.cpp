@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/clireporter.h"
 
+#include "io/text.h"
+
 namespace dp::cli {
 
-void CliReporter::addline(const std::string& line) {
+void CliReporter::addline(const std::string& bytes) {
+    // One line per line: a control byte of a name or path is shown, not obeyed.
+    const std::string line = io::shownbytes(bytes);
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
     out_.put('\n');
     out_.flush();
 }
 
 void CliReporter::messagebox(const std::string& title, const std::string& text, BoxIcon) {
-    err_ << title << ": " << text << '\n';
+    err_ << title << ": " << io::shownbytes(text, io::LineBreaks::kept) << '\n';
     err_.flush();
 }
 

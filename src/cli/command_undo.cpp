@@ -20,10 +20,9 @@ int commandundo(CommandContext& context) {
     LeaguePath league;
     if (auto stop = parseleaguepath(parser, context, usage, kBackupFolder, league)) return *stop;
     CliReporter reporter(context.out, context.err);
-    const UndoResult undone =
-        UndoRun(undotargetofpath(league.path, league.backupFolder), reporter,
-                parser.isSet(force) ? OverNewer::restore : OverNewer::refuse)
-            .run();
+    const UndoResult undone = UndoRun(undotargetofpath(league.path, league.backupFolder), reporter,
+                                      parser.isSet(force) ? OverNewer::restore : OverNewer::refuse)
+                                  .run();
     if (undone.newerFiles) {
         reporter.messagebox(kProgramTitle,
                             undone.status.message() +

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace native {
 
 Status injected(const std::string& path, const std::string& what) {
-    return Status::error(path + ": " + what + ": injected failure (operation " +
+    return Status::error(shownbytes(path) + ": " + what + ": injected failure (operation " +
                          std::to_string(faults::count()) + ")");
 }
 

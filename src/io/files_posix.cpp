@@ -41,7 +41,8 @@ using native::injected;
 using native::temporaryname;
 
 Status failure(const std::string& path, const std::string& what, int err) {
-    return Status::error(path + ": " + what + ": " + std::strerror(err));
+    // A path that holds a line break stays one line of the message.
+    return Status::error(shownbytes(path) + ": " + what + ": " + std::strerror(err));
 }
 
 // Closes fd on every path out of a scope.
@@ -382,7 +383,8 @@ Status makefolders(const std::string& folder) {
             return Status::error(folder + ": cannot create the folder: " + flushed.message());
         }
     }
-    if (!isfolder(folder)) return Status::error(folder + ": cannot create the folder: not a folder");
+    if (!isfolder(folder))
+        return Status::error(folder + ": cannot create the folder: not a folder");
     return Status::ok();
 }
 
@@ -524,8 +526,8 @@ Status InPlaceFile::readall(std::string& bytes) {
     std::size_t done = 0;
     while (done < buffer.size()) {
         if (faults::injectfailure()) return injected(path_, "cannot read");
-        const ssize_t got = ::pread(fd_, buffer.data() + done, buffer.size() - done,
-                                    static_cast<off_t>(done));
+        const ssize_t got =
+            ::pread(fd_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
             return failure(path_, "cannot read", errno);
@@ -537,8 +539,9 @@ Status InPlaceFile::readall(std::string& bytes) {
     if (::fstat(fd_, &after) != 0) return failure(path_, "cannot read", errno);
     readStamp_ = stampof(after);
     if (!(readStamp_ == stampof(info))) {
-        return Status::error(path_ + ": cannot read: another program wrote the file while it "
-                                     "was read");
+        return Status::error(path_ +
+                             ": cannot read: another program wrote the file while it "
+                             "was read");
     }
     size_ = info.st_size;
     bytes = std::move(buffer);

@@ -148,4 +148,21 @@ std::string withouttrailingblanks(std::string_view text) {
     return std::string(text);
 }
 
+std::string shownbytes(std::string_view text, LineBreaks breaks) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 || byte == 0x7F) && !(c == '\n' && breaks == LineBreaks::kept)) {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 }  // namespace dp::io

@@ -22,6 +22,14 @@ std::string asciiuppercase(std::string text);
 // True when a and b are the same but for the letter case of ASCII letters.
 bool sameignoringcase(std::string_view a, std::string_view b);
 
+// What shownbytes does with a line break.
+enum class LineBreaks { shown, kept };
+
+// text for a message line or box: every control byte (0x00-0x1F and 0x7F) written as \xNN, so
+// that a name or path that holds one can neither break a line in two nor hide what follows;
+// with LineBreaks::kept a '\n' stays a line break (a box's own layout). Other bytes stay.
+std::string shownbytes(std::string_view text, LineBreaks breaks = LineBreaks::shown);
+
 enum class PathStyle { posix, windows };
 #ifdef _WIN32
 inline constexpr PathStyle kNativePathStyle = PathStyle::windows;

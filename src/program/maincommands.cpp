@@ -10,8 +10,8 @@
 #include "program/runlines.h"
 #include "program/version.h"
 #include "updates/applyupdates.h"
-#include "updates/runrecord.h"
 #include "updates/makeupdatefile.h"
+#include "updates/runrecord.h"
 #include "updates/updatefile.h"
 
 namespace dp {
@@ -81,9 +81,9 @@ OpenOutcome MainCommands::openleague(const std::string& chosenPath) {
     }
     const LockWait wait({{leaguefileofchoice(chosenPath), io::LockKind::shared, false}}, chosenPath,
                         view_);
-    const OpenOutcome outcome =
-        dp::openleague(chosenPath, state_, places_.dataFolder, reporter_,
-                       [this] { showloadedleague(); }, whenOpen);
+    const OpenOutcome outcome = dp::openleague(
+        chosenPath, state_, places_.dataFolder, reporter_, [this] { showloadedleague(); },
+        whenOpen);
     if (outcome != OpenOutcome::loaded) {
         // The league that was open stays open, and so do its team list and its title.
         const bool open = state_.league.isloaded();

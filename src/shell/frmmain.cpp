@@ -428,7 +428,8 @@ void FrmMain::lockwaitended() {
 }
 
 void FrmMain::addline(const std::string& line) {
-    auto* item = new QListWidgetItem(messagetext(line), list1_);
+    // One line per line: a control byte of a name or path is shown, not obeyed.
+    auto* item = new QListWidgetItem(messagetext(io::shownbytes(line)), list1_);
     // The list is narrow; the whole line shows when the pointer rests on it.
     item->setToolTip(item->text());
     list1_->scrollToBottom();
@@ -441,7 +442,8 @@ void FrmMain::showrunfrom(int first) {
 }
 
 void FrmMain::messagebox(const std::string& title, const std::string& text, BoxIcon icon) {
-    showmessagebox(dialogs_, this, messagetext(title), messagetext(text), icon);
+    showmessagebox(dialogs_, this, messagetext(title),
+                   messagetext(io::shownbytes(text, io::LineBreaks::kept)), icon);
 }
 
 }  // namespace dp

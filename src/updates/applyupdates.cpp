@@ -249,8 +249,10 @@ Status UpdateRun::openfiles() {
     std::string leagueBytes;
     std::string playerBytes;
     if (dry_) {
-        if (Status read = io::readwholefile(league_.leagueFilePath, leagueBytes); !read) return read;
-        if (Status read = io::readwholefile(league_.playerFilePath, playerBytes); !read) return read;
+        if (Status read = io::readwholefile(league_.leagueFilePath, leagueBytes); !read)
+            return read;
+        if (Status read = io::readwholefile(league_.playerFilePath, playerBytes); !read)
+            return read;
     } else {
         // Read through the descriptors that will write: the bytes checked and backed up are
         // those of the very files the run writes.

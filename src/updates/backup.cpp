@@ -59,9 +59,9 @@ Status placenew(const BackupFiles& files) {
 }
 
 Status removetemporaries(const BackupFiles& files) {
-    for (const std::string* name : {&files.league, &files.player, &files.record,
-                                    &files.pendingLeague, &files.pendingPlayer,
-                                    &files.pendingRecord}) {
+    for (const std::string* name :
+         {&files.league, &files.player, &files.record, &files.pendingLeague, &files.pendingPlayer,
+          &files.pendingRecord}) {
         if (Status removed = io::removestaletemporaries(*name); !removed) return removed;
     }
     return Status::ok();
@@ -259,7 +259,7 @@ void setbackuppaths(ProgramState& state, const std::string& folder) {
 
 BackupFiles backupfiles(const std::string& leagueBackupPath, const std::string& playerBackupPath) {
     const std::string record = leagueBackupPath + ".source";
-    return {leagueBackupPath,         playerBackupPath,         record,
+    return {leagueBackupPath,          playerBackupPath,          record,
             leagueBackupPath + ".new", playerBackupPath + ".new", record + ".new"};
 }
 
@@ -272,9 +272,9 @@ std::string backupsourcepath(const ProgramState& state) {
 }
 
 bool anybackups(const BackupFiles& files) {
-    for (const std::string* name : {&files.league, &files.player, &files.record,
-                                    &files.pendingLeague, &files.pendingPlayer,
-                                    &files.pendingRecord}) {
+    for (const std::string* name :
+         {&files.league, &files.player, &files.record, &files.pendingLeague, &files.pendingPlayer,
+          &files.pendingRecord}) {
         if (!name->empty() && io::isregularfile(*name)) return true;
     }
     return false;
@@ -327,8 +327,8 @@ Status placenewbackups(const BackupFiles& files) {
 
 void discardnewbackups(const BackupFiles& files) {
     // The record first: without it the new backups are known to be incomplete.
-    for (const std::string* name : {&files.pendingRecord, &files.pendingLeague,
-                                    &files.pendingPlayer}) {
+    for (const std::string* name :
+         {&files.pendingRecord, &files.pendingLeague, &files.pendingPlayer}) {
         (void)removeifthere(*name);
     }
 }

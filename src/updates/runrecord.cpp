@@ -219,7 +219,8 @@ std::optional<RunRecord> parserecord(std::string_view text) {
             if (!parseprints(value, record.leagueAfter, record.playerAfter)) return std::nullopt;
         } else if (name == "write") {
             const auto second = value.find(' ');
-            const auto third = value.find(' ', second == std::string_view::npos ? second : second + 1);
+            const auto third =
+                value.find(' ', second == std::string_view::npos ? second : second + 1);
             if (second == std::string_view::npos || third == std::string_view::npos) {
                 return std::nullopt;
             }

@@ -83,8 +83,8 @@ UndoResult UndoRun::run() {
             std::string(kNothing));
     }
     io::FileLocks locks;
-    if (Status locked = lockforupdate(locks, target_.leagueFile, target_.playerFile,
-                                      target_.leagueBackupPath);
+    if (Status locked =
+            lockforupdate(locks, target_.leagueFile, target_.playerFile, target_.leagueBackupPath);
         !locked) {
         return fail(locked.message() + "." + kNothing + keptbackups());
     }
@@ -124,8 +124,7 @@ UndoResult UndoRun::run() {
     if (record && record->leagueFile != resolved &&
         !(record->earlierVersion && record->leagueFile == earlierspelling(target_.leagueFile))) {
         return fail(target_.leagueBackupPath + ": cannot restore: the backups were made from " +
-                    record->leagueFile + ", not from " + resolved + "." + kNothing +
-                    keptbackups());
+                    record->leagueFile + ", not from " + resolved + "." + kNothing + keptbackups());
     }
     for (const std::string* backup : {&files_.league, &files_.player}) {
         if (!io::isregularfile(*backup)) {
@@ -139,14 +138,16 @@ UndoResult UndoRun::run() {
         Status read = io::readwholefile(files_.league, leagueBytes);
         if (read && record && record->leagueBefore.known() &&
             io::contentsprint(leagueBytes) != record->leagueBefore) {
-            read = Status::error(files_.league + ": the backup does not hold what the update run "
-                                                 "backed up (it was changed since)");
+            read = Status::error(files_.league +
+                                 ": the backup does not hold what the update run "
+                                 "backed up (it was changed since)");
         }
         if (read) read = io::readwholefile(files_.player, playerBytes);
         if (read && record && record->playerBefore.known() &&
             io::contentsprint(playerBytes) != record->playerBefore) {
-            read = Status::error(files_.player + ": the backup does not hold what the update run "
-                                                 "backed up (it was changed since)");
+            read = Status::error(files_.player +
+                                 ": the backup does not hold what the update run "
+                                 "backed up (it was changed since)");
         }
         if (!read) return fail(read.message() + "." + kNothing + keptbackups());
     }
@@ -169,20 +170,22 @@ UndoResult UndoRun::run() {
                        (!league.read ? league.read : player.read).message() +
                        "), so it is not known what the update left in them.";
             } else if (afterKnown) {
-                text = "The league has changed since the update: " + target_.leagueFile +
-                       " and " + target_.playerFile +
+                text = "The league has changed since the update: " + target_.leagueFile + " and " +
+                       target_.playerFile +
                        " no longer hold what the update left in them (the game may have played "
                        "on since then).";
             } else {
-                text = "The league may have changed since the update: it is not known what the "
-                       "update left in " +
-                       target_.leagueFile + " and " + target_.playerFile +
-                       " (the run was cut off, or its end could not be recorded).";
+                text =
+                    "The league may have changed since the update: it is not known what the "
+                    "update left in " +
+                    target_.leagueFile + " and " + target_.playerFile +
+                    " (the run was cut off, or its end could not be recorded).";
             }
-            text += " Undo would put back the league as it was before the update, and everything "
-                    "that changed in it since the update would be lost from these files; they "
-                    "would be kept as " +
-                    kept.league + " and " + kept.player + ".";
+            text +=
+                " Undo would put back the league as it was before the update, and everything "
+                "that changed in it since the update would be lost from these files; they "
+                "would be kept as " +
+                kept.league + " and " + kept.player + ".";
             UndoResult result;
             result.status = Status::error(text);
             result.newerFiles = true;

@@ -2,6 +2,7 @@
 // depthpost-cli run in-process with captured output: the owner's and the commissioner's roads
 // end to end on builder-made leagues, byte for byte, and the usage errors.
 #include "cli/cli.h"
+#include "cli/clireporter.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@
 
 #include "io/filelock.h"
 #include "io/files.h"
-#include "support/otherlock.h"
 #include "support/jsonvalue.h"
+#include "support/otherlock.h"
 #include "support/scratch.h"
 #include "updates/viewer.h"
 
@@ -619,6 +620,21 @@ TEST_F(CliTest, AnotherRunHoldingTheLeagueIsWaitedForThenRefused) {
     io::setlockwait(io::kDefaultLockWait);
     EXPECT_EQ(run({"apply", commish, "--in", mail, "--backup-dir", backups}).code, 0)
         << "the lock went with its holder";
+}
+
+// A name or path with a line break in it stays on its line: stdout gets one line per message
+// line, stderr one box per "TITLE: TEXT" (a box's own line breaks stay).
+TEST(CliReporterTest, AControlByteOfANameNeverBreaksALine) {
+    std::ostringstream out;
+    std::ostringstream err;
+    cli::CliReporter reporter(out, err);
+    reporter.addline("Team 2 player 201 Smith\nJohn is not in the file");
+    reporter.messagebox("DepthPost",
+                        "/home/a\x01"
+                        "b/spring.lge: cannot open\n\nsecond part",
+                        BoxIcon::none);
+    EXPECT_EQ(out.str(), "Team 2 player 201 Smith\\x0AJohn is not in the file\n");
+    EXPECT_EQ(err.str(), "DepthPost: /home/a\\x01b/spring.lge: cannot open\n\nsecond part\n");
 }
 
 }  // namespace

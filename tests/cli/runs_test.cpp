@@ -459,14 +459,14 @@ TEST_F(RunsTest, LostOutputFailsTheCommandButNeverCutsTheRunShort) {
             ::dup2(err, 2);
             const std::string in = scratch.file("in1/");
             const std::string backups = scratch.file("backups/");
-            const char* argv[] = {kCli.c_str(),  "apply",        leaguePath.c_str(), "--in",
-                                  in.c_str(),    "--backup-dir", backups.c_str(),    nullptr};
+            const char* argv[] = {kCli.c_str(), "apply",        leaguePath.c_str(), "--in",
+                                  in.c_str(),   "--backup-dir", backups.c_str(),    nullptr};
             ::execv(argv[0], const_cast<char* const*>(argv));
             ::_exit(127);
         }
         ::close(out);
-        EXPECT_EQ(test::finish(pid), 1) << "lost output reported as success (or a signal): "
-                                        << readfile(errPath);
+        EXPECT_EQ(test::finish(pid), 1)
+            << "lost output reported as success (or a signal): " << readfile(errPath);
         EXPECT_NE(readfile(errPath).find("the output could not be written"), std::string::npos)
             << readfile(errPath);
         EXPECT_NE(readfile(leaguePath), before.league) << "the run was cut short";

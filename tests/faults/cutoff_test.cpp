@@ -125,7 +125,8 @@ class CutOff : public test::LeagueFixture {
         commands.startup();
         if (commands.openleague(league) != OpenOutcome::loaded) return;
         if (next == Next::windowUpdate) {
-            commands.chooseinputfolder(FolderChoice{kFolderChosen, inbox.substr(0, inbox.size() - 1)});
+            commands.chooseinputfolder(
+                FolderChoice{kFolderChosen, inbox.substr(0, inbox.size() - 1)});
             commands.updaterosters();
         } else if (view.commands.undo) {
             commands.undolastupdate();
@@ -159,13 +160,12 @@ class CutOff : public test::LeagueFixture {
                 !cutUndo && current() == after &&
                 ((pending && pending->stage == RunStage::done) ||
                  (!pending && backups() == before && record && record->stage == RunStage::done));
-            const bool undoBegun =
-                cutUndo && record && record->stage == RunStage::restoring;
+            const bool undoBegun = cutUndo && record && record->stage == RunStage::restoring;
             reporter.clear();
             runnext(next);
             const Pair now = current();
-            ASSERT_TRUE(now == before || now == after)
-                << "the league is a mix of two states: " << ::testing::PrintToString(reporter.boxes);
+            ASSERT_TRUE(now == before || now == after) << "the league is a mix of two states: "
+                                                       << ::testing::PrintToString(reporter.boxes);
             if (undoBegun) {
                 // Finished by the next command, which then does its own work: a run with files
                 // applies them again, over new backups of the league as it was before.

@@ -97,5 +97,23 @@ TEST(FileNames, EachStyleRefusesItsOwnCharactersAndNames) {
     EXPECT_FALSE(isvalidfilename(std::string_view("a\0b", 3), PathStyle::posix));
 }
 
+TEST(ShownBytes, ControlBytesAreShownAndNeverBreakALine) {
+    const struct {
+        std::string text;
+        LineBreaks breaks;
+        std::string shown;
+    } cases[] = {
+        {"Smith, John", LineBreaks::shown, "Smith, John"},
+        {"Smith\nJohn", LineBreaks::shown, "Smith\\x0AJohn"},
+        {"Smith\nJohn", LineBreaks::kept, "Smith\nJohn"},
+        {std::string("a\0b\x1f\x7f\r", 6), LineBreaks::kept, "a\\x00b\\x1F\\x7F\\x0D"},
+        {"caf\xe9 \xff", LineBreaks::shown, "caf\xe9 \xff"},  // not control bytes: as they are
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(shownbytes(c.text, c.breaks), c.shown);
+    }
+}
+
 }  // namespace
 }  // namespace dp::io

@@ -524,8 +524,8 @@ TEST_F(ApplyTest, TheGameSavingMidRunIsFoundAndNothingIsWritten) {
     UpdateContents update = contentsof(2);
     std::swap(update.ids[1], update.ids[3]);
     writeupdate(2, update);
-    for (const Case& c : {Case{"a new file renamed over the old", true},
-                          Case{"written in place", false}}) {
+    for (const Case& c :
+         {Case{"a new file renamed over the old", true}, Case{"written in place", false}}) {
         SCOPED_TRACE(c.name);
         test::writefile(leaguepath(), leagueBefore);
         test::writefile(playerpath(), playerBefore);

@@ -57,8 +57,8 @@ TEST(RunRecord, ADamagedRecordIsNoRecord) {
         {"cut in the middle", whole.substr(0, whole.size() / 2)},
         {"an unknown stage", std::string(whole).replace(whole.find("writing"), 7, "waiting")},
         {"a write of odd hex length", std::string(whole).replace(whole.find(" 00FF"), 5, " 0FF")},
-        {"a path with a raw blank", std::string(whole).replace(whole.find("/l/spring.lge"), 13,
-                                                               "/l/spr ing.lge")},
+        {"a path with a raw blank",
+         std::string(whole).replace(whole.find("/l/spring.lge"), 13, "/l/spr ing.lge")},
         {"a bad escape", std::string(whole).replace(whole.find("/l/spring.lge"), 13, "/l/%G1")},
     };
     for (const auto& c : cases) {
