@@ -43,8 +43,13 @@ class RecordingView : public MainView {
     void showfolders(const std::string&, const std::string&) override {}
     void showcommands(const CommandStates& states) override { commands = states; }
     void showoptions(bool, bool, bool) override {}
-    bool askyesno(const std::string&, const std::string&) override { return false; }
+    bool askyesno(const std::string&, const std::string& question) override {
+        questions.push_back(question);
+        return yes;
+    }
     CommandStates commands;
+    std::vector<std::string> questions;
+    bool yes = false;
 };
 
 class CutOff : public test::LeagueFixture {
@@ -218,6 +223,34 @@ TEST_F(CutOff, AnUndoCutOffAnywhereThenTheNextCommandLeavesAWholeLeague) {
         {Next::windowUndo, "undo cut off, then the window's open and Undo"},
     };
     for (const auto& [next, name] : nexts) sweep(true, next, name);
+}
+
+// The game left the league file empty after an update run: the window cannot open it, but its
+// backups are there, so it says so and offers Undo, which asks (the files are not the run's) and,
+// confirmed, puts the league back and keeps the empty file.
+TEST_F(CutOff, TheWindowUndoesALeagueFileItCannotOpen) {
+    prepare(true);
+    writefile(leaguepath(), "");
+    const std::string league = leaguepath();
+    ProgramState fresh;
+    const std::string settings = scratch.file("depthpost.ini");
+    Settings profile(settings, reporter);
+    RecordingView view;
+    MainCommands commands(fresh, profile, reporter, view,
+                          ProgramPlaces{scratch.path(), settings, backupfolder});
+    commands.startup();
+    EXPECT_NE(commands.openleague(league), OpenOutcome::loaded);
+    ASSERT_TRUE(view.commands.undo) << ::testing::PrintToString(reporter.boxes);
+    EXPECT_NE(reporter.boxes.back().find("Undo Last Update puts them back"), std::string::npos)
+        << reporter.boxes.back();
+    commands.undolastupdate();
+    ASSERT_EQ(view.questions.size(), 1u);
+    EXPECT_EQ(readfile(league), "") << "undone without asking";
+    view.yes = true;
+    commands.undolastupdate();
+    EXPECT_TRUE(current() == before) << ::testing::PrintToString(reporter.boxes);
+    EXPECT_EQ(readfile(state->leagueBackupPath + ".replaced.1"), "");
+    EXPECT_FALSE(view.commands.undo);
 }
 
 }  // namespace
