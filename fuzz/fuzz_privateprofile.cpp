@@ -2,7 +2,8 @@
 // The settings file reader and writer over arbitrary file bytes and arbitrary names. The input
 // is: the initial file, then after a zero byte, up to three '\n'-separated fields (section,
 // key, value) for reads with several buffer sizes and one write. A read never returns more than
-// its buffer holds, and a write must never change another section's entries.
+// its buffer holds, and a write must never change another section's entries. Three stores
+// saved together must give the bytes that the same stores written one at a time give.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,11 @@ namespace {
 
 const std::string& settingspath() {
     static const std::string path = dp::fuzz::scratchfolder() + "settings.ini";
+    return path;
+}
+
+const std::string& togetherpath() {
+    static const std::string path = dp::fuzz::scratchfolder() + "together.ini";
     return path;
 }
 
@@ -60,5 +66,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
+
+    // The same stores, and two more, saved together and written one by one.
+    struct Store {
+        std::string section, key, value;
+    };
+    const Store stores[] = {{names[0], names[1], names[2]},
+                            {names[0], "fuzz-key", names[1]},
+                            {"fuzz-other", names[1], names[2]}};
+    if (!dp::io::writewholefile(path, initial) ||
+        !dp::io::writewholefile(togetherpath(), initial)) {
+        std::abort();
+    }
+    dp::ProfileFile together(togetherpath());
+    (void)together.get(names[0], names[1], "default");  // a reading first, as a restore has
+    bool stored = true;
+    for (const Store& store : stores) {
+        // A run of stores refuses a key with an '=' (it would not read back as itself).
+        if (store.key.find('=') != std::string::npos) continue;
+        const bool one = dp::writeprivateprofilestring(store.section, store.key, store.value, path);
+        const bool kept = static_cast<bool>(together.set(store.section, store.key, store.value));
+        if (one != kept) std::abort();
+        stored &= one;
+    }
+    if (!together.save()) std::abort();
+    std::string oneByOne, atOnce;
+    if (!dp::io::readwholefile(path, oneByOne) || !dp::io::readwholefile(togetherpath(), atOnce) ||
+        oneByOne != atOnce) {
+        std::abort();
+    }
+    (void)stored;
     return 0;
 }

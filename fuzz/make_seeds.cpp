@@ -146,9 +146,12 @@ int main(int argc, char** argv) {
         "[league:spring]\r\nvalidinpath=yes\r\ninpath=/home/u/in/\r\nlastteam=3\r\n",
         "[a]\nk = \"quoted\" \n;c=1\n[b]\r\nx=1",
         "",
+        "[a]\rk=1\r\r[b]\r\nbare\nx=2\r",
+        "[fuzz-other]\r\nk=1\r\n",
     };
-    const char* ops[] = {"league:spring\ninpath\n/other/", "b\nx\n  v  ", "new\nkey\nvalue"};
-    for (int i = 0; i < 3; ++i) {
+    const char* ops[] = {"league:spring\ninpath\n/other/", "b\nx\n  v  ", "new\nkey\nvalue",
+                         "b\nbare\nv", "fuzz-other\np=q\nv"};
+    for (int i = 0; i < 5; ++i) {
         ok &= write(out + "privateprofile/seed" + std::to_string(i),
                     std::string(ini[i]) + std::string(1, '\0') + ops[i]);
     }

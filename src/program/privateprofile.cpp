@@ -519,6 +519,11 @@ std::string ProfileFile::get(const std::string& section, const std::string& key,
 
 Status ProfileFile::set(const std::string& section, const std::string& key,
                         const std::string& value) {
+    return store(section, key, value, false);
+}
+
+Status ProfileFile::store(const std::string& section, const std::string& key,
+                          const std::string& value, bool keyMayHoldEquals) {
     const auto refused = [&](const char* why) {
         return Status::error(path_ + ": cannot store [" + section + "] " + key + ": " + why);
     };
@@ -527,6 +532,9 @@ Status ProfileFile::set(const std::string& section, const std::string& key,
     }
     if (trimblanks(section).empty()) return refused("the section has no name");
     if (startslikeheader(key)) return refused("the key would read as a section header");
+    if (!keyMayHoldEquals && key.find('=') != std::string::npos) {
+        return refused("the key would read back as the key before its '='");
+    }
 
     const std::string_view name = trimblanks(section);
     const std::string_view keyname = trimblanks(key);
@@ -605,8 +613,10 @@ std::string getprivateprofilestring(const std::string& section, const std::strin
 
 bool writeprivateprofilestring(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& path) {
+    // The platform writes a key that holds an '=' as it is (its line reads back as the key
+    // before the '='); one store alone gives the same bytes here.
     ProfileFile file(path);
-    return file.set(section, key, value) && file.save();
+    return file.store(section, key, value, true) && file.save();
 }
 
 }  // namespace dp

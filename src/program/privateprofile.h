@@ -63,7 +63,8 @@ std::string getprivateprofilestring(const std::string& section, const std::strin
 // when it cannot be written (for example its folder is missing), when section, key or value
 // holds a line break, when the section name is empty (no read would find it), or when the key
 // starts with '[' (its line would read back as a section header), which the format cannot
-// store; the file is then unchanged.
+// store; the file is then unchanged. A key that holds an '=' is written as it is, as the
+// platform does: its line reads back as the key before the '='.
 bool writeprivateprofilestring(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& path);
 
@@ -91,8 +92,9 @@ class ProfileFile {
                     const std::string& defaultValue) const;
 
     // Stores the entry in memory. Fails, changing nothing, for an entry the format cannot
-    // store (see writeprivateprofilestring). A store that gives an entry the bytes it already
-    // has in the reading is no change.
+    // store (see writeprivateprofilestring), and for a key that holds an '=', which would not
+    // read back as itself. A store that gives an entry the bytes it already has in the reading
+    // is no change.
     Status set(const std::string& section, const std::string& key, const std::string& value);
 
     // When stores changed entries: locks the file (the file a symbolic link names; a missing
@@ -104,6 +106,11 @@ class ProfileFile {
     Status save();
 
   private:
+    friend bool writeprivateprofilestring(const std::string&, const std::string&,
+                                          const std::string&, const std::string&);
+    Status store(const std::string& section, const std::string& key, const std::string& value,
+                 bool keyMayHoldEquals);
+
     struct Reading;
     struct Edit {
         std::string section;  // as stored: leading blanks removed

@@ -266,6 +266,22 @@ TEST(PrivateProfile, KeysThatWouldReadAsSectionHeadersAreRefused) {
     EXPECT_EQ(getprivateprofilestring("b", "x", "none", 255, path), "1");
 }
 
+// Found by fuzzing: a key "x=y" is written as the line "x=y=v" (as the platform does), which
+// reads back as key x; in a run of stores the entry could thus never be found again. The run
+// refuses such a key; the single write keeps the platform's behaviour.
+TEST(PrivateProfile, ARunOfStoresRefusesAKeyHoldingAnEqualsSign) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path() + "settings.ini";
+    test::writefile(path, "[a]\r\nx=1\r\n");
+    ProfileFile file(path);
+    EXPECT_FALSE(file.set("a", "x=y", "v"));
+    EXPECT_TRUE(file.set("a", "k", "y=v")) << "'=' in a value is fine";
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(test::readfile(path), "[a]\r\nx=1\r\nk=y=v\r\n");
+    EXPECT_TRUE(writeprivateprofilestring("a", "x=y", "v", path));
+    EXPECT_EQ(test::readfile(path), "[a]\r\nx=1\r\nk=y=v\r\nx=y=v\r\n");
+}
+
 // A settings file that exists but cannot be read is left alone rather than replaced by a file
 // holding only the new entry.
 TEST(PrivateProfile, UnreadableFileIsNotOverwritten) {
