@@ -8,13 +8,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
 #include <filesystem>
 #include <memory>
 #include <sstream>
 
 #include "io/filelock.h"
 #include "io/files.h"
-#include "support/jsonvalue.h"
 #include "support/otherlock.h"
 #include "support/scratch.h"
 #include "updates/viewer.h"
@@ -46,23 +51,29 @@ std::vector<std::string> splitlines(const std::string& text) {
     return out;
 }
 
-test::JsonValue parsejson(const std::string& text) {
-    std::string error;
-    std::optional<test::JsonValue> value = test::JsonValue::parse(text, error);
-    EXPECT_TRUE(value.has_value()) << error << "\n" << text;
-    return value.value_or(test::JsonValue());
+// The document depthpost-cli printed, read with Qt's JSON reader.
+QJsonObject parsejson(const std::string& text) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
+                                                     << text;
+    return document.object();
 }
 
-std::vector<std::string> strings(const test::JsonValue& array) {
+// A JSON string of the game's or the system's bytes: one character (U+0000..U+00FF) per byte.
+std::string bytes(const QJsonValue& value) {
+    return value.toString().toLatin1().toStdString();
+}
+
+std::vector<std::string> strings(const QJsonValue& array) {
     std::vector<std::string> out;
-    for (const test::JsonValue& item : array.array()) out.push_back(item.string());
+    for (const QJsonValue item : array.toArray()) out.push_back(bytes(item));
     return out;
 }
 
-std::vector<int> numbers(const test::JsonValue& array) {
+std::vector<int> numbers(const QJsonValue& array) {
     std::vector<int> out;
-    for (const test::JsonValue& item : array.array())
-        out.push_back(static_cast<int>(item.number()));
+    for (const QJsonValue item : array.toArray()) out.push_back(item.toInt());
     return out;
 }
 
@@ -398,20 +409,20 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
         const CliRun json = run({"apply", commish, "--in", mail, "--dry-run", "--json"});
         EXPECT_EQ(json.code, 0);
         EXPECT_EQ(json.err, dryLine);
-        const test::JsonValue document = parsejson(json.out);
-        ASSERT_EQ(document["files"].array().size(), 1u);
-        const test::JsonValue& file = document["files"].array()[0];
-        EXPECT_EQ(file["outcome"].string(), "refused");
+        const QJsonObject document = parsejson(json.out);
+        ASSERT_EQ(document["files"].toArray().size(), 1);
+        const QJsonValue file = document["files"].toArray()[0];
+        EXPECT_EQ(bytes(file["outcome"]), "refused");
         EXPECT_EQ(strings(file["reasons"]), lines);
         if (c.madeWithKey) {
-            EXPECT_EQ(file["madeWithKey"].number(), *c.madeWithKey);
+            EXPECT_EQ(file["madeWithKey"].toInt(), *c.madeWithKey);
         } else {
-            EXPECT_TRUE(file["madeWithKey"].isnull());
+            EXPECT_TRUE(file["madeWithKey"].isNull());
         }
         if (c.belongsToTeam) {
-            EXPECT_EQ(file["belongsToTeam"].number(), *c.belongsToTeam);
+            EXPECT_EQ(file["belongsToTeam"].toInt(), *c.belongsToTeam);
         } else {
-            EXPECT_TRUE(file["belongsToTeam"].isnull());
+            EXPECT_TRUE(file["belongsToTeam"].isNull());
         }
         if (!c.madeWithKey && !c.belongsToTeam && c.why.back() != again) {
             EXPECT_EQ(numbers(file["missing"]), c.missing);
@@ -456,59 +467,59 @@ TEST_F(CliTest, JsonTellsEveryFileWithAndWithoutDryRun) {
                                   "e\\u0001"),
                   std::string::npos)
             << result.out;
-        const test::JsonValue document = parsejson(result.out);
-        EXPECT_EQ(document["leagueFile"].string(), commish);
-        EXPECT_EQ(document["dryRun"].boolean(), c.dry);
+        const QJsonObject document = parsejson(result.out);
+        EXPECT_EQ(bytes(document["leagueFile"]), commish);
+        EXPECT_EQ(document["dryRun"].toBool(), c.dry);
         if (c.dry) {
-            EXPECT_TRUE(document["backups"].isnull());
+            EXPECT_TRUE(document["backups"].isNull());
             EXPECT_FALSE(fileexists(backups));
             EXPECT_TRUE(readfile(commish) == commishLeague);
         } else {
-            EXPECT_EQ(document["backups"]["league"].string(), backups + "spring.tbf1");
-            EXPECT_EQ(document["backups"]["player"].string(), backups + "spring.tbf2");
+            EXPECT_EQ(bytes(document["backups"]["league"]), backups + "spring.tbf1");
+            EXPECT_EQ(bytes(document["backups"]["player"]), backups + "spring.tbf2");
             EXPECT_TRUE(readfile(backups + "spring.tbf1") == commishLeague);
             EXPECT_TRUE(readfile(commish) == readfile(owner));
         }
-        const std::vector<test::JsonValue>& files = document["files"].array();
-        ASSERT_EQ(files.size(), 3u);
+        const QJsonArray files = document["files"].toArray();
+        ASSERT_EQ(files.size(), 3);
 
-        const test::JsonValue& applied = files[0];
-        EXPECT_EQ(applied["file"].string(), "spring.D02");
-        EXPECT_EQ(applied["team"].number(), 2);
-        EXPECT_EQ(applied["teamName"].string(), "Team 2");
-        EXPECT_EQ(applied["outcome"].string(), "applied");
+        const QJsonValue applied = files[0];
+        EXPECT_EQ(bytes(applied["file"]), "spring.D02");
+        EXPECT_EQ(applied["team"].toInt(), 2);
+        EXPECT_EQ(bytes(applied["teamName"]), "Team 2");
+        EXPECT_EQ(bytes(applied["outcome"]), "applied");
         EXPECT_EQ(strings(applied["reasons"]),
                   std::vector<std::string>{"Team 2 succesfully updated!"});
-        EXPECT_TRUE(applied["missing"].array().empty());
-        EXPECT_TRUE(applied["madeWithKey"].isnull());
-        const std::vector<test::JsonValue>& changes = applied["changes"].array();
-        ASSERT_EQ(changes.size(), 2u);
-        EXPECT_EQ(changes[0]["slot"].number(), 3);
-        EXPECT_EQ(changes[0]["kind"].string(), "jersey");
-        EXPECT_EQ(changes[0]["from"].number(), 3);
-        EXPECT_EQ(changes[0]["to"].number(), 88);
-        EXPECT_EQ(changes[1]["slot"].number(), 5);
-        EXPECT_EQ(changes[1]["kind"].string(), "name");
-        EXPECT_EQ(changes[1]["player"].number(), 144);
-        EXPECT_EQ(changes[1]["from"].string(), "Last2_5, First2_5");
-        EXPECT_EQ(changes[1]["to"].string(),
+        EXPECT_TRUE(applied["missing"].toArray().isEmpty());
+        EXPECT_TRUE(applied["madeWithKey"].isNull());
+        const QJsonArray changes = applied["changes"].toArray();
+        ASSERT_EQ(changes.size(), 2);
+        EXPECT_EQ(changes[0]["slot"].toInt(), 3);
+        EXPECT_EQ(bytes(changes[0]["kind"]), "jersey");
+        EXPECT_EQ(changes[0]["from"].toInt(), 3);
+        EXPECT_EQ(changes[0]["to"].toInt(), 88);
+        EXPECT_EQ(changes[1]["slot"].toInt(), 5);
+        EXPECT_EQ(bytes(changes[1]["kind"]), "name");
+        EXPECT_EQ(changes[1]["player"].toInt(), 144);
+        EXPECT_EQ(bytes(changes[1]["from"]), "Last2_5, First2_5");
+        EXPECT_EQ(bytes(changes[1]["to"]),
                   "Ren\xe9"
                   "e\x01, First2_5");
 
-        const test::JsonValue& refused = files[1];
-        EXPECT_EQ(refused["file"].string(), "spring.D03");
-        EXPECT_EQ(refused["outcome"].string(), "refused");
+        const QJsonValue refused = files[1];
+        EXPECT_EQ(bytes(refused["file"]), "spring.D03");
+        EXPECT_EQ(bytes(refused["outcome"]), "refused");
         EXPECT_EQ(strings(refused["reasons"]),
                   (std::vector<std::string>{"Team 3 depthpost file does not appear to be valid!",
                                             "Team 3 was not updated!"}));
-        EXPECT_TRUE(refused["changes"].array().empty());
+        EXPECT_TRUE(refused["changes"].toArray().isEmpty());
 
-        const test::JsonValue& skipped = files[2];
-        EXPECT_EQ(skipped["file"].string(), "spring.D09");
-        EXPECT_EQ(skipped["team"].number(), 9);
-        EXPECT_TRUE(skipped["teamName"].isnull());
-        EXPECT_EQ(skipped["outcome"].string(), "skipped");
-        EXPECT_TRUE(skipped["reasons"].array().empty());
+        const QJsonValue skipped = files[2];
+        EXPECT_EQ(bytes(skipped["file"]), "spring.D09");
+        EXPECT_EQ(skipped["team"].toInt(), 9);
+        EXPECT_TRUE(skipped["teamName"].isNull());
+        EXPECT_EQ(bytes(skipped["outcome"]), "skipped");
+        EXPECT_TRUE(skipped["reasons"].toArray().isEmpty());
 
         test::writefile(commish, commishLeague);
         test::writefile(playerfile(commish), commishPlayers);

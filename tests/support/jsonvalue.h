@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A small JSON reader for test data files and depthpost-cli's JSON. Strings are read as bytes:
-// every \uXXXX escape and every character (UTF-8) must lie in U+0000..U+00FF and becomes the
-// one byte of that value, so that raw bytes written as one JSON character per byte (Latin-1)
-// come back unchanged. Anything else
-// makes the parse fail with a message, never throw.
+// A small JSON reader for the test data files (tests/data) of the core's tests, which build
+// and run without Qt (the tests of depthpost-cli and the windows read JSON with Qt's reader).
+// Strings are read as bytes: every \uXXXX escape and every character (UTF-8) must lie in
+// U+0000..U+00FF and becomes the one byte of that value, so that raw bytes written as one JSON
+// character per byte (Latin-1) come back unchanged. Anything else makes the parse fail with a
+// message, never throw.
 #pragma once
 
 #include <cstddef>
