@@ -548,17 +548,28 @@ Status InPlaceFile::readall(std::string& bytes) {
     return Status::ok();
 }
 
-Status InPlaceFile::checkunchanged() const {
-    if (fd_ < 0) return Status::error(path_ + ": the file is not open");
-    struct stat held {};
+namespace {
+
+// Ok when path still names the file open as fd (held gets its state); else the error says that
+// another program put a new file in its place (when: "since it was read", "while it was
+// written").
+Status samefileatpath(int fd, const std::string& path, const char* when, struct stat& held) {
+    if (fd < 0) return Status::error(path + ": the file is not open");
     struct stat named {};
-    if (::fstat(fd_, &held) != 0) return failure(path_, "cannot read", errno);
-    if (::stat(path_.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+    if (::fstat(fd, &held) != 0) return failure(path, "cannot read", errno);
+    if (::stat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
         held.st_ino != named.st_ino) {
-        return Status::error(path_ +
-                             ": another program has put a new file in its place since it was "
-                             "read (the game saving the league?)");
+        return Status::error(path + ": another program has put a new file in its place " + when +
+                             " (the game saving the league?)");
     }
+    return Status::ok();
+}
+
+}  // namespace
+
+Status InPlaceFile::checkunchanged() const {
+    struct stat held {};
+    if (Status same = samefileatpath(fd_, path_, "since it was read", held); !same) return same;
     if (readStamp_.known() && !(stampof(held) == readStamp_)) {
         return Status::error(path_ +
                              ": another program has written the file since it was read (the "
@@ -568,17 +579,8 @@ Status InPlaceFile::checkunchanged() const {
 }
 
 Status InPlaceFile::checkstillatpath() const {
-    if (fd_ < 0) return Status::error(path_ + ": the file is not open");
     struct stat held {};
-    struct stat named {};
-    if (::fstat(fd_, &held) != 0) return failure(path_, "cannot read", errno);
-    if (::stat(path_.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
-        held.st_ino != named.st_ino) {
-        return Status::error(path_ +
-                             ": another program has put a new file in its place while it was "
-                             "written (the game saving the league?)");
-    }
-    return Status::ok();
+    return samefileatpath(fd_, path_, "while it was written", held);
 }
 
 Status InPlaceFile::write(std::int64_t position, std::string_view bytes) {

@@ -203,26 +203,25 @@ class CutOff : public test::LeagueFixture {
     std::string doneRecord;
 };
 
+// The commands a commissioner would plausibly run after a cut-off one.
+constexpr std::pair<Next, const char*> kNexts[] = {
+    {Next::undo, "then undo"},
+    {Next::applySame, "then the same run again"},
+    {Next::applyEmpty, "then a run with no files"},
+    {Next::windowUpdate, "then the window's open and F12"},
+    {Next::windowUndo, "then the window's open and Undo"},
+};
+
 TEST_F(CutOff, AnUpdateRunCutOffAnywhereThenTheNextCommandLeavesAWholeLeague) {
-    const std::pair<Next, const char*> nexts[] = {
-        {Next::undo, "run cut off, then undo"},
-        {Next::applySame, "run cut off, then the same run again"},
-        {Next::applyEmpty, "run cut off, then a run with no files"},
-        {Next::windowUpdate, "run cut off, then the window's open and F12"},
-        {Next::windowUndo, "run cut off, then the window's open and Undo"},
-    };
-    for (const auto& [next, name] : nexts) sweep(false, next, name);
+    for (const auto& [next, name] : kNexts) {
+        sweep(false, next, (std::string("run cut off, ") + name).c_str());
+    }
 }
 
 TEST_F(CutOff, AnUndoCutOffAnywhereThenTheNextCommandLeavesAWholeLeague) {
-    const std::pair<Next, const char*> nexts[] = {
-        {Next::undo, "undo cut off, then undo"},
-        {Next::applySame, "undo cut off, then the run again"},
-        {Next::applyEmpty, "undo cut off, then a run with no files"},
-        {Next::windowUpdate, "undo cut off, then the window's open and F12"},
-        {Next::windowUndo, "undo cut off, then the window's open and Undo"},
-    };
-    for (const auto& [next, name] : nexts) sweep(true, next, name);
+    for (const auto& [next, name] : kNexts) {
+        sweep(true, next, (std::string("undo cut off, ") + name).c_str());
+    }
 }
 
 // The game left the league file empty after an update run: the window cannot open it, but its
