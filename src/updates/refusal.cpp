@@ -54,7 +54,8 @@ Refusal explainrefusal(const LeagueModel& league, int t, std::string_view fileBy
     Refusal refusal;
     const int teams = declaredteamcount(league);
     std::array<Ids, kMaxTeams + 1> rosters{};
-    for (int u = 1; u <= teams; ++u) rosters[static_cast<std::size_t>(u)] = sortedrosterids(league, u);
+    for (int u = 1; u <= teams; ++u)
+        rosters[static_cast<std::size_t>(u)] = sortedrosterids(league, u);
     const Ids& roster = rosters[static_cast<std::size_t>(t)];
 
     const int ownStart = scramblekey(t, league.team(t).keyByte);
@@ -139,9 +140,13 @@ std::vector<std::string> refusallines(const Refusal& refusal, const LeagueModel&
                            trimmedteamname(league.team(u)) + " (team " + std::to_string(u) +
                            ", whose file is " + updatefilename(league.leagueName, u) + ")";
         if (refusal.madeWithKey) {
-            line += ", read with key byte " + std::to_string(*refusal.madeWithKey) +
-                    " where this league's is " + std::to_string(league.team(u).keyByte) +
-                    ": the owner picked the wrong team in another copy of the league.";
+            // Plain words first; the key numbers only for whoever wants to look deeper.
+            line +=
+                ": the owner picked the wrong team in another copy of the league, an older "
+                "or newer download of it (read with key byte " +
+                std::to_string(*refusal.madeWithKey) +
+                "; this league's key byte for that team is " +
+                std::to_string(league.team(u).keyByte) + ").";
             lines.push_back(line);
             lines.push_back(again);
         } else {
@@ -151,10 +156,10 @@ std::vector<std::string> refusallines(const Refusal& refusal, const LeagueModel&
     }
     if (refusal.madeWithKey) {
         lines.push_back(
-            "  The file was made from another copy of the league: it holds exactly the team's "
-            "players read with key byte " +
-            std::to_string(*refusal.madeWithKey) + ", but this league's key byte for the team is " +
-            std::to_string(league.team(t).keyByte) + ".");
+            "  The file was made from another copy of the league (an older or newer download of "
+            "it): it holds exactly the team's players (read with key byte " +
+            std::to_string(*refusal.madeWithKey) + "; this league's key byte for the team is " +
+            std::to_string(league.team(t).keyByte) + ").");
         lines.push_back(again);
         return lines;
     }

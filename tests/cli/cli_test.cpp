@@ -348,8 +348,9 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
          [](test::TestLeague& copy) { copy.teams[1].key = 99; },
          2,
          2,
-         {"  The file was made from another copy of the league: it holds exactly the team's "
-          "players read with key byte 99, but this league's key byte for the team is 85.",
+         {"  The file was made from another copy of the league (an older or newer download of it): "
+          "it holds exactly the team's players (read with key byte 99; this league's key byte "
+          "for the team is 85).",
           again},
          99,
          std::nullopt,

@@ -130,9 +130,9 @@ TEST_F(ApplyTest, VerificationComparesTheSortedIds) {
          differand({"  In the file, not on the team's roster: player 4000 (not in the player "
                     "file)"})},
         {"taken from a league with another key", Change::otherKey, true,
-         differand({"  The file was made from another copy of the league: it holds exactly the "
-                    "team's players read with key byte 86, but this league's key byte for the "
-                    "team is 85.",
+         differand({"  The file was made from another copy of the league (an older or newer "
+                    "download of it): it holds exactly the team's players (read with key byte "
+                    "86; this league's key byte for the team is 85).",
                     "  The owner should make the file again from the current league."})},
         {"replaced, verification off", Change::replaceOne, false, applied},
         {"other key, verification off", Change::otherKey, false, applied},

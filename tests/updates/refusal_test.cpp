@@ -84,8 +84,9 @@ TEST_F(RefusalTest, SaysWhichPlayersDifferOrWhereTheFileComesFrom) {
          0,
          99,
          false,
-         {"  The file was made from another copy of the league: it holds exactly the team's "
-          "players read with key byte 99, but this league's key byte for the team is 85.",
+         {"  The file was made from another copy of the league (an older or newer download of it): "
+          "it holds exactly the team's players (read with key byte 99; this league's key byte "
+          "for the team is 85).",
           again}},
         {"team 3's file renamed to team 2's",
          2,
@@ -105,9 +106,9 @@ TEST_F(RefusalTest, SaysWhichPlayersDifferOrWhereTheFileComesFrom) {
          3,
          5,
          false,
-         {"  The file holds exactly the players of Team 3 (team 3, whose file is spring.D03), "
-          "read with key byte 5 where this league's is 122: the owner picked the wrong team in "
-          "another copy of the league.",
+         {"  The file holds exactly the players of Team 3 (team 3, whose file is spring.D03): "
+          "the owner picked the wrong team in another copy of the league, an older or newer "
+          "download of it (read with key byte 5; this league's key byte for that team is 122).",
           again}},
         {"another league: no team's players under any key",
          2,
