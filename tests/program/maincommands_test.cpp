@@ -151,5 +151,36 @@ TEST(MainCommandsFolders, APortableCopyKeepsTheProgramsFolderForANewLeague) {
     EXPECT_EQ(view.outputFolder, scratch.path());
 }
 
+// The way out of "the league files have changed since they were opened": choosing the open
+// league again reads it again when its files changed, and only then.
+TEST(MainCommandsOpen, TheOpenLeagueChosenAgainIsReadAgainWhenItsFilesChanged) {
+    test::ScratchFolder scratch;
+    test::TestLeague league = test::standardleague(3, 4, 20);
+    const std::string path = league.write(scratch.path(), "spring");
+    ProgramState state;
+    test::RecordingReporter reporter;
+    Settings settings(scratch.file("depthpost.ini"), reporter);
+    RecordingView view;
+    MainCommands commands(state, settings, reporter, view,
+                          ProgramPlaces{scratch.path(), settings.path(), scratch.file("data/")});
+    commands.startup();
+    ASSERT_EQ(commands.openleague(path), OpenOutcome::loaded);
+    EXPECT_EQ(commands.openleague(path), OpenOutcome::alreadyOpen) << "unchanged files";
+
+    league.title = "After The Game Saved";
+    league.write(scratch.path(), "spring");
+    reporter.clear();
+    commands.updaterosters();
+    ASSERT_FALSE(reporter.boxes.empty());
+    EXPECT_NE(reporter.boxes.front().find("open the league again (File > Open League File)"),
+              std::string::npos)
+        << reporter.boxes.front();
+    EXPECT_EQ(commands.openleague(path), OpenOutcome::loaded);
+    EXPECT_EQ(state.league.leagueTitle.rfind("After The Game Saved", 0), 0u);
+    reporter.clear();
+    commands.updaterosters();
+    EXPECT_TRUE(reporter.boxes.empty()) << ::testing::PrintToString(reporter.boxes);
+}
+
 }  // namespace
 }  // namespace dp
