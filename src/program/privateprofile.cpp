@@ -255,7 +255,7 @@ class SectionIndex {
   public:
     bool found = false;
 
-    // Starts the index of the section whose header line ends at bodyBegin.
+    // Starts the index of the section whose header is the line header.
     void start(std::string_view text, const Line& header) {
         text_ = text;
         found = true;
