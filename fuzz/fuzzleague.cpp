@@ -58,14 +58,6 @@ std::array<std::uint8_t, 256> substitution(int variant) {
     return table;
 }
 
-// The fixed leagues hold ids the player file lacks on purpose, so opening one shows the box of
-// skipped parts; only the outcome tells whether the league loaded.
-class QuietReporter : public Reporter {
-  public:
-    void addline(const std::string&) override {}
-    void messagebox(const std::string&, const std::string&, BoxIcon) override {}
-};
-
 const char* const kFirstNames[] = {"Ray", "Tony", "Kyle", "Jay", "Zed", "Max", "Al"};
 const char* const kLastNames[] = {"Young", "Lee", "Mayweather", "Smith", "Yz", "Brown"};
 
@@ -145,7 +137,9 @@ void loadleague(const LeagueFiles& files, const std::string& folder, ProgramStat
         !io::writewholefile(base + ".pyr", files.player)) {
         std::abort();
     }
-    QuietReporter reporter;
+    // The fixed leagues hold ids the player file lacks on purpose, so opening one shows the box
+    // of skipped parts; only the outcome tells whether the league loaded.
+    NullReporter reporter;
     if (openleague(base + ".lge", state, folder + "backup/", reporter) != OpenOutcome::loaded) {
         std::abort();
     }

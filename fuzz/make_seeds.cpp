@@ -38,12 +38,6 @@ bool write(const std::string& path, const std::string& bytes) {
     return static_cast<bool>(status);
 }
 
-class QuietReporter : public dp::Reporter {
-  public:
-    void addline(const std::string&) override {}
-    void messagebox(const std::string&, const std::string&, dp::BoxIcon) override {}
-};
-
 // The update files of teams 1 to 4 that the owner of each team makes from his copy of the
 // fuzzers' league (fuzzleague.h), as makeupdatefile writes them; [0] is unused.
 std::vector<std::string> ownerfiles(int variant) {
@@ -51,7 +45,7 @@ std::vector<std::string> ownerfiles(int variant) {
     dp::ProgramState state;
     dp::fuzz::loadleague(dp::fuzz::buildleague(variant, true), folder, state);
     state.outputFolder = folder;
-    QuietReporter reporter;
+    dp::NullReporter reporter;
     std::vector<std::string> files(5);
     for (int t = 1; t <= 4; ++t) {
         const dp::CreateResult created = dp::makeupdatefile(state, t, reporter);

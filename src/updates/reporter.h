@@ -23,6 +23,14 @@ class Reporter {
     virtual void messagebox(const std::string& title, const std::string& text, BoxIcon icon) = 0;
 };
 
+// Tells nothing: for a caller that learns the outcome from the returned value alone (tests,
+// fuzzers, benchmarks, a league opened only to be measured).
+class NullReporter final : public Reporter {
+  public:
+    void addline(const std::string&) override {}
+    void messagebox(const std::string&, const std::string&, BoxIcon) override {}
+};
+
 // Keeps the lines apart, in lines, and passes the boxes on to another reporter: for a run whose
 // lines go elsewhere than the message list (a preview window, a JSON document).
 class LinesApartReporter : public Reporter {

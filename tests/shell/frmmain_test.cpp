@@ -143,7 +143,7 @@ std::string writeupdatefile(const std::string& leaguePath, int t, const std::str
         return {};
     }
     owner.outputFolder = folder;
-    test::SilentReporter reporter;
+    NullReporter reporter;
     const CreateResult made = makeupdatefile(owner, t, reporter);
     if (!made.status) return {};
     const std::uint8_t key = owner.league.team(t).keyByte;

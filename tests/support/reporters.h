@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reporters for tests: one that records what a procedure tells the user, one that tells nothing.
+// A reporter for tests that records what a procedure tells the user (NullReporter, in
+// updates/reporter.h, tells nothing).
 #pragma once
 
 #include <string>
@@ -25,12 +26,6 @@ class RecordingReporter : public Reporter {
     std::vector<std::string> lines;
     std::vector<std::string> boxes;  // "TITLE: TEXT"
     std::vector<BoxIcon> icons;      // each box's icon
-};
-
-class SilentReporter : public Reporter {
-  public:
-    void addline(const std::string&) override {}
-    void messagebox(const std::string&, const std::string&, BoxIcon) override {}
 };
 
 }  // namespace dp::test
