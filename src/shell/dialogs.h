@@ -21,7 +21,13 @@ class Dialogs {
     virtual int exec(QDialog& dialog) = 0;
 };
 
-// Runs each dialog with its own event loop until the user closes it.
+// Makes dialog a dialog on any window manager: a dialog window with a title and no minimize or
+// maximize button (its close button kept when it has one), which undoes being minimized (some
+// window managers iconify the whole program with it) and brings its parent window back too.
+void keepasdialog(QDialog& dialog);
+
+// Runs each dialog, kept as a dialog (keepasdialog), with its own event loop until the user
+// closes it.
 class ModalDialogs final : public Dialogs {
   public:
     int exec(QDialog& dialog) override;

@@ -287,7 +287,11 @@ void FrmMain::openleague(const QString& path) {
 }
 
 void FrmMain::openchosenleague(const std::string& path) {
-    if (commands_.openleague(path) == OpenOutcome::loaded) combo1_->setFocus();
+    if (commands_.openleague(path) == OpenOutcome::loaded) {
+        // With its focus ring, as if reached by the keyboard: the list is where to go on.
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        combo1_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void FrmMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -400,7 +404,7 @@ bool FrmMain::waitforlock(const std::string& leaguePath, std::chrono::millisecon
         lockWait_ = new QProgressDialog(this);
         lockWait_->setObjectName(u"dlgLockWait"_s);
         lockWait_->setWindowTitle(u"DepthPost"_s);
-        lockWait_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        keepasdialog(*lockWait_);
         lockWait_->setCancelButtonText(u"Stop Waiting"_s);
         lockWait_->setRange(0, 0);  // no end known: a busy bar
         lockWait_->setAutoClose(false);

@@ -16,6 +16,8 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -204,6 +206,11 @@ void DesktopTest::openingAFileAsTheArgumentDoesOpenLeagueFile() {
     auto* combo = w.find<QComboBox>("Combo1");
     QCOMPARE(combo->currentIndex(), 2);
     QCOMPARE(QApplication::focusWidget(), combo);
+    // Drawn with its focus ring, as the style draws it after a focus change by the keyboard.
+    QStyleOption drawn;
+    drawn.initFrom(combo);
+    QVERIFY(drawn.state & QStyle::State_HasFocus);
+    QVERIFY(drawn.state & QStyle::State_KeyboardFocusChange);
     QCOMPARE(io::withslash(io::currentfolder()), w.scratch.path());
 
     // A file that is no league: the same "Error" box as the dialog's, the league stays.

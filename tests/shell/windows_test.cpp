@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -15,7 +17,10 @@
 #include <string>
 
 #include "program/folderchooser.h"
+#include "shell/dialogs.h"
 #include "shell/frmabout.h"
+#include "shell/frmpreviewupdate.h"
+#include "shell/frmviewupdate.h"
 #include "shell/newdirfrm.h"
 #include "support/scratch.h"
 #include "windowtesting.h"
@@ -70,6 +75,7 @@ class WindowsTest : public QObject {
     void chooserOpensCentredOnTheScreen();
     void chooserShowsWhereItIsTenFoldersDown();
     void aboutBoxShowsTheProgram();
+    void everyDialogStaysADialog();
     void systemInfoStartsAToolOrSaysItCannot_data();
     void systemInfoStartsAToolOrSaysItCannot();
 };
@@ -260,6 +266,42 @@ void WindowsTest::chooserReturnsTheOpenFolder() {
         QCOMPARE(dialogs.boxes[0].title, QStringLiteral("DepthPost"));
         QVERIFY(dialogs.boxes[0].text.contains(qs(place.path(secondDrive))));
         QCOMPARE(drive1->currentIndex(), 0);  // the drive list went back as well
+    }
+}
+
+// Every modal window, as the program runs it: a dialog window without minimize or maximize
+// buttons (a message box keeps its close button), and minimizing it (a window manager may
+// offer it anyway) brings it and the main window back at once.
+void WindowsTest::everyDialogStaysADialog() {
+    ScriptedDialogs dialogs;
+    QMainWindow main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("DepthPost"), QStringLiteral("text"),
+                    QMessageBox::Ok, &main);
+    FrmViewUpdate viewer({"a line"}, &main);
+    FrmPreviewUpdate preview({"a line"}, &main);
+    FrmAbout about(dialogs, &main);
+    NewDirFrm chooser(dialogs, FolderMode::source, DriveFolders{}, &main, {"/"});
+    for (QDialog* dialog :
+         std::initializer_list<QDialog*>{&box, &viewer, &preview, &about, &chooser}) {
+        const QByteArray name = dialog->metaObject()->className();
+        const bool closable = dialog == &box || (dialog->windowFlags() & Qt::WindowCloseButtonHint);
+        keepasdialog(*dialog);
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(bool(flags & Qt::WindowCloseButtonHint), closable);
+
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        main.setWindowState(Qt::WindowMinimized);
+        dialog->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY2(!dialog->isMinimized(), name.constData());
+        QVERIFY2(!main.isMinimized(), name.constData());
+        dialog->hide();
     }
 }
 
