@@ -26,20 +26,33 @@ void BM_PlainReadOfBothFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainReadOfBothFiles)->Unit(benchmark::kMicrosecond);
 
-void BM_ReadLeagueFile(benchmark::State& state) {
+// readleaguefile with reads, into one model for the whole run, as the window program keeps one.
+void readleague(benchmark::State& state, dp::OpenReads reads) {
     const auto& league = dp::bench::benchleague();
-    // One model for the whole run, as the window program keeps one.
     auto model = std::make_unique<dp::LeagueModel>();
     dp::PlayerCodeTable codes;
     for (auto _ : state) {
         model->leagueFilePath.clear();  // so that the same file is read again
-        dp::OpenResult result = dp::readleaguefile(league.leaguePath, *model, codes);
+        dp::OpenResult result =
+            dp::readleaguefile(league.leaguePath, *model, codes, dp::WhenOpen::keep, reads);
         if (result.outcome != dp::OpenOutcome::loaded || model->teamList.size() != 30) {
             state.SkipWithError("league not loaded");
         }
         benchmark::DoNotOptimize(model.get());
     }
 }
+
+// As the window opens a league: both files whole, with their prints.
+void BM_ReadLeagueFile(benchmark::State& state) {
+    readleague(state, dp::OpenReads::wholeFiles);
+}
 BENCHMARK(BM_ReadLeagueFile)->Unit(benchmark::kMicrosecond);
+
+// As depthpost-cli's reading commands open it: no prints, the player file up to the last
+// roster player's record.
+void BM_ReadLeagueFileForReading(benchmark::State& state) {
+    readleague(state, dp::OpenReads::rostersOnly);
+}
+BENCHMARK(BM_ReadLeagueFileForReading)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,11 +11,14 @@ int commandcreate(CommandContext& context) {
     static constexpr const char* usage = "depthpost-cli create LEAGUE --team N [--out DIR]";
     QCommandLineParser parser;
     LeagueCommand command;
-    if (auto stop = parseleaguecommand(parser, context, usage, kTeam | kOutFolder, command)) {
+    if (auto stop =
+            parseleaguecommand(parser, context, usage, kTeam | kOutFolder | kReadOnce, command)) {
         return *stop;
     }
     CliReporter reporter(context.out, context.err);
-    return makeupdatefile(command.state, command.team, reporter).status ? kDone : kFileError;
+    return makeupdatefile(command.state, command.team, reporter, command.leagueBytes).status
+               ? kDone
+               : kFileError;
 }
 
 }  // namespace dp::cli

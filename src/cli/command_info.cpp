@@ -91,7 +91,8 @@ int commandinfo(CommandContext& context) {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print one JSON object.")});
     LeagueCommand command;
-    if (auto stop = parseleaguecommand(parser, context, usage, kInFolder | kScanInput, command)) {
+    if (auto stop = parseleaguecommand(parser, context, usage, kInFolder | kScanInput | kReadOnce,
+                                       command)) {
         return *stop;
     }
     ProgramState& state = command.state;

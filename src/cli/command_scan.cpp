@@ -10,7 +10,8 @@ int commandscan(CommandContext& context) {
     static constexpr const char* usage = "depthpost-cli scan LEAGUE [--in DIR]";
     QCommandLineParser parser;
     LeagueCommand command;
-    if (auto stop = parseleaguecommand(parser, context, usage, kInFolder | kScanInput, command)) {
+    if (auto stop = parseleaguecommand(parser, context, usage, kInFolder | kScanInput | kReadOnce,
+                                       command)) {
         return *stop;
     }
     ProgramState& state = command.state;

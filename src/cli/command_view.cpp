@@ -11,7 +11,8 @@ int commandview(CommandContext& context) {
     static constexpr const char* usage = "depthpost-cli view LEAGUE --team N [--in DIR]";
     QCommandLineParser parser;
     LeagueCommand command;
-    if (auto stop = parseleaguecommand(parser, context, usage, kTeam | kInFolder, command)) {
+    if (auto stop =
+            parseleaguecommand(parser, context, usage, kTeam | kInFolder | kReadOnce, command)) {
         return *stop;
     }
     CliReporter reporter(context.out, context.err);

@@ -51,17 +51,20 @@ std::optional<int> integeroption(const QCommandLineParser& parser, const QString
 namespace {
 
 // Opens the league at path into state through the same procedure the window uses, with the
-// backups in backupFolder; its boxes go to err as "TITLE: TEXT". An empty path is a usage
+// backups in backupFolder; its boxes go to err as "TITLE: TEXT". once: read for this command
+// alone (see kReadOnce). An empty path is a usage
 // error. Returns an exit code to stop with (2 for a rejected file, 1 for a file that cannot be
 // read), or nothing when the league is loaded.
-std::optional<int> openleague(const std::string& path, ProgramState& state,
-                              const std::string& backupFolder, CommandContext& context) {
+std::optional<int> openleague(const std::string& path, LeagueCommand& command,
+                              const std::string& backupFolder, bool once, CommandContext& context) {
     if (path.empty()) {
         context.err << "depthpost-cli: no league file given\n";
         return kUsage;
     }
     CliReporter reporter(context.out, context.err);
-    switch (dp::openleague(path, state, backupFolder, reporter)) {
+    switch (dp::openleague(path, command.state, backupFolder, reporter, {}, WhenOpen::keep,
+                           once ? OpenReads::rostersOnly : OpenReads::wholeFiles,
+                           once ? &command.leagueBytes : nullptr)) {
         case OpenOutcome::rejected:
             return kUsage;
         case OpenOutcome::failed:
@@ -189,7 +192,8 @@ std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext
             return filefault(context, locked);
         }
     }
-    if (auto stop = openleague(leaguePath, state, backupFolder, context)) {
+    if (auto stop =
+            openleague(leaguePath, command, backupFolder, (options & kReadOnce) != 0, context)) {
         return stop;
     }
     if (options & kScanInput) {

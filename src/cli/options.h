@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "frontend/qttext.h"
 #include "io/filelock.h"
+#include "io/files.h"
 #include "io/status.h"
 #include "updates/programstate.h"
 
@@ -46,6 +47,9 @@ enum LeagueOptions : unsigned {
     // Before the league is read, what a cut-off update run or undo of it left is brought to one
     // whole state (its box on err); a league that cannot be brought to one stops the command.
     kRecoverFirst = 64,
+    // The league is read for this command alone, which writes no game file: of the player file
+    // only what the rosters name (no prints), and the league file's bytes are kept.
+    kReadOnce = 128,
 };
 
 // LEAGUE and the shared options as given, before anything is read.
@@ -65,8 +69,9 @@ std::optional<int> parseleaguepath(QCommandLineParser& parser, CommandContext& c
 // What a league command has once its arguments are parsed and its league is open.
 struct LeagueCommand {
     ProgramState state;
-    int team = 0;         // with kTeam
-    io::FileLocks locks;  // with kHoldLeague
+    int team = 0;               // with kTeam
+    io::FileLocks locks;        // with kHoldLeague
+    io::FileBytes leagueBytes;  // with kReadOnce: the league file as the open read it
 };
 
 // Adds LEAGUE and the chosen shared options to parser (which may hold the command's own

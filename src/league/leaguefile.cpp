@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "league/leaguefile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -25,7 +26,7 @@ std::string rejectedmagic(std::string_view bytes) {
 }
 
 OpenResult rejected(std::string message) {
-    return OpenResult{OpenOutcome::rejected, std::move(message), {}};
+    return OpenResult{OpenOutcome::rejected, std::move(message), {}, {}};
 }
 
 std::string position(std::int64_t offset) {
@@ -137,7 +138,7 @@ std::string withoutextension(const std::string& path) {
 }
 
 OpenResult accepted() {
-    return OpenResult{OpenOutcome::loaded, {}, {}};
+    return OpenResult{OpenOutcome::loaded, {}, {}, {}};
 }
 
 // Checks the header. Returns loaded (and fills header) when it is sound.
@@ -174,16 +175,16 @@ OpenResult decodeheader(const std::string& leagueFilePath, std::string_view byte
     return accepted();
 }
 
-// Walks the chunks of an accepted league file into model, whose league-wide fields are set.
-void decodechunks(std::string_view bytes, std::int32_t headerLength, std::string_view playerBytes,
-                  const PlayerCodeTable& codes, LeagueModel& model,
-                  std::vector<std::string>& skipped) {
+// Walks the chunks of an accepted league file from the first one after its header: calls
+// skip(offset, what) for each part it cannot use, and use(roster, offset, data) for each team
+// and roster chunk (roster tells which) that the file holds whole, data being its data bytes.
+// Stops at a chunk it cannot walk past.
+template <typename Skip, typename Use>
+void walkchunks(std::string_view bytes, std::int32_t headerLength, const LeagueProfile& profile,
+                Skip skip, Use use) {
     const std::int64_t size = static_cast<std::int64_t>(bytes.size());
-    auto skip = [&](std::int64_t offset, const std::string& what) {
-        skipped.push_back("league file position " + position(offset) + ": " + what);
-    };
     const auto teamBytes =
-        static_cast<std::size_t>(formatversion(model.profile.formatVersion).teamChunkBytes);
+        static_cast<std::size_t>(formatversion(profile.formatVersion).teamChunkBytes);
     constexpr auto chunkHead = static_cast<std::int64_t>(kChunkHeadBytes);
     std::int64_t pos = std::int64_t{headerLength} + std::int64_t{kHeaderAt};  // the chunk's offset
     while (pos < size) {
@@ -202,33 +203,15 @@ void decodechunks(std::string_view bytes, std::int32_t headerLength, std::string
             break;
         }
         const std::int64_t data = pos + chunkHead;
-        const bool roster = tag == model.profile.rosterTag;
-        const bool team = !roster && tag == model.profile.teamTag;
+        const bool roster = tag == profile.rosterTag;
+        const bool team = !roster && tag == profile.teamTag;
         if (roster || team) {
             const std::size_t needed = roster ? std::size_t{kRosterChunkBytes} : teamBytes;
-            const char* kind = roster ? "roster chunk" : "team chunk";
             if (data + static_cast<std::int64_t>(needed) > size) {
-                skip(pos, std::string("a ") + kind + " cut short by the end of the file; skipped");
+                skip(pos, std::string("a ") + (roster ? "roster chunk" : "team chunk") +
+                              " cut short by the end of the file; skipped");
             } else {
-                std::string chunk(bytes.substr(static_cast<std::size_t>(data), needed));
-                const int t = static_cast<std::uint8_t>(chunk[0]);
-                if (!isteamnumber(t)) {
-                    skip(pos, std::string("a ") + kind + " for team number " + std::to_string(t) +
-                                  ", outside 1 to 30; skipped");
-                } else if (team && model.teamList.size() >= kMaxTeams) {
-                    // The drop-down offers team numbers 1..30 only: a longer list would lead to
-                    // teams no table holds.
-                    skip(pos, "a team chunk beyond the first " + std::to_string(kMaxTeams) +
-                                  "; skipped");
-                } else if (roster) {
-                    // rosterPos: the 1-based position of the block's first byte
-                    const auto rosterPos = static_cast<std::int32_t>(
-                        data + static_cast<std::int64_t>(kRosterBlockAt) + 1);
-                    organizerosterinfo(std::move(chunk), rosterPos, model, codes, playerBytes,
-                                       skipped);
-                } else {
-                    organizeteaminfo(std::move(chunk), model);
-                }
+                use(roster, pos, bytes.substr(static_cast<std::size_t>(data), needed));
             }
         }
         const std::int64_t next = data + length;
@@ -240,12 +223,69 @@ void decodechunks(std::string_view bytes, std::int32_t headerLength, std::string
     }
 }
 
+// Decodes the chunks of an accepted league file into model, whose league-wide fields are set.
+void decodechunks(std::string_view bytes, std::int32_t headerLength, std::string_view playerBytes,
+                  const PlayerCodeTable& codes, LeagueModel& model,
+                  std::vector<std::string>& skipped) {
+    auto skip = [&](std::int64_t offset, const std::string& what) {
+        skipped.push_back("league file position " + position(offset) + ": " + what);
+    };
+    walkchunks(
+        bytes, headerLength, model.profile, skip,
+        [&](bool roster, std::int64_t pos, std::string_view data) {
+            const char* kind = roster ? "roster chunk" : "team chunk";
+            std::string chunk(data);
+            const int t = static_cast<std::uint8_t>(chunk[0]);
+            if (t < 1 || t > kMaxTeams) {
+                skip(pos, std::string("a ") + kind + " for team number " + std::to_string(t) +
+                              ", outside 1 to 30; skipped");
+            } else if (!roster && model.teamList.size() >= kMaxTeams) {
+                // The drop-down offers team numbers 1..30 only: a longer list would lead
+                // to teams no table holds.
+                skip(pos,
+                     "a team chunk beyond the first " + std::to_string(kMaxTeams) + "; skipped");
+            } else if (roster) {
+                // rosterPos: the 1-based position of the block's first byte
+                const auto rosterPos = static_cast<std::int32_t>(
+                    pos + kChunkHeadBytes + static_cast<std::int64_t>(kRosterBlockAt) + 1);
+                organizerosterinfo(std::move(chunk), rosterPos, model, codes, playerBytes, skipped);
+            } else {
+                organizeteaminfo(std::move(chunk), model);
+            }
+        });
+}
+
+// How many bytes from its start of the player file the decode of the league file reads: the
+// code table's probes and the name block of every player a roster names.
+std::int64_t playerbytesneeded(std::string_view bytes, const LeagueHeader& header) {
+    const std::uint8_t recordSize = header.profile.recordSize;
+    std::int64_t needed = minimumplayerfilesize(recordSize);
+    walkchunks(
+        bytes, header.headerLength, header.profile, [](std::int64_t, const std::string&) {},
+        [&](bool roster, std::int64_t, std::string_view data) {
+            const int t = static_cast<std::uint8_t>(data[0]);
+            if (!roster || t < 1 || t > kMaxTeams) return;
+            std::string chunk(data);
+            descramble(chunk, kRosterBlockAt, kRosterChunkBytes - 1,
+                       scramblekey(t, static_cast<std::uint8_t>(chunk[kRosterKeyAt])));
+            const std::string_view block = std::string_view(chunk).substr(kRosterBlockAt);
+            for (int s = 1; s <= kSlots; ++s) {
+                const std::int64_t namePos = playernamepos(rosterid(block, s), recordSize);
+                if (namePos != 0) {
+                    needed = std::max(needed, namePos - 1 + std::int64_t{kNameBlock});
+                }
+            }
+        });
+    return needed;
+}
+
 // Builds the code table from the player file and fills model from the two files, once the
 // header is accepted. A player file too short for its code table is refused with model and
 // codes unchanged.
 OpenResult fillmodel(const std::string& leagueFilePath, std::string_view bytes,
                      const LeagueHeader& header, const std::string& playerFilePath,
-                     std::string_view playerBytes, LeagueModel& model, PlayerCodeTable& codes) {
+                     std::string_view playerBytes, LeagueModel& model, PlayerCodeTable& codes,
+                     bool prints = true) {
     PlayerCodeTable table;
     if (Status built =
             buildcodetable(playerBytes, header.profile.recordSize, table, playerFilePath);
@@ -261,8 +301,10 @@ OpenResult fillmodel(const std::string& leagueFilePath, std::string_view bytes,
     model.leagueTitle = header.title;
     model.profile = header.profile;
     model.teamCount = header.teamCount;
-    model.leagueFilePrint = io::contentsprint(bytes);
-    model.playerFilePrint = io::contentsprint(playerBytes);
+    if (prints) {
+        model.leagueFilePrint = io::contentsprint(bytes);
+        model.playerFilePrint = io::contentsprint(playerBytes);
+    }
     OpenResult result = accepted();
     decodechunks(bytes, header.headerLength, playerBytes, codes, model, result.skipped);
     return result;
@@ -295,11 +337,11 @@ LeagueFileNames leaguefilenames(const std::string& chosenPath) {
     return {leaguefileofchoice(chosenPath), playerfilepath(base, name), name};
 }
 
-OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
-                          PlayerCodeTable& codes, WhenOpen whenOpen) {
-    if (chosenPath.empty()) return OpenResult{OpenOutcome::cancelled, {}, {}};
+OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model, PlayerCodeTable& codes,
+                          WhenOpen whenOpen, OpenReads reads) {
+    if (chosenPath.empty()) return OpenResult{OpenOutcome::cancelled, {}, {}, {}};
     if (chosenPath == model.leagueFilePath && whenOpen == WhenOpen::keep) {
-        return OpenResult{OpenOutcome::alreadyOpen, {}, {}};
+        return OpenResult{OpenOutcome::alreadyOpen, {}, {}, {}};
     }
 
     const std::string base = withoutextension(chosenPath);
@@ -309,11 +351,11 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
     // while it writes, so that no half-written roster is read.
     io::FileLocks locks;
     if (Status locked = lockgamefile(locks, leagueFile, io::LockKind::shared); !locked) {
-        return OpenResult{OpenOutcome::failed, locked.message(), {}};
+        return OpenResult{OpenOutcome::failed, locked.message(), {}, {}};
     }
     io::FileBytes leagueBytes;
     if (Status read = io::readwholefile(leagueFile, leagueBytes); !read) {
-        return OpenResult{OpenOutcome::failed, read.message(), {}};
+        return OpenResult{OpenOutcome::failed, read.message(), {}, {}};
     }
     // Everything that can turn the file down is checked before model and codes change.
     LeagueHeader header;
@@ -331,14 +373,21 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
                         io::folderofpath(leagueFile) + ".");
     }
     if (Status locked = lockgamefile(locks, playerFile, io::LockKind::shared); !locked) {
-        return OpenResult{OpenOutcome::failed, locked.message(), {}};
+        return OpenResult{OpenOutcome::failed, locked.message(), {}, {}};
     }
     io::FileBytes playerBytes;
-    if (Status read = io::readwholefile(playerFile, playerBytes); !read) {
-        return OpenResult{OpenOutcome::failed, read.message(), {}};
+    const bool whole = reads == OpenReads::wholeFiles;
+    if (Status read = whole ? io::readwholefile(playerFile, playerBytes)
+                            : io::readfilestart(playerFile, playerBytes,
+                                                playerbytesneeded(leagueBytes, header));
+        !read) {
+        return OpenResult{OpenOutcome::failed, read.message(), {}, {}};
     }
     locks.release();
-    return fillmodel(leagueFile, leagueBytes, header, playerFile, playerBytes, model, codes);
+    OpenResult result =
+        fillmodel(leagueFile, leagueBytes, header, playerFile, playerBytes, model, codes, whole);
+    if (result.outcome == OpenOutcome::loaded) result.leagueBytes = std::move(leagueBytes);
+    return result;
 }
 
 }  // namespace dp

@@ -27,19 +27,29 @@ struct OpenResult {
     OpenOutcome outcome = OpenOutcome::cancelled;
     std::string message;               // for rejected and failed
     std::vector<std::string> skipped;  // for loaded: parts of the files that were not used
+    io::FileBytes leagueBytes;         // for loaded by readleaguefile: the league file as read
 };
+
+// What an open reads. wholeFiles: both files whole, and the model keeps their prints, for a
+// league that stays open and may be written later (the window program, an update run).
+// rostersOnly: the league file whole, and of the player file only its start up to the last
+// record a roster names (with the code table's probes); no prints. For a command that reads
+// the league once and is done with it: its cost does not grow with the records past the last
+// roster player.
+enum class OpenReads { wholeFiles, rostersOnly };
 
 // Opens the league whose league file the user chose: the chosen file itself, or, when there is
 // nothing of that name, the name with its last four characters replaced by ".lge". Holds shared
 // locks on both files while it reads them (a run of another DepthPost that writes them makes it
 // wait a little, then fail). On loaded, model and codes hold the new league (tables cleared first)
-// with the prints of both files; on every other outcome both are exactly as they were. A league
-// file with more than 30 team chunks gives a team list of the first 30; the rest are named among
-// the skipped parts.
+// with the prints of both files (wholeFiles); on every other outcome both are exactly as they
+// were. A league file with more than 30 team chunks gives a team list of the first 30; the rest
+// are named among the skipped parts.
 // What readleaguefile does with the path of the league that is open.
 enum class WhenOpen { keep, readAgain };
-OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model,
-                          PlayerCodeTable& codes, WhenOpen whenOpen = WhenOpen::keep);
+OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model, PlayerCodeTable& codes,
+                          WhenOpen whenOpen = WhenOpen::keep,
+                          OpenReads reads = OpenReads::wholeFiles);
 
 // The league file readleaguefile reads for chosenPath: chosenPath when something of that name
 // is there, else the name with its last four characters replaced by ".lge".

@@ -27,8 +27,9 @@ std::string skippedtext(const std::vector<std::string>& skipped, const std::stri
 
 OpenOutcome openleague(const std::string& path, ProgramState& state,
                        const std::string& backupFolder, Reporter& reporter,
-                       const std::function<void()>& loaded, WhenOpen whenOpen) {
-    const OpenResult result = readleaguefile(path, state.league, state.codes, whenOpen);
+                       const std::function<void()>& loaded, WhenOpen whenOpen, OpenReads reads,
+                       io::FileBytes* leagueBytes) {
+    OpenResult result = readleaguefile(path, state.league, state.codes, whenOpen, reads);
     switch (result.outcome) {
         case OpenOutcome::rejected:
             reporter.messagebox(kRejectedTitle, result.message, BoxIcon::none);
@@ -42,6 +43,7 @@ OpenOutcome openleague(const std::string& path, ProgramState& state,
         case OpenOutcome::loaded:
             break;
     }
+    if (leagueBytes != nullptr) *leagueBytes = std::move(result.leagueBytes);
     setbackuppaths(state, backupFolder);
     if (loaded) loaded();
     if (!result.skipped.empty()) {

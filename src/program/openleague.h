@@ -26,10 +26,13 @@ inline constexpr const char* kRejectedTitle = "Error";
 //   runs (the caller's own steps for a new league, when given), and last, when parts of the
 //   files were not used, a "DepthPost" box names the file and lists them (at most 20, then how
 //   many more).
+// reads says what is read (see readleaguefile); leagueBytes, when given, gets the league file's
+// bytes as read on loaded.
 // Returns the outcome.
 OpenOutcome openleague(const std::string& path, ProgramState& state,
                        const std::string& backupFolder, Reporter& reporter,
-                       const std::function<void()>& loaded = {},
-                       WhenOpen whenOpen = WhenOpen::keep);
+                       const std::function<void()>& loaded = {}, WhenOpen whenOpen = WhenOpen::keep,
+                       OpenReads reads = OpenReads::wholeFiles,
+                       io::FileBytes* leagueBytes = nullptr);
 
 }  // namespace dp

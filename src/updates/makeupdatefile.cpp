@@ -2,6 +2,7 @@
 #include "updates/makeupdatefile.h"
 
 #include <memory>
+#include <optional>
 
 #include "io/filelock.h"
 #include "io/files.h"
@@ -17,6 +18,49 @@ CreateResult failed(Reporter& reporter, std::string path, const std::string& mes
     return CreateResult{Status::error(message), std::move(path)};
 }
 
+// Writes team t's update file from the league file's bytes and source, the model of those
+// bytes (and of the player file read with them).
+CreateResult writeupdatefile(const ProgramState& state, const LeagueModel& source, int t,
+                             std::string_view leagueBytes, Reporter& reporter) {
+    const LeagueModel& league = state.league;
+    const std::string path = state.outputFolder + updatefilename(league.leagueName, t);
+    const char* notcreated = ". No DepthPost file was created.";
+    const TeamRecord& team = league.team(t);
+    const std::int64_t offset = std::int64_t{source.team(t).rosterPos} - 1;
+    if (offset + kRosterBlockBytes > static_cast<std::int64_t>(leagueBytes.size())) {
+        return failed(reporter, path,
+                      league.leagueFilePath + ": the roster of team " + std::to_string(t) +
+                          " lies outside the file (" + std::to_string(leagueBytes.size()) +
+                          " bytes)" + notcreated);
+    }
+
+    std::string bytes(leagueBytes.substr(static_cast<std::size_t>(offset), kRosterBlockBytes));
+    bytes.reserve(kUpdateFileBytes);
+    for (int s = 1; s <= kSlots; ++s) {
+        const RosterSlot& slot = source.slot(t, s);
+        appendupdateentry(bytes, slot.positionCode, slot.firstName, slot.lastName);
+    }
+    if (Status written = io::writewholefile(path, bytes); !written) {
+        return failed(reporter, path, written.message() + notcreated);
+    }
+    reporter.messagebox("Finished", createdmessage(path), BoxIcon::none);
+    reporter.addline("DepthPost file created for " + team.teamName);
+    return CreateResult{Status::ok(), path};
+}
+
+// The checks before anything is read: a league, a team of it with a roster.
+std::optional<CreateResult> refused(const ProgramState& state, int t, Reporter& reporter) {
+    const LeagueModel& league = state.league;
+    if (!league.isloaded()) return failed(reporter, {}, "No league is open.");
+    if (!isselectableteam(league, t)) return failed(reporter, {}, "No team is selected.");
+    if (league.team(t).rosterPos == 0) {
+        return failed(reporter, state.outputFolder + updatefilename(league.leagueName, t),
+                      league.leagueFilePath + ": team " + std::to_string(t) +
+                          " has no roster in this league file. No DepthPost file was created.");
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string createdmessage(const std::string& path) {
@@ -26,18 +70,10 @@ std::string createdmessage(const std::string& path) {
 }
 
 CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter) {
+    if (auto refusal = refused(state, t, reporter)) return *refusal;
     const LeagueModel& league = state.league;
-    if (!league.isloaded()) return failed(reporter, {}, "No league is open.");
-    if (!isselectableteam(league, t)) return failed(reporter, {}, "No team is selected.");
-
     const std::string path = state.outputFolder + updatefilename(league.leagueName, t);
     const char* notcreated = ". No DepthPost file was created.";
-    const TeamRecord& team = league.team(t);
-    if (team.rosterPos == 0) {
-        return failed(reporter, path,
-                      league.leagueFilePath + ": team " + std::to_string(t) +
-                          " has no roster in this league file" + notcreated);
-    }
     // Shared locks while reading: an update run of another DepthPost is never read half-done.
     io::FileLocks locks;
     if (Status locked = lockgamefiles(locks, league, io::LockKind::shared); !locked) {
@@ -74,27 +110,13 @@ CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter
         }
         source = fresh.get();
     }
-    const std::int64_t offset = std::int64_t{source->team(t).rosterPos} - 1;
-    if (offset + kRosterBlockBytes > static_cast<std::int64_t>(leagueBytes.size())) {
-        return failed(reporter, path,
-                      league.leagueFilePath + ": the roster of team " + std::to_string(t) +
-                          " lies outside the file (" + std::to_string(leagueBytes.size()) +
-                          " bytes)" + notcreated);
-    }
+    return writeupdatefile(state, *source, t, leagueBytes, reporter);
+}
 
-    std::string bytes(
-        leagueBytes.view().substr(static_cast<std::size_t>(offset), kRosterBlockBytes));
-    bytes.reserve(kUpdateFileBytes);
-    for (int s = 1; s <= kSlots; ++s) {
-        const RosterSlot& slot = source->slot(t, s);
-        appendupdateentry(bytes, slot.positionCode, slot.firstName, slot.lastName);
-    }
-    if (Status written = io::writewholefile(path, bytes); !written) {
-        return failed(reporter, path, written.message() + notcreated);
-    }
-    reporter.messagebox("Finished", createdmessage(path), BoxIcon::none);
-    reporter.addline("DepthPost file created for " + team.teamName);
-    return CreateResult{Status::ok(), path};
+CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter,
+                            std::string_view leagueBytesOfOpen) {
+    if (auto refusal = refused(state, t, reporter)) return *refusal;
+    return writeupdatefile(state, state.league, t, leagueBytesOfOpen, reporter);
 }
 
 }  // namespace dp

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "io/status.h"
 #include "updates/programstate.h"
@@ -29,6 +30,12 @@ struct CreateResult {
 // box that names the file and the reason, adds no line, and leaves any older file untouched.
 // t is the selected team number: the drop-down's selected position + 1.
 CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter);
+// The same for a league state.league just read from leagueBytesOfOpen (the league file as the
+// open read it, with the player file under the same locks), by a command that is done after
+// this: the roster block comes from those bytes and the entries from the model of them, so
+// neither game file is read again and nothing needs to be compared.
+CreateResult makeupdatefile(const ProgramState& state, int t, Reporter& reporter,
+                            std::string_view leagueBytesOfOpen);
 
 // The text of the "Finished" box for an update file written at path.
 std::string createdmessage(const std::string& path);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "league/leaguebuilder.h"
 #include "support/scratch.h"
 
@@ -314,6 +316,87 @@ TEST(ReadLeagueFile, OpeningAnotherLeagueClearsWhatTheOldOneLeft) {
     EXPECT_EQ(model.slot(1, 20).firstName, std::string(13, '\0'));
     EXPECT_EQ(model.slot(1, 20).namePos, 0);
     EXPECT_EQ(model.slot(1, 1).firstName, fixedwidth("First1_1", 13));
+}
+
+// Everything a decode gives, to compare the two kinds of read.
+void expectsamedecode(const LeagueModel& a, const LeagueModel& b) {
+    EXPECT_EQ(a.teamList, b.teamList);
+    EXPECT_EQ(a.teamCount, b.teamCount);
+    EXPECT_EQ(a.playerFilePath, b.playerFilePath);
+    for (int t = 1; t <= kMaxTeams; ++t) {
+        EXPECT_EQ(a.team(t).teamName, b.team(t).teamName) << t;
+        EXPECT_EQ(a.team(t).rosterPos, b.team(t).rosterPos) << t;
+        EXPECT_EQ(a.team(t).keyByte, b.team(t).keyByte) << t;
+        for (int s = 1; s <= kSlots; ++s) {
+            const RosterSlot& x = a.slot(t, s);
+            const RosterSlot& y = b.slot(t, s);
+            EXPECT_TRUE(x.playerId == y.playerId && x.positionCode == y.positionCode &&
+                        x.firstName == y.firstName && x.lastName == y.lastName &&
+                        x.namePos == y.namePos && x.positionPos == y.positionPos)
+                << "team " << t << " slot " << s;
+        }
+    }
+}
+
+TEST(ReadLeagueFile, RostersOnlyDecodesWhatTheWholeReadDoesWithoutPrints) {
+    struct Case {
+        const char* what;
+        std::function<test::TestLeague()> league;
+        std::function<void(const test::TestLeague&, PlayerFileBuilder&)> players;
+    };
+    // Ids up to 419: the last roster players lie past the code table's probes.
+    const auto standard = [] { return test::standardleague(3, 8, 40); };
+    const auto none = [](const test::TestLeague&, PlayerFileBuilder&) {};
+    const std::vector<Case> cases = {
+        {"version 3, eight teams", standard, none},
+        {"version 1, full rosters", [] { return test::standardleague(1, 2, 63); }, none},
+        {"many records after the last roster player", standard,
+         [](const test::TestLeague&, PlayerFileBuilder& players) { players.lastId(20000); }},
+        {"the file ends with the last roster player's name block", standard,
+         [](const test::TestLeague& league, PlayerFileBuilder& players) {
+             players.truncate(players.nameposition(league.teams.back().ids[39]) - 1 + kNameBlock);
+         }},
+        {"the file ends inside it", standard,
+         [](const test::TestLeague& league, PlayerFileBuilder& players) {
+             players.truncate(players.nameposition(league.teams.back().ids[39]) + kNameBlock - 2);
+         }},
+        {"ids without a record",
+         [] {
+             test::TestLeague league = test::standardleague(3, 2, 10);
+             league.teams[1].ids[0] = 1;
+             league.teams[1].ids[1] = 99;
+             league.teams[1].ids[2] = 65535;
+             return league;
+         },
+         none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const test::TestLeague league = c.league();
+        PlayerFileBuilder players = league.playerbuilder();
+        c.players(league, players);
+        const std::string leagueBytes = league.leaguebuilder().bytes();
+        writefile(folder.file("x.lge"), leagueBytes);
+        writefile(folder.file("x.pyr"), players.bytes());
+
+        LeagueModel whole;
+        LeagueModel once;
+        PlayerCodeTable wholeCodes;
+        PlayerCodeTable onceCodes;
+        const OpenResult a = readleaguefile(folder.file("x.lge"), whole, wholeCodes);
+        const OpenResult b = readleaguefile(folder.file("x.lge"), once, onceCodes, WhenOpen::keep,
+                                            OpenReads::rostersOnly);
+        ASSERT_EQ(a.outcome, OpenOutcome::loaded);
+        ASSERT_EQ(b.outcome, OpenOutcome::loaded);
+        EXPECT_EQ(a.skipped, b.skipped);
+        EXPECT_EQ(wholeCodes.entries(), onceCodes.entries());
+        expectsamedecode(whole, once);
+        EXPECT_TRUE(whole.leagueFilePrint.known() && whole.playerFilePrint.known());
+        EXPECT_FALSE(once.leagueFilePrint.known() || once.playerFilePrint.known())
+            << "a print of part of a file would pass for the whole file's";
+        EXPECT_EQ(b.leagueBytes.view(), leagueBytes);
+    }
 }
 
 }  // namespace

@@ -153,43 +153,47 @@ const std::vector<Case>& cases() {
 }
 
 TEST(MalformedLeague, EveryCaseHasAClearOutcomeAndTouchesNothing) {
-    for (const Case& c : cases()) {
-        SCOPED_TRACE(c.what);
-        test::ScratchFolder folder;
-        const Files files = c.files();
-        test::writefile(folder.file("x.lge"), files.league);
-        if (!files.player.empty()) test::writefile(folder.file("x.pyr"), files.player);
-        const auto before = std::filesystem::directory_iterator(folder.path());
-        const int descriptors = test::openfiledescriptors();
+    for (const OpenReads reads : {OpenReads::wholeFiles, OpenReads::rostersOnly}) {
+        for (const Case& c : cases()) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(reads == OpenReads::wholeFiles ? "whole files" : "rosters only");
+            test::ScratchFolder folder;
+            const Files files = c.files();
+            test::writefile(folder.file("x.lge"), files.league);
+            if (!files.player.empty()) test::writefile(folder.file("x.pyr"), files.player);
+            const auto before = std::filesystem::directory_iterator(folder.path());
+            const int descriptors = test::openfiledescriptors();
 
-        LeagueModel model;
-        PlayerCodeTable codes;
-        OpenResult result = readleaguefile(folder.file("x.lge"), model, codes);
+            LeagueModel model;
+            PlayerCodeTable codes;
+            OpenResult result =
+                readleaguefile(folder.file("x.lge"), model, codes, WhenOpen::keep, reads);
 
-        EXPECT_EQ(result.outcome, c.outcome);
-        EXPECT_EQ(test::openfiledescriptors(), descriptors);
-        std::size_t entries = 0;
-        for (auto it = std::filesystem::directory_iterator(folder.path());
-             it != std::filesystem::directory_iterator(); ++it)
-            ++entries;
-        EXPECT_EQ(entries, files.player.empty() ? 1u : 2u) << "no file is created";
-        if (c.outcome == OpenOutcome::loaded) {
-            EXPECT_EQ(model.teamList.size(), c.teams);
-            if (c.text == nullptr) {
-                EXPECT_TRUE(result.skipped.empty());
+            EXPECT_EQ(result.outcome, c.outcome);
+            EXPECT_EQ(test::openfiledescriptors(), descriptors);
+            std::size_t entries = 0;
+            for (auto it = std::filesystem::directory_iterator(folder.path());
+                 it != std::filesystem::directory_iterator(); ++it)
+                ++entries;
+            EXPECT_EQ(entries, files.player.empty() ? 1u : 2u) << "no file is created";
+            if (c.outcome == OpenOutcome::loaded) {
+                EXPECT_EQ(model.teamList.size(), c.teams);
+                if (c.text == nullptr) {
+                    EXPECT_TRUE(result.skipped.empty());
+                } else {
+                    bool found = false;
+                    for (const std::string& line : result.skipped)
+                        found |= line.find(c.text) != std::string::npos;
+                    EXPECT_TRUE(found) << "skipped lines lack: " << c.text;
+                }
             } else {
-                bool found = false;
-                for (const std::string& line : result.skipped)
-                    found |= line.find(c.text) != std::string::npos;
-                EXPECT_TRUE(found) << "skipped lines lack: " << c.text;
-            }
-        } else {
-            EXPECT_FALSE(model.isloaded());
-            EXPECT_NE(result.message.find(c.text), std::string::npos) << result.message;
-            if (c.outcome == OpenOutcome::rejected &&
-                std::string(c.text).find(".pyr") == std::string::npos) {
-                EXPECT_NE(result.message.find(folder.file("x.lge")), std::string::npos)
-                    << "the message names the file: " << result.message;
+                EXPECT_FALSE(model.isloaded());
+                EXPECT_NE(result.message.find(c.text), std::string::npos) << result.message;
+                if (c.outcome == OpenOutcome::rejected &&
+                    std::string(c.text).find(".pyr") == std::string::npos) {
+                    EXPECT_NE(result.message.find(folder.file("x.lge")), std::string::npos)
+                        << "the message names the file: " << result.message;
+                }
             }
         }
     }
@@ -201,9 +205,12 @@ TEST(MalformedLeague, PlayerFileThatIsAFolderOrUnreadableFails) {
     std::filesystem::create_directory(folder.file("x.pyr"));
     LeagueModel model;
     PlayerCodeTable codes;
-    OpenResult folderResult = readleaguefile(folder.file("x.lge"), model, codes);
-    EXPECT_EQ(folderResult.outcome, OpenOutcome::failed);
-    EXPECT_NE(folderResult.message.find("folder"), std::string::npos) << folderResult.message;
+    for (OpenReads reads : {OpenReads::wholeFiles, OpenReads::rostersOnly}) {
+        OpenResult folderResult =
+            readleaguefile(folder.file("x.lge"), model, codes, WhenOpen::keep, reads);
+        EXPECT_EQ(folderResult.outcome, OpenOutcome::failed);
+        EXPECT_NE(folderResult.message.find("folder"), std::string::npos) << folderResult.message;
+    }
 
 #ifndef _WIN32               // Windows has no mode that keeps the owner from reading a file
     if (::geteuid() != 0) {  // root reads every file whatever its mode
