@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the screenshots of the window program for its documentation: the main window with the
 // made-up sample league open, the viewer listing an update file of that league, the preview of
-// an update run, the folder chooser and the About box. Run on the offscreen platform: window_shots
-// OUTPUT_FOLDER
+// an update run, the folder chooser and the About box. Run on the offscreen platform:
+//   window_shots OUTPUT_FOLDER [LEAGUE_FOLDER]
+// The sample league is written into LEAGUE_FOLDER (made when missing; a folder that reads like
+// a commissioner's, since the windows show it), else into a scratch folder. The program runs
+// as an installed one: the league's folder becomes both working folders when it opens.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +20,7 @@
 #include <string>
 
 #include "io/files.h"
+#include "io/text.h"
 #include "league/leaguefile.h"
 #include "league/sampleleague.h"
 #include "shell/dialogs.h"
@@ -77,14 +81,19 @@ class SilentReporter final : public dp::Reporter {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: window_shots OUTPUT_FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: window_shots OUTPUT_FOLDER [LEAGUE_FOLDER]\n");
         return 2;
     }
     // Absolute: opening the league moves the current folder.
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    QTemporaryDir scratch;
-    const std::string folder = scratch.path().toStdString() + "/";
+    QTemporaryDir scratch;  // the settings file and the backups
+    const std::string data = scratch.path().toStdString() + "/";
+    const std::string folder =
+        argc == 3
+            ? dp::io::withslash(QDir(QString::fromLocal8Bit(argv[2])).absolutePath().toStdString())
+            : data;
+    if (!dp::io::makefolders(folder)) return 1;
     if (!dp::writesampleleague(folder, "sample", 12, 3, 1)) return 1;
     const std::string league = folder + "sample.lge";
 
@@ -112,7 +121,9 @@ int main(int argc, char* argv[]) {
     }
 
     ShotDialogs dialogs(QString::fromStdString(league), out);
-    dp::FrmMain window(dialogs, dp::ProgramPlaces{folder, folder + "depthpost.ini", folder});
+    const std::string home =
+        dp::io::withslash(dp::io::folderofpath(folder.substr(0, folder.size() - 1)));
+    dp::FrmMain window(dialogs, dp::ProgramPlaces{home, data + "depthpost.ini", data, false});
     window.show();
     QApplication::processEvents();
     window.findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
