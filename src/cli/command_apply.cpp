@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // depthpost-cli apply LEAGUE [--in DIR] [--backup-dir DIR] [--no-verify] [--no-name-changes]
 //                            [--no-position-changes] [--dry-run] [--json]
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include "cli/cli.h"
 #include "cli/clireporter.h"
+#include "cli/jsonwriter.h"
 #include "cli/options.h"
 #include "updates/applyupdates.h"
 
@@ -39,66 +36,103 @@ const char* kindname(ChangeKind kind) {
     return "name";
 }
 
-QJsonObject changejson(const SlotChange& change) {
-    QJsonObject item;
-    item[QStringLiteral("slot")] = change.slot;
-    item[QStringLiteral("kind")] = QString::fromLatin1(kindname(change.kind));
-    if (change.kind == ChangeKind::player || change.kind == ChangeKind::jersey) {
-        item[QStringLiteral("from")] = change.fromNumber;
-        item[QStringLiteral("to")] = change.toNumber;
+// Each object's members in the order of their names, as the document has always had them.
+void changejson(JsonWriter& json, const SlotChange& change) {
+    json.beginobject();
+    const bool numbers = change.kind == ChangeKind::player || change.kind == ChangeKind::jersey;
+    json.key("from");
+    if (numbers) {
+        json.value(std::int64_t{change.fromNumber});
     } else {
+        json.value(gametext(change.fromText));
+    }
+    json.key("kind");
+    json.value(QString::fromLatin1(kindname(change.kind)));
+    if (!numbers) {
         // A position or a name belongs to a player, whose id comes with it.
-        item[QStringLiteral("player")] = change.player;
-        item[QStringLiteral("from")] = gametext(change.fromText);
-        item[QStringLiteral("to")] = gametext(change.toText);
+        json.key("player");
+        json.value(std::int64_t{change.player});
     }
-    return item;
-}
-
-QJsonArray idsjson(const std::vector<std::uint16_t>& ids) {
-    QJsonArray list;
-    for (std::uint16_t id : ids) list.append(id);
-    return list;
-}
-
-QJsonObject filejson(const FileReport& file) {
-    QJsonObject item;
-    item[QStringLiteral("file")] = localtext(file.file);
-    item[QStringLiteral("team")] = file.team;
-    item[QStringLiteral("teamName")] =
-        file.teamName ? QJsonValue(gametext(*file.teamName)) : QJsonValue();
-    item[QStringLiteral("outcome")] = QString::fromLatin1(outcomename(file.outcome));
-    QJsonArray reasons;
-    for (const std::string& line : file.reasons) reasons.append(messagetext(line));
-    item[QStringLiteral("reasons")] = reasons;
-    item[QStringLiteral("missing")] = idsjson(file.missing);
-    item[QStringLiteral("unexpected")] = idsjson(file.unexpected);
-    item[QStringLiteral("madeWithKey")] =
-        file.madeWithKey ? QJsonValue(int{*file.madeWithKey}) : QJsonValue();
-    item[QStringLiteral("belongsToTeam")] =
-        file.belongsToTeam != 0 ? QJsonValue(file.belongsToTeam) : QJsonValue();
-    QJsonArray changes;
-    for (const SlotChange& change : file.changes) changes.append(changejson(change));
-    item[QStringLiteral("changes")] = changes;
-    return item;
-}
-
-QJsonObject applyjson(const ProgramState& state, const ApplyResult& result, bool dry) {
-    QJsonObject root;
-    root[QStringLiteral("leagueFile")] = localtext(state.league.leagueFilePath);
-    root[QStringLiteral("dryRun")] = dry;
-    if (!dry && result.undo == UndoChange::enable) {
-        QJsonObject backups;
-        backups[QStringLiteral("league")] = localtext(state.leagueBackupPath);
-        backups[QStringLiteral("player")] = localtext(state.playerBackupPath);
-        root[QStringLiteral("backups")] = backups;
+    json.key("slot");
+    json.value(std::int64_t{change.slot});
+    json.key("to");
+    if (numbers) {
+        json.value(std::int64_t{change.toNumber});
     } else {
-        root[QStringLiteral("backups")] = QJsonValue();
+        json.value(gametext(change.toText));
     }
-    QJsonArray files;
-    for (const FileReport& file : result.files) files.append(filejson(file));
-    root[QStringLiteral("files")] = files;
-    return root;
+    json.endobject();
+}
+
+void idsjson(JsonWriter& json, const char* name, const std::vector<std::uint16_t>& ids) {
+    json.key(name);
+    json.beginarray();
+    for (std::uint16_t id : ids) json.value(std::int64_t{id});
+    json.endarray();
+}
+
+void filejson(JsonWriter& json, const FileReport& file) {
+    json.beginobject();
+    json.key("belongsToTeam");
+    if (file.belongsToTeam != 0) {
+        json.value(std::int64_t{file.belongsToTeam});
+    } else {
+        json.null();
+    }
+    json.key("changes");
+    json.beginarray();
+    for (const SlotChange& change : file.changes) changejson(json, change);
+    json.endarray();
+    json.key("file");
+    json.value(localtext(file.file));
+    json.key("madeWithKey");
+    if (file.madeWithKey) {
+        json.value(std::int64_t{*file.madeWithKey});
+    } else {
+        json.null();
+    }
+    idsjson(json, "missing", file.missing);
+    json.key("outcome");
+    json.value(QString::fromLatin1(outcomename(file.outcome)));
+    json.key("reasons");
+    json.beginarray();
+    for (const std::string& line : file.reasons) json.value(messagetext(line));
+    json.endarray();
+    json.key("team");
+    json.value(std::int64_t{file.team});
+    json.key("teamName");
+    if (file.teamName) {
+        json.value(gametext(*file.teamName));
+    } else {
+        json.null();
+    }
+    idsjson(json, "unexpected", file.unexpected);
+    json.endobject();
+}
+
+std::string applyjson(const ProgramState& state, const ApplyResult& result, bool dry) {
+    JsonWriter json;
+    json.begindocument();
+    json.key("backups");
+    if (!dry && result.undo == UndoChange::enable) {
+        json.beginobject();
+        json.key("league");
+        json.value(localtext(state.leagueBackupPath));
+        json.key("player");
+        json.value(localtext(state.playerBackupPath));
+        json.endobject();
+    } else {
+        json.null();
+    }
+    json.key("dryRun");
+    json.value(dry);
+    json.key("files");
+    json.beginarray();
+    for (const FileReport& file : result.files) filejson(json, file);
+    json.endarray();
+    json.key("leagueFile");
+    json.value(localtext(state.league.leagueFilePath));
+    return std::move(json.finish());
 }
 
 }  // namespace
@@ -119,8 +153,9 @@ int commandapply(CommandContext& context) {
     parser.addOption(
         {QStringLiteral("json"), QStringLiteral("Print one JSON object instead of the lines.")});
     LeagueCommand command;
-    if (auto stop = parseleaguecommand(parser, context, usage,
-                                       kInFolder | kBackupFolder | kHoldLeague | kRecoverFirst, command)) {
+    if (auto stop =
+            parseleaguecommand(parser, context, usage,
+                               kInFolder | kBackupFolder | kHoldLeague | kRecoverFirst, command)) {
         return *stop;
     }
     ProgramState& state = command.state;
@@ -129,17 +164,19 @@ int commandapply(CommandContext& context) {
     state.allowPositionChanges = !parser.isSet(QStringLiteral("no-position-changes"));
     const bool dry = parser.isSet(QStringLiteral("dry-run"));
     const bool json = parser.isSet(QStringLiteral("json"));
-    CliReporter lines(context.out, context.err);
+    // A dry run's lines go out in one write at the end (before a box, to keep their order).
+    CliReporter lines(context.out, context.err,
+                      dry ? CliReporter::Lines::buffered : CliReporter::Lines::flushedEach);
     // With --json the lines go into the document; boxes still go to err.
     LinesApartReporter boxes(lines);
     const ApplyResult result = applyupdatefiles(state, json ? static_cast<Reporter&>(boxes) : lines,
                                                 dry ? ApplyMode::dryRun : ApplyMode::write);
     if (json) {
-        const QByteArray text =
-            QJsonDocument(applyjson(state, result, dry)).toJson(QJsonDocument::Indented);
-        context.out.write(text.constData(), text.size());
+        const std::string text = applyjson(state, result, dry);
+        context.out.write(text.data(), static_cast<std::streamsize>(text.size()));
         context.out.flush();
     }
+    lines.flush();
     // The " succesfully updated!" lines of a dry run must not pass for a real run's.
     if (dry) context.err << "DepthPost: dry run, nothing was written.\n";
     return result.status ? kDone : kFileError;

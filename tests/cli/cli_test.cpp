@@ -649,5 +649,20 @@ TEST(CliReporterTest, AControlByteOfANameNeverBreaksALine) {
     EXPECT_EQ(err.str(), "DepthPost: /home/a\\x01b/spring.lge: cannot open\n\nsecond part\n");
 }
 
+// Kept lines go out before a box and at the end, so that on one terminal lines and boxes stand
+// in the order they came, and no line is lost when the reporter ends.
+TEST(CliReporterLines, KeptLinesKeepTheirPlaceBeforeBoxesAndAreNotLost) {
+    std::ostringstream both;
+    {
+        cli::CliReporter reporter(both, both, cli::CliReporter::Lines::buffered);
+        reporter.addline("one");
+        reporter.addline("two");
+        EXPECT_EQ(both.str(), "") << "kept until a box or the end";
+        reporter.messagebox("Sorry", "a box", BoxIcon::none);
+        reporter.addline("three");
+    }
+    EXPECT_EQ(both.str(), "one\ntwo\nSorry: a box\nthree\n");
+}
+
 }  // namespace
 }  // namespace dp
