@@ -27,6 +27,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 #include "io/files.h"
 #include "io/text.h"
@@ -175,7 +176,6 @@ void FrmMain::buildcontrols() {
     auto* bar = new QStatusBar(this);
     bar->setObjectName(u"sbStatusBar"_s);
     bar->setSizeGripEnabled(false);
-    bar->setFixedHeight(twips(kStatusBarHeight));
     statusPanel_ = new StatusPanel(bar);
     statusPanel_->setObjectName(u"Panel1"_s);
     datePanel_ = new StatusPanel(bar);
@@ -188,6 +188,9 @@ void FrmMain::buildcontrols() {
     bar->addWidget(statusPanel_, 1);
     bar->addPermanentWidget(datePanel_);
     bar->addPermanentWidget(timePanel_);
+    // As high as the old desktop's bar, or higher when the panels' text needs it (its
+    // descenders were cut): the font's height comes out larger than the bar's at some scales.
+    bar->setFixedHeight(std::max(twips(kStatusBarHeight), bar->sizeHint().height()));
     setStatusBar(bar);
 }
 

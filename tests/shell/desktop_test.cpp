@@ -315,8 +315,10 @@ void DesktopTest::statusPanelsStandApart() {
     for (const StatusPanel* panel : {one, two, three}) {
         QVERIFY(panel->frameShape() != QFrame::NoFrame);
         QVERIFY(panel->frameWidth() > 0);
-        // The date and the time are shown whole.
+        // The date and the time are shown whole, and no panel cuts its text's descenders.
         QCOMPARE(panel->showntext(), panel->text());
+        QVERIFY2(panel->height() >= panel->sizeHint().height(),
+                 qPrintable(QString::number(panel->height())));
     }
     QVERIFY(one->geometry().right() < two->geometry().left());
     QVERIFY(two->geometry().right() < three->geometry().left());

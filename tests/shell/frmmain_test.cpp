@@ -358,7 +358,8 @@ void FrmMainTest::startsWithItsControlsMenusAndFolders() {
         QCOMPARE(s.find<QListWidget>("List1")->geometry(), QRect(16, 160, 273, 82));
         QCOMPARE(s.combo()->geometry(), QRect(8, 16, 257, 21));
         QCOMPARE(s.find<QPushButton>("Command1")->geometry(), QRect(200, 16, 65, 17));
-        QCOMPARE(s.find<QStatusBar>("sbStatusBar")->height(), 18);
+        // The old desktop's 18 pixels, or more when the panels' text needs it.
+        QVERIFY(s.find<QStatusBar>("sbStatusBar")->height() >= 18);
     }
 }
 
