@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <system_error>
 
@@ -110,28 +111,16 @@ enum class EntryKind { regularFile, folder };
 
 // Lists the entries of folder of the given kind whose names satisfy matches, in ascending byte
 // order. On error names is left empty.
-template <typename Matches>
-Status listmatching(const std::string& folder, EntryKind kind, Matches matches,
+Status listmatching(const std::string& folder, EntryKind kind,
+                    const std::function<bool(std::string_view)>& matches,
                     std::vector<std::string>& names) {
     names.clear();
     if (faults::injectfailure()) return injected(folder, "cannot list the folder");
-    const auto failed = [&](const std::error_code& error) {
+    if (Status listed = native::listentries(folder, kind == EntryKind::folder, matches, names);
+        !listed) {
         names.clear();
-        return Status::error(folder + ": cannot list the folder: " + error.message());
-    };
-    std::error_code error;
-    fs::directory_iterator it(native::fspath(folder.empty() ? "." : folder), error);
-    if (error) return failed(error);
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) return failed(error);
-        std::error_code typeerror;
-        const bool wanted = kind == EntryKind::folder ? it->is_directory(typeerror)
-                                                      : it->is_regular_file(typeerror);
-        if (!wanted) continue;
-        std::string name = native::frompath(it->path().filename());
-        if (matches(name)) names.push_back(std::move(name));
+        return listed;
     }
-    if (error) return failed(error);
     std::sort(names.begin(), names.end());
     return Status::ok();
 }
@@ -142,21 +131,21 @@ Status listfolder(const std::string& folder, const std::string& pattern,
                   std::vector<std::string>& names) {
     return listmatching(
         folder, EntryKind::regularFile,
-        [&](const std::string& name) { return matchesfilepattern(name, pattern); }, names);
+        [&](std::string_view name) { return matchesfilepattern(name, pattern); }, names);
 }
 
 Status listsubfolders(const std::string& folder, std::vector<std::string>& names) {
     return listmatching(
-        folder, EntryKind::folder, [](const std::string&) { return true; }, names);
+        folder, EntryKind::folder, [](std::string_view) { return true; }, names);
 }
 
 Status listfilesnamed(const std::string& folder, std::string_view name, std::size_t anycharacters,
                       std::vector<std::string>& names) {
     return listmatching(
         folder, EntryKind::regularFile,
-        [&](const std::string& candidate) {
+        [&](std::string_view candidate) {
             return candidate.size() == name.size() + anycharacters &&
-                   sameignoringcase(std::string_view(candidate).substr(0, name.size()), name);
+                   sameignoringcase(candidate.substr(0, name.size()), name);
         },
         names);
 }

@@ -2,6 +2,7 @@
 // files.h on Linux: file descriptors, fsync, rename and the kernel's copy.
 #include "io/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <random>
 #include <system_error>
@@ -31,6 +33,42 @@ fs::path fspath(const std::string& path) {
 
 std::string frompath(const fs::path& path) {
     return path.string();
+}
+
+Status listentries(const std::string& folder, bool folders,
+                   const std::function<bool(std::string_view)>& matches,
+                   std::vector<std::string>& names) {
+    // readdir with the entry's type: no path is built and no file looked at for a name that
+    // does not match, which is nearly every name of a crowded folder.
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    const auto failed = [&](int err) {
+        return Status::error(folder + ": cannot list the folder: " + std::strerror(err));
+    };
+    if (dir == nullptr) return failed(errno);
+    const mode_t wanted = folders ? S_IFDIR : S_IFREG;
+    Status status = Status::ok();
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            if (errno != 0) status = failed(errno);
+            break;
+        }
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == ".." || !matches(name)) continue;
+        bool kind = false;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            // The file system does not say, or a link: what it leads to counts.
+            struct stat info {};
+            kind = ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 &&
+                   (info.st_mode & S_IFMT) == wanted;
+        } else {
+            kind = entry->d_type == (folders ? DT_DIR : DT_REG);
+        }
+        if (kind) names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return status;
 }
 
 }  // namespace native

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include "io/faults.h"
@@ -104,6 +105,29 @@ fs::path fspath(const std::string& path) {
 
 std::string frompath(const fs::path& path) {
     return narrow(path.wstring());
+}
+
+Status listentries(const std::string& folder, bool folders,
+                   const std::function<bool(std::string_view)>& matches,
+                   std::vector<std::string>& names) {
+    namespace fs = std::filesystem;
+    const auto failed = [&](const std::error_code& error) {
+        return Status::error(folder + ": cannot list the folder: " + error.message());
+    };
+    std::error_code error;
+    fs::directory_iterator it(fspath(folder.empty() ? "." : folder), error);
+    if (error) return failed(error);
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) return failed(error);
+        std::string name = frompath(it->path().filename());
+        if (!matches(name)) continue;
+        std::error_code typeerror;
+        if (folders ? it->is_directory(typeerror) : it->is_regular_file(typeerror)) {
+            names.push_back(std::move(name));
+        }
+    }
+    if (error) return failed(error);
+    return Status::ok();
 }
 
 }  // namespace native

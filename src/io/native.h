@@ -6,7 +6,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "io/status.h"
 
@@ -25,6 +28,14 @@ std::string temporarypattern(const std::string& path);
 std::filesystem::path fspath(const std::string& path);
 // The program's form of a std::filesystem path: its bytes on Linux, UTF-8 on Windows.
 std::string frompath(const std::filesystem::path& path);
+
+// Appends to names the names of the entries of folder (the current folder when empty) that are
+// regular files (folders when folders), a link counting as what it leads to, and that satisfy
+// matches. The name is matched first and the kind looked up only for a name that matches. The
+// names come in the folder's own order. A folder that cannot be read is an error.
+Status listentries(const std::string& folder, bool folders,
+                   const std::function<bool(std::string_view)>& matches,
+                   std::vector<std::string>& names);
 
 #ifdef _WIN32
 // UTF-8 to UTF-16 and back. Bytes that are not UTF-8 become U+FFFD.
