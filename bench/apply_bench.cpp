@@ -48,6 +48,8 @@ const ApplySetup& applysetup() {
         }
         s.state->inputFolder = league.folder + "in/";
         dp::setbackuppaths(*s.state, league.folder + "backups/");
+        // The plain work may run before the first update run has made the backup folder.
+        if (!dp::io::makefolders(league.folder + "backups/")) std::abort();
         if (!dp::io::readwholefile(league.leaguePath, s.leagueCopy) ||
             !dp::io::readwholefile(league.playerPath, s.playerCopy)) {
             std::abort();
@@ -77,7 +79,9 @@ void BM_ApplyThirtyFiles(benchmark::State& state) {
         restoreleague(setup);
         state.ResumeTiming();
         dp::ApplyResult result = dp::applyupdatefiles(*setup.state, reporter);
-        if (!result.status || result.applied != 30) state.SkipWithError("apply failed");
+        if (!result.status || result.applied != dp::bench::benchleague().teams) {
+            state.SkipWithError("apply failed");
+        }
     }
 }
 BENCHMARK(BM_ApplyThirtyFiles)->Unit(benchmark::kMillisecond);
@@ -98,7 +102,7 @@ void BM_PlainWorkOfApply(benchmark::State& state) {
         dp::io::InPlaceFile players;
         ok = ok && league.open(program.league.leagueFilePath) &&
              players.open(program.league.playerFilePath);
-        for (int t = 1; ok && t <= 30; ++t) {
+        for (int t = 1; ok && t <= dp::bench::benchleague().teams; ++t) {
             ok = static_cast<bool>(league.write(program.league.team(t).rosterPos, block));
             for (int slot = 5; ok && slot <= dp::kSlots; slot += 5) {
                 const dp::RosterSlot& player = program.league.slot(t, slot);

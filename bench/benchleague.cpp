@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "io/files.h"
+#include "league/leaguebuilder.h"
 #include "league/leaguefile.h"
 #include "league/sampleleague.h"
 #include "updates/updatefile.h"
@@ -17,13 +20,51 @@
 namespace dp::bench {
 namespace {
 
+// A league of teams full rosters (teams one of 8, 10, 12, 18, 28, 30, or 2 in a league of 8)
+// whose players are spread evenly over a player file of records records.
+SampleLeague makebenchleague(int teams, int records) {
+    const int sizeCode = std::max(0, sizecodeofteamcount(teams));
+    LeagueFileBuilder builder(3);
+    builder.title("Benchmark League").sizeCode(static_cast<std::uint8_t>(sizeCode));
+    PlayerFileBuilder players(63);
+    players.substitution(shuffledsubstitution(3)).lastId(static_cast<std::uint16_t>(99 + records));
+    const int step = std::max(1, (records - 1) / (teams * 63));
+    for (int t = 1; t <= teams; ++t) {
+        builder.teamChunk(t, "Team " + std::to_string(t));
+        RosterIds ids{};
+        RosterJerseys jerseys{};
+        for (int s = 0; s < 63; ++s) {
+            const auto id = static_cast<std::uint16_t>(100 + ((t - 1) * 63 + s) * step);
+            ids[static_cast<std::size_t>(s)] = id;
+            jerseys[static_cast<std::size_t>(s)] = static_cast<std::uint8_t>(s + 1);
+            players.player({id, static_cast<std::uint8_t>(s % 15), "First" + std::to_string(s),
+                            "Last" + std::to_string(t)});
+        }
+        builder.chunk("STAT", std::string(4000, static_cast<char>(t)));
+        builder.rosterChunk(t, static_cast<std::uint8_t>(t * 7 + 3), ids, jerseys);
+    }
+    return SampleLeague{builder.bytes(), players.bytes()};
+}
+
 BenchLeague writebenchleague() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "depthpost-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     BenchLeague league{pattern + "/", pattern + "/bench.lge", pattern + "/bench.pyr"};
 
-    const SampleLeague files = makelargeleague("Benchmark League", 3);
+    int teams = 30;
+    int records = 65000;
+    if (const char* size = std::getenv("DEPTHPOST_BENCH_LEAGUE")) {
+        if (std::sscanf(size, "%d:%d", &teams, &records) != 2 || teams < 1 || teams > 30 ||
+            records < std::max(256, teams * 63) || records > 65400) {
+            std::fprintf(stderr, "DEPTHPOST_BENCH_LEAGUE=%s: give TEAMS:RECORDS\n", size);
+            std::exit(2);
+        }
+    }
+    league.teams = teams;
+    const SampleLeague files = teams == 30 && records == 65000
+                                   ? makelargeleague("Benchmark League", 3)
+                                   : makebenchleague(teams, records);
     if (!io::writewholefile(league.leaguePath, files.leagueBytes) ||
         !io::writewholefile(league.playerPath, files.playerBytes)) {
         std::abort();
@@ -74,7 +115,7 @@ void writeupdatefiles(const std::string& folder) {
         !io::readwholefile(files.leaguePath, leagueBytes) || !io::makefolders(folder)) {
         std::abort();
     }
-    for (int t = 1; t <= 30; ++t) {
+    for (int t = 1; t <= files.teams; ++t) {
         const TeamRecord& team = league->team(t);
         const UpdateContents stored = decodeupdatefile(
             std::string_view(leagueBytes).substr(static_cast<std::size_t>(team.rosterPos - 1), 189),

@@ -159,23 +159,23 @@ void BM_CliInfo(benchmark::State& state) {
 BENCHMARK(BM_CliInfo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CliView(benchmark::State& state) {
-    timed(state, cli("view", {"--team", "7", "--in", places().in}));
+    timed(state, cli("view", {"--team", "2", "--in", places().in}));
 }
 BENCHMARK(BM_CliView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainWorkOfView(benchmark::State& state) {
-    timed(state, plainread({places().in + "bench.D07"}));
+    timed(state, plainread({places().in + "bench.D02"}));
 }
 BENCHMARK(BM_PlainWorkOfView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CliCreate(benchmark::State& state) {
-    timed(state, cli("create", {"--team", "7", "--out", places().out}));
+    timed(state, cli("create", {"--team", "2", "--out", places().out}));
 }
 BENCHMARK(BM_CliCreate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainWorkOfCreate(benchmark::State& state) {
     std::vector<std::string> arguments = plainread();
-    arguments.insert(arguments.end(), {"--", "write", places().out + "bench.D07", "1890"});
+    arguments.insert(arguments.end(), {"--", "write", places().out + "bench.D02", "1890"});
     timed(state, arguments);
 }
 BENCHMARK(BM_PlainWorkOfCreate)->Unit(benchmark::kMillisecond)->UseRealTime();

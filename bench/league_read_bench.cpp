@@ -35,7 +35,8 @@ void readleague(benchmark::State& state, dp::OpenReads reads) {
         model->leagueFilePath.clear();  // so that the same file is read again
         dp::OpenResult result =
             dp::readleaguefile(league.leaguePath, *model, codes, dp::WhenOpen::keep, reads);
-        if (result.outcome != dp::OpenOutcome::loaded || model->teamList.size() != 30) {
+        if (result.outcome != dp::OpenOutcome::loaded ||
+            static_cast<int>(model->teamList.size()) != league.teams) {
             state.SkipWithError("league not loaded");
         }
         benchmark::DoNotOptimize(model.get());
