@@ -85,6 +85,31 @@ QAction* menuitem(QMenu* menu, const char* name, const QString& caption) {
     return action;
 }
 
+// A wait cursor over the whole program while a command works.
+class BusyCursor {
+  public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// The wait cursor lifted while a box waits for the user, and put back after it.
+class CursorLifted {
+  public:
+    CursorLifted() : lifted_(QApplication::overrideCursor() != nullptr) {
+        if (lifted_) QApplication::restoreOverrideCursor();
+    }
+    CursorLifted(const CursorLifted&) = delete;
+    CursorLifted& operator=(const CursorLifted&) = delete;
+    ~CursorLifted() {
+        if (lifted_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+
+  private:
+    bool lifted_;
+};
+
 QMenu* menu(QMenuBar* bar, const char* name, const QString& caption) {
     QMenu* menu = bar->addMenu(caption);
     menu->setObjectName(QString::fromLatin1(name));
@@ -209,7 +234,10 @@ void FrmMain::buildmenus() {
     QMenu* owner = menu(bar, "mnu_owner", u"&Owner Functions"_s);
     createAction_ = menuitem(owner, "mnu_depthpost", u"Create DepthPost File"_s);
     createAction_->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(createAction_, &QAction::triggered, this, [this] { commands_.createupdatefile(); });
+    connect(createAction_, &QAction::triggered, this, [this] {
+        const BusyCursor busy;
+        commands_.createupdatefile();
+    });
 
     QMenu* commish = menu(bar, "mnu_commish", u"&Commissioner Functions"_s);
     const auto option = [this, commish](const char* name, const QString& caption, Option which) {
@@ -228,12 +256,14 @@ void FrmMain::buildmenus() {
     updateAction_->setShortcut(QKeySequence(Qt::Key_F12));
     connect(updateAction_, &QAction::triggered, this, [this] {
         const int first = list1_->count();
+        const BusyCursor busy;
         commands_.updaterosters();
         showrunfrom(first);
     });
     undoAction_ = menuitem(commish, "mnu_undo", u"Undo Last Update"_s);
     connect(undoAction_, &QAction::triggered, this, [this] {
         const int first = list1_->count();
+        const BusyCursor busy;
         commands_.undolastupdate();
         showrunfrom(first);
     });
@@ -290,7 +320,13 @@ void FrmMain::openleague(const QString& path) {
 }
 
 void FrmMain::openchosenleague(const std::string& path) {
-    if (commands_.openleague(path) == OpenOutcome::loaded) {
+    if (path.empty()) return;  // cancelled
+    OpenOutcome outcome;
+    {
+        const BusyCursor busy;
+        outcome = commands_.openleague(path);
+    }
+    if (outcome == OpenOutcome::loaded) {
         // With its focus ring, as if reached by the keyboard: the list is where to go on.
         setAttribute(Qt::WA_KeyboardFocusChange);
         combo1_->setFocus(Qt::OtherFocusReason);
@@ -334,18 +370,28 @@ void FrmMain::browseoutputfolder() {
 }
 
 void FrmMain::browseinputfolder() {
-    commands_.chooseinputfolder(choosefolder(FolderMode::source));
+    const FolderChoice choice = choosefolder(FolderMode::source);
+    const BusyCursor busy;  // the scan of the folder
+    commands_.chooseinputfolder(choice);
 }
 
 void FrmMain::viewupdatefile() {
-    const ViewResult listed = commands_.viewselectedupdatefile();
+    ViewResult listed;
+    {
+        const BusyCursor busy;
+        listed = commands_.viewselectedupdatefile();
+    }
     if (!listed.status) return;  // the box has said why
     FrmViewUpdate viewer(listed.lines, this);
     dialogs_.exec(viewer);
 }
 
 void FrmMain::previewupdate() {
-    const std::optional<std::vector<std::string>> lines = commands_.previewupdate();
+    std::optional<std::vector<std::string>> lines;
+    {
+        const BusyCursor busy;
+        lines = commands_.previewupdate();
+    }
     if (!lines) return;  // the box has said why
     FrmPreviewUpdate preview(*lines, this);
     dialogs_.exec(preview);
@@ -397,12 +443,16 @@ void FrmMain::showoptions(bool verify, bool nameChanges, bool positionChanges) {
 }
 
 bool FrmMain::askyesno(const std::string& title, const std::string& question) {
+    const CursorLifted lifted;
     return dp::askyesno(dialogs_, this, messagetext(title), messagetext(question));
 }
 
 bool FrmMain::waitforlock(const std::string& leaguePath, std::chrono::milliseconds waited) {
     if (lockWait_ == nullptr) {
         statusBeforeWait_ = statusPanel_->text();
+        // The wait cursor over the main window only: the wait box takes clicks.
+        waitLifted_ = QApplication::overrideCursor() != nullptr;
+        if (waitLifted_) QApplication::restoreOverrideCursor();
         setCursor(Qt::WaitCursor);
         lockWait_ = new QProgressDialog(this);
         lockWait_->setObjectName(u"dlgLockWait"_s);
@@ -431,6 +481,8 @@ void FrmMain::lockwaitended() {
     delete lockWait_;
     lockWait_ = nullptr;
     unsetCursor();
+    if (waitLifted_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    waitLifted_ = false;
     statusPanel_->settext(statusBeforeWait_);
 }
 
@@ -449,6 +501,7 @@ void FrmMain::showrunfrom(int first) {
 }
 
 void FrmMain::messagebox(const std::string& title, const std::string& text, BoxIcon icon) {
+    const CursorLifted lifted;
     showmessagebox(dialogs_, this, messagetext(title),
                    messagetext(io::shownbytes(text, io::LineBreaks::kept)), icon);
 }

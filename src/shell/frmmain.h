@@ -97,6 +97,7 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
     std::string lastChosenFile_;           // where the open dialog starts; empty at first
     QProgressDialog* lockWait_ = nullptr;  // while a command waits for a lock
     QString statusBeforeWait_;
+    bool waitLifted_ = false;  // the command's wait cursor, lifted while the wait box is up
 
     QComboBox* combo1_ = nullptr;
     QLineEdit* text2_ = nullptr;

@@ -237,6 +237,7 @@ class FrmMainTest : public QObject {
     void teamChunksPastTheThirtiethAreSkipped();
     void functionKeysCreateAndApply();
     void messageListShowsARunsFirstLineAndWholeLines();
+    void commandsAtWorkShowAWaitCursorButNoBoxDoes();
     void optionsSteerTheUpdateRun_data();
     void optionsSteerTheUpdateRun();
     void undoPutsBothFilesBack();
@@ -764,6 +765,32 @@ void FrmMainTest::messageListShowsARunsFirstLineAndWholeLines() {
     for (int row = 0; row < list->count(); ++row) {
         QCOMPARE(list->item(row)->toolTip(), list->item(row)->text());
     }
+}
+
+// Every line comes while the command shows a wait cursor; every box waits for the user with
+// the ordinary cursor, and none is left behind.
+void FrmMainTest::commandsAtWorkShowAWaitCursorButNoBoxDoes() {
+    Session s;
+    const std::string league = writeleague(s.scratch.path(), "spring");
+    test::writefile(s.program + "/spring.D02", std::string(100, 'x'));  // a "Sorry" box
+    auto* list = s.find<QListWidget>("List1");
+    QStringList idle;
+    connect(list->model(), &QAbstractItemModel::rowsInserted,
+            [&](const QModelIndex&, int row, int) {
+                if (QApplication::overrideCursor() == nullptr) idle << list->item(row)->text();
+            });
+    s.open(league);
+    s.trigger("mnu_depthpost");  // a "Finished" box
+    s.trigger("mnu_update");
+    s.dialogs.then([](QDialog&) { return int(QDialog::Rejected); });
+    s.trigger("mnu_preview");
+    s.trigger("mnu_undo");
+    QVERIFY(s.dialogs.allanswered());
+    QVERIFY2(s.dialogs.boxes.size() >= 2, qPrintable(s.boxtexts()));
+    QVERIFY2(s.lines().size() >= 4, qPrintable(s.lines().join(u'|')));
+    QVERIFY2(idle.isEmpty(), qPrintable(idle.join(u'|')));
+    QVERIFY2(s.dialogs.underwaitcursor.isEmpty(), qPrintable(s.dialogs.underwaitcursor.join(u'|')));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 void FrmMainTest::optionsSteerTheUpdateRun_data() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -36,6 +37,10 @@ class ScriptedDialogs : public Dialogs {
     bool allanswered() const { return handlers_.empty() && answers_.empty(); }
 
     int exec(QDialog& dialog) override {
+        // No window waits for the user under the wait cursor of a command at work.
+        if (QApplication::overrideCursor() != nullptr) {
+            underwaitcursor << dialog.objectName() + QStringLiteral(": ") + dialog.windowTitle();
+        }
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
             boxes.push_back({box->windowTitle(), box->text(), box->icon()});
             if (box->button(QMessageBox::Yes) == nullptr) return QMessageBox::Ok;
@@ -58,6 +63,7 @@ class ScriptedDialogs : public Dialogs {
 
     std::vector<RecordedBox> boxes;
     QStringList unexpected;
+    QStringList underwaitcursor;
 
   private:
     std::deque<Handler> handlers_;
