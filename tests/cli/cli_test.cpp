@@ -200,13 +200,15 @@ TEST_F(CliTest, OptionsTurnOffVerificationNamesAndPositions) {
     const std::string before = readfile(commish);
     const CliRun refused = run({"apply", commish, "--in", mail, "--backup-dir", backups});
     EXPECT_EQ(refused.code, 0);
-    EXPECT_EQ(refused.out,
-              "Team 1 players on depthpost roster differ from league file!\n"
-              "Team 1 was not updated!\n"
-              "  The file was made from another league or season: its players match no team of "
-              "this league under any key byte, and it holds only 0 of the team's 40 players.\n"
-              "  The owner should make the file again from the current league.\n"
-              "Team 2 succesfully updated!\n");
+    // The refusal's two reasons (their words are the refusal tests') between team 1's lines
+    // and team 2's.
+    const std::vector<std::string> lines = splitlines(refused.out);
+    ASSERT_EQ(lines.size(), 5u) << refused.out;
+    EXPECT_EQ(lines[0], "Team 1 players on depthpost roster differ from league file!");
+    EXPECT_EQ(lines[1], "Team 1 was not updated!");
+    EXPECT_EQ(lines[2].substr(0, 2), "  ");
+    EXPECT_EQ(lines[3].substr(0, 2), "  ");
+    EXPECT_EQ(lines[4], "Team 2 succesfully updated!");
     const CliRun forced =
         run({"apply", commish, "--in", mail, "--backup-dir", backups, "--no-verify"});
     EXPECT_EQ(forced.out, "Team 1 succesfully updated!\nTeam 2 succesfully updated!\n");
@@ -290,7 +292,9 @@ TEST_F(CliTest, BadUsageExitsWithTwo) {
 }
 
 // A refused file's lines and JSON say which players differ, or which copy of the league or
-// which team the file was made from.
+// which team the file was made from. The reasons' words are the refusal's (its tests check
+// them); here: the CLI prints every reason after the file's two lines, the JSON tells the same
+// lines, and the ids, key byte or team behind them.
 TEST_F(CliTest, RefusedFilesSayWhy) {
     test::TestLeague league = test::standardleague(3, 4, 40);
     league.players.push_back({900, 4, "Ren\xe9", "Agent"});  // on no roster
@@ -303,13 +307,13 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
         std::function<void(test::TestLeague&)> copy;  // the owner's copy of the league
         int team;                                     // the team whose file he makes
         int sentAs;                                   // the team its name says
-        std::vector<std::string> why;                 // the lines after " was not updated!"
+        std::size_t reasons;                          // the lines after " was not updated!"
+        bool listsPlayers;                            // the reasons name the differing players
         std::optional<int> madeWithKey;
         std::optional<int> belongsToTeam;
         std::vector<int> missing;
         std::vector<int> unexpected;
     };
-    const std::string again = "  The owner should make the file again from the current league.";
     const Case cases[] = {
         {"two players swapped out: a trade the owner has not seen yet",
          [](test::TestLeague& copy) {
@@ -318,10 +322,8 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
          },
          2,
          2,
-         {"  In the file, not on the team's roster: player 104 (Last1_5, First1_5)",
-          "  In the file, not on the team's roster: player 900 (Agent, Ren\xe9)",
-          "  On the team's roster, not in the file: player 142 (Last2_3, First2_3)",
-          "  On the team's roster, not in the file: player 146 (Last2_7, First2_7)"},
+         4,
+         true,
          std::nullopt,
          std::nullopt,
          {142, 146},
@@ -330,7 +332,8 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
          [](test::TestLeague& copy) { copy.teams[3].ids[40] = 0; },
          4,
          4,
-         {"  On the team's roster, not in the file: player 220 (Last4_1, First4_1)"},
+         1,
+         true,
          std::nullopt,
          std::nullopt,
          {220},
@@ -339,7 +342,8 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
          [](test::TestLeague& copy) { copy.teams[1].ids[39] = 0; },
          2,
          2,
-         {"  On the team's roster, not in the file: player 179 (Last2_40, First2_40)"},
+         1,
+         true,
          std::nullopt,
          std::nullopt,
          {179},
@@ -348,10 +352,8 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
          [](test::TestLeague& copy) { copy.teams[1].key = 99; },
          2,
          2,
-         {"  The file was made from another copy of the league (an older or newer download of it): "
-          "it holds exactly the team's players (read with key byte 99; this league's key byte "
-          "for the team is 85).",
-          again},
+         2,
+         false,
          99,
          std::nullopt,
          {},
@@ -360,8 +362,8 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
          [](test::TestLeague&) {},
          3,
          2,
-         {"  The file holds exactly the players of Team 3 (team 3, whose file is spring.D03): "
-          "the owner picked the wrong team."},
+         1,
+         false,
          std::nullopt,
          3,
          {},
@@ -375,9 +377,8 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
          },
          2,
          2,
-         {"  The file was made from another league or season: its players match no team of this "
-          "league under any key byte, and it holds only 0 of the team's 40 players.",
-          again},
+         2,
+         false,
          std::nullopt,
          std::nullopt,
          {},
@@ -401,11 +402,17 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
         EXPECT_EQ(dry.code, 0);
         EXPECT_EQ(dry.err, dryLine);
         const std::string team = "Team " + std::to_string(c.sentAs);
-        std::vector<std::string> lines = {
-            team + " players on depthpost roster differ from league file!",
-            team + " was not updated!"};
-        lines.insert(lines.end(), c.why.begin(), c.why.end());
-        EXPECT_EQ(splitlines(dry.out), lines);
+        const std::vector<std::string> lines = splitlines(dry.out);
+        ASSERT_EQ(lines.size(), 2 + c.reasons) << dry.out;
+        EXPECT_EQ(lines[0], team + " players on depthpost roster differ from league file!");
+        EXPECT_EQ(lines[1], team + " was not updated!");
+        for (std::size_t i = 2; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].substr(0, 2), "  ") << "a reason begins with two blanks";
+        }
+        if (c.unexpected == std::vector<int>{104, 900}) {
+            // A player's name reaches the output as the player file's bytes.
+            EXPECT_NE(dry.out.find("Agent, Ren\xe9"), std::string::npos) << dry.out;
+        }
 
         const CliRun json = run({"apply", commish, "--in", mail, "--dry-run", "--json"});
         EXPECT_EQ(json.code, 0);
@@ -425,7 +432,7 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
         } else {
             EXPECT_TRUE(file["belongsToTeam"].isNull());
         }
-        if (!c.madeWithKey && !c.belongsToTeam && c.why.back() != again) {
+        if (c.listsPlayers) {
             EXPECT_EQ(numbers(file["missing"]), c.missing);
             EXPECT_EQ(numbers(file["unexpected"]), c.unexpected);
         }

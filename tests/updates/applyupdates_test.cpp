@@ -106,36 +106,37 @@ TEST_F(ApplyTest, NoFileStillMakesBothBackupsAndEnablesUndo) {
     EXPECT_TRUE(readfile(state->playerBackupPath) == playerBefore);
 }
 
+// A refused file's reasons are the refusal's (their words are checked in its tests); here the
+// run's own lines, how many reasons follow them, and the ids or key byte behind them.
 TEST_F(ApplyTest, VerificationComparesTheSortedIds) {
     enum class Change { reorder, replaceOne, fillEmptySlot, otherKey };
     struct Case {
         const char* what;
         Change change;
         bool verify;
-        Lines lines;
+        bool refused;
+        std::size_t reasons;  // the lines after " was not updated!"
+        std::vector<std::uint16_t> unexpected;
+        std::vector<std::uint16_t> missing;
+        std::optional<std::uint8_t> madeWithKey;
     };
     const Lines differ = {"Team 2 players on depthpost roster differ from league file!",
                           "Team 2 was not updated!"};
-    const auto differand = [&differ](Lines why) {
-        why.insert(why.begin(), differ.begin(), differ.end());
-        return why;
-    };
     const Lines applied = {"Team 2 succesfully updated!"};
     const Case cases[] = {
-        {"same players in another order", Change::reorder, true, applied},
-        {"one player replaced by another team's", Change::replaceOne, true,
-         differand({"  In the file, not on the team's roster: player 104 (Last1_5, First1_5)",
-                    "  On the team's roster, not in the file: player 144 (Last2_5, First2_5)"})},
-        {"an empty slot filled", Change::fillEmptySlot, true,
-         differand({"  In the file, not on the team's roster: player 4000 (not in the player "
-                    "file)"})},
-        {"taken from a league with another key", Change::otherKey, true,
-         differand({"  The file was made from another copy of the league (an older or newer "
-                    "download of it): it holds exactly the team's players (read with key byte "
-                    "86; this league's key byte for the team is 85).",
-                    "  The owner should make the file again from the current league."})},
-        {"replaced, verification off", Change::replaceOne, false, applied},
-        {"other key, verification off", Change::otherKey, false, applied},
+        {"same players in another order", Change::reorder, true, false, 0, {}, {}, {}},
+        {"one player replaced by another team's",
+         Change::replaceOne,
+         true,
+         true,
+         2,
+         {104},
+         {144},
+         {}},
+        {"an empty slot filled", Change::fillEmptySlot, true, true, 1, {4000}, {}, {}},
+        {"taken from a league with another key", Change::otherKey, true, true, 2, {}, {}, 86},
+        {"replaced, verification off", Change::replaceOne, false, false, 0, {}, {}, {}},
+        {"other key, verification off", Change::otherKey, false, false, 0, {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,11 +167,23 @@ TEST_F(ApplyTest, VerificationComparesTheSortedIds) {
         const std::string path = writeupdate(2, update, key);
         ApplyResult result = apply();
         EXPECT_TRUE(result.status);
-        EXPECT_EQ(reporter.lines, c.lines);
-        if (c.lines == applied) {
-            EXPECT_TRUE(block(2) == readfile(path).substr(0, 189)) << "the 189 bytes as they stand";
-        } else {
+        ASSERT_EQ(result.files.size(), 1u);
+        const FileReport& report = result.files[0];
+        if (c.refused) {
+            EXPECT_EQ(report.outcome, FileOutcome::refused);
+            ASSERT_EQ(reporter.lines.size(), differ.size() + c.reasons);
+            EXPECT_EQ(Lines(reporter.lines.begin(), reporter.lines.begin() + 2), differ);
+            EXPECT_EQ(report.reasons, reporter.lines);
+            EXPECT_EQ(report.madeWithKey, c.madeWithKey);
+            if (!c.madeWithKey) {  // read under another key, the ids tell nothing
+                EXPECT_EQ(report.unexpected, c.unexpected);
+                EXPECT_EQ(report.missing, c.missing);
+            }
             EXPECT_TRUE(leaguebytes() == leagueBefore);
+        } else {
+            EXPECT_EQ(report.outcome, FileOutcome::applied);
+            EXPECT_EQ(reporter.lines, applied);
+            EXPECT_TRUE(block(2) == readfile(path).substr(0, 189)) << "the 189 bytes as they stand";
         }
         // A player the team does not hold (team 1's, under verification off) is not written.
         EXPECT_TRUE(playerbytes() == playerBefore);
