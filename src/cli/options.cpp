@@ -100,8 +100,8 @@ std::optional<int> teamoption(const QCommandLineParser& parser, const ProgramSta
 }  // namespace
 
 int filefault(CommandContext& context, const Status& status) {
-    CliReporter(context.out, context.err)
-        .messagebox(kProgramTitle, status.message(), BoxIcon::none);
+    CliReporter reporter(context.out, context.err);
+    reportfault(reporter, status.message());
     return kFileError;
 }
 

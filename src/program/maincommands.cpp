@@ -59,7 +59,7 @@ OpenOutcome MainCommands::openleague(const std::string& chosenPath) {
     if (moved) {
         driveFolders_.notecurrentfolder(io::currentfolder());
     } else {
-        reporter_.messagebox(kProgramTitle, moved.message(), BoxIcon::none);
+        reportfault(reporter_, moved.message());
     }
     // The league that is open is read again only when its files are no longer what it was read
     // from (or what this program last wrote): the way out of "open the league again".
@@ -221,7 +221,7 @@ void MainCommands::preparesettingsfolder() {
 
 void MainCommands::scaninputfolder() {
     const Status scanned = scanupdatefiles(state_.league, state_.inputFolder);
-    if (!scanned) reporter_.messagebox(kProgramTitle, scanned.message(), BoxIcon::none);
+    if (!scanned) reportfault(reporter_, scanned.message());
 }
 
 void MainCommands::toggleoption(Option option) {

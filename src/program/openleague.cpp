@@ -35,7 +35,7 @@ OpenOutcome openleague(const std::string& path, ProgramState& state,
             reporter.messagebox(kRejectedTitle, result.message, BoxIcon::none);
             return result.outcome;
         case OpenOutcome::failed:
-            reporter.messagebox(kProgramTitle, result.message, BoxIcon::none);
+            reportfault(reporter, result.message);
             return result.outcome;
         case OpenOutcome::cancelled:
         case OpenOutcome::alreadyOpen:

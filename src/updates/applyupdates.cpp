@@ -137,9 +137,10 @@ class UpdateRun {
     // The run stopped before anything of it reached the files: its lines and reports go, and
     // one box says why.
     void stopunchanged(const std::string& message);
+    // Reports a fault; the run's Status keeps the first.
     void fault(const std::string& message) {
-        reporter_.messagebox(kProgramTitle, message, BoxIcon::warning);
-        if (result_.status) result_.status = Status::error(message);
+        const Status reported = reportfault(reporter_, message);
+        if (result_.status) result_.status = reported;
     }
     // A message-list line about the file being handled, kept as one of its reasons.
     void addline(const std::string& line) {

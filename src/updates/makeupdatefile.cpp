@@ -14,8 +14,7 @@ namespace dp {
 namespace {
 
 CreateResult failed(Reporter& reporter, std::string path, const std::string& message) {
-    reporter.messagebox(kProgramTitle, message, BoxIcon::warning);
-    return CreateResult{Status::error(message), std::move(path)};
+    return CreateResult{reportfault(reporter, message), std::move(path)};
 }
 
 // Writes team t's update file from the league file's bytes and source, the model of those

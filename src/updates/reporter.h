@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "io/status.h"
+
 namespace dp {
 
 enum class BoxIcon { none, warning };
@@ -22,6 +24,14 @@ class Reporter {
     // Shows a message box with an OK button and returns when it has been answered.
     virtual void messagebox(const std::string& title, const std::string& text, BoxIcon icon) = 0;
 };
+
+// How a fault is reported: the procedure that a menu item or a command runs tells the user of
+// its own faults, through this, and returns the Status it gives; everything below it only
+// returns a Status. A fault is the program's box with the warning icon, whatever its cause.
+inline Status reportfault(Reporter& reporter, const std::string& message) {
+    reporter.messagebox(kProgramTitle, message, BoxIcon::warning);
+    return Status::error(message);
+}
 
 // Tells nothing: for a caller that learns the outcome from the returned value alone (tests,
 // fuzzers, benchmarks, a league opened only to be measured).

@@ -59,8 +59,7 @@ std::string viewerline(int s, std::uint16_t id, std::uint8_t jersey, std::uint8_
 ViewResult viewerlines(const ProgramState& state, int t, Reporter& reporter) {
     ViewResult result;
     auto fail = [&](const std::string& message) {
-        reporter.messagebox(kProgramTitle, message, BoxIcon::warning);
-        result.status = Status::error(message);
+        result.status = reportfault(reporter, message);
         return result;
     };
     if (!isteamnumber(t)) return fail("No team is selected.");

@@ -182,5 +182,35 @@ TEST(MainCommandsOpen, TheOpenLeagueChosenAgainIsReadAgainWhenItsFilesChanged) {
     EXPECT_TRUE(reporter.boxes.empty()) << ::testing::PrintToString(reporter.boxes);
 }
 
+// A file that cannot be read or written is a fault, and every fault is the program's box with
+// the warning icon: a league file that is a folder, an output folder that is not there.
+TEST(MainCommandsFaults, FileFaultsAreWarningBoxes) {
+    test::ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.file("folder.lge"));
+    test::writefile(scratch.file("folder.pyr"), "");
+    const std::string path = test::standardleague(3, 4, 20).write(scratch.path(), "spring");
+    ProgramState state;
+    test::RecordingReporter reporter;
+    Settings settings(scratch.file("depthpost.ini"), reporter);
+    RecordingView view;
+    MainCommands commands(state, settings, reporter, view,
+                          ProgramPlaces{scratch.path(), settings.path(), scratch.file("data/")});
+    commands.startup();
+    reporter.clear();
+    EXPECT_EQ(commands.openleague(scratch.file("folder.lge")), OpenOutcome::failed);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].rfind("DepthPost: ", 0), 0u) << reporter.boxes[0];
+    EXPECT_EQ(reporter.icons, std::vector<BoxIcon>{BoxIcon::warning});
+
+    ASSERT_EQ(commands.openleague(path), OpenOutcome::loaded);
+    commands.selectteam(0);
+    state.outputFolder = scratch.file("gone/");
+    reporter.clear();
+    commands.createupdatefile();
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_NE(reporter.boxes[0].find("gone/spring.D01"), std::string::npos) << reporter.boxes[0];
+    EXPECT_EQ(reporter.icons, std::vector<BoxIcon>{BoxIcon::warning});
+}
+
 }  // namespace
 }  // namespace dp
