@@ -25,12 +25,6 @@ namespace {
 
 using dp::ProgramState;
 
-class SilentReporter : public dp::Reporter {
-  public:
-    void addline(const std::string&) override {}
-    void messagebox(const std::string&, const std::string&, dp::BoxIcon) override {}
-};
-
 // The league, loaded once, with its 30 update files in its folder's "in/".
 struct ApplySetup {
     std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
@@ -73,7 +67,7 @@ void restoreleague(const ApplySetup& setup) {
 
 void BM_ApplyThirtyFiles(benchmark::State& state) {
     const ApplySetup& setup = applysetup();
-    SilentReporter reporter;
+    dp::NullReporter reporter;
     for (auto _ : state) {
         state.PauseTiming();
         restoreleague(setup);

@@ -72,12 +72,6 @@ class DisableWatch final : public QObject {
     }
 };
 
-class NullReporter final : public dp::Reporter {
-  public:
-    void addline(const std::string&) override {}
-    void messagebox(const std::string&, const std::string&, dp::BoxIcon) override {}
-};
-
 // The median time of runs calls of work, in microseconds.
 double median(int runs, const std::function<void()>& work) {
     std::vector<double> times;
@@ -148,7 +142,7 @@ int measureopen(const std::string& league, int runs) {
         for (const std::string& name : state.league.teamList)
             combo.addItem(QString::fromLatin1(name));
     });
-    NullReporter reporter;
+    dp::NullReporter reporter;
     dp::Settings settings(folder + "depthpost.ini", reporter);
     state.inputFolder = state.outputFolder = folder;
     const double restore = median(runs, [&] {
