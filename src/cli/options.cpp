@@ -55,8 +55,9 @@ namespace {
 // alone (see kReadOnce). An empty path is a usage
 // error. Returns an exit code to stop with (2 for a rejected file, 1 for a file that cannot be
 // read), or nothing when the league is loaded.
-std::optional<int> openleague(const std::string& path, LeagueCommand& command,
-                              const std::string& backupFolder, bool once, CommandContext& context) {
+std::optional<int> opencommandleague(const std::string& path, LeagueCommand& command,
+                                     const std::string& backupFolder, bool once,
+                                     CommandContext& context) {
     if (path.empty()) {
         context.err << "depthpost-cli: no league file given\n";
         return kUsage;
@@ -192,8 +193,8 @@ std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext
             return filefault(context, locked);
         }
     }
-    if (auto stop =
-            openleague(leaguePath, command, backupFolder, (options & kReadOnce) != 0, context)) {
+    if (auto stop = opencommandleague(leaguePath, command, backupFolder, (options & kReadOnce) != 0,
+                                      context)) {
         return stop;
     }
     if (options & kScanInput) {

@@ -51,7 +51,7 @@ void MainCommands::startup() {
     view_.showoptions(state_.verifyRosters, state_.allowNameChanges, state_.allowPositionChanges);
 }
 
-OpenOutcome MainCommands::openleague(const std::string& chosenPath) {
+OpenOutcome MainCommands::openleaguefile(const std::string& chosenPath) {
     if (chosenPath.empty()) return OpenOutcome::cancelled;
 
     // Choosing a file makes its folder the current folder, whatever becomes of the file.
@@ -277,7 +277,7 @@ std::optional<std::vector<std::string>> MainCommands::previewupdate() {
     return previewlines(state_, result, run.events, playerBytes);
 }
 
-void MainCommands::undolastupdate() {
+void MainCommands::undoupdate() {
     if (!states_.undo) return;
     // The open league's backups, or those of the league that the last open could not read.
     const bool ofOpenLeague =

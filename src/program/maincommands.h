@@ -86,7 +86,7 @@ class MainCommands {
     // installed program, while no folder has been chosen in this run, both folders become the
     // league's own folder before its settings are restored, so that a league seen for the
     // first time keeps its update files beside it.
-    OpenOutcome openleague(const std::string& chosenPath);
+    OpenOutcome openleaguefile(const std::string& chosenPath);
 
     // The user selected drop-down position (0-based): the team-selection step.
     void selectteam(int position);
@@ -115,7 +115,7 @@ class MainCommands {
     // Commissioner Functions > Undo Last Update. When the game has rewritten the league since the
     // update, asks first (Yes/No) whether to undo anyway; Yes keeps the newer files beside the
     // backups and undoes, No changes nothing.
-    void undolastupdate();
+    void undoupdate();
     // Commissioner Functions > View DepthPost Data File: the viewer's lines for the selected
     // team's update file (a box and no lines when it cannot be read).
     ViewResult viewselectedupdatefile();

@@ -264,7 +264,7 @@ void FrmMain::buildmenus() {
     connect(undoAction_, &QAction::triggered, this, [this] {
         const int first = list1_->count();
         const BusyCursor busy;
-        commands_.undolastupdate();
+        commands_.undoupdate();
         showrunfrom(first);
     });
     commish->addSeparator();
@@ -312,7 +312,7 @@ void FrmMain::openleaguefile() {
     openchosenleague(chooseleaguefile());
 }
 
-void FrmMain::openleague(const QString& path) {
+void FrmMain::openleaguepath(const QString& path) {
     if (lockWait_ != nullptr) return;  // a command is waiting; it goes first
     // As if chosen in the dialog, which then starts with this file.
     lastChosenFile_ = localbytes(path);
@@ -324,7 +324,7 @@ void FrmMain::openchosenleague(const std::string& path) {
     OpenOutcome outcome;
     {
         const BusyCursor busy;
-        outcome = commands_.openleague(path);
+        outcome = commands_.openleaguefile(path);
     }
     if (outcome == OpenOutcome::loaded) {
         // With its focus ring, as if reached by the keyboard: the list is where to go on.
@@ -344,7 +344,7 @@ void FrmMain::dropEvent(QDropEvent* event) {
     activateWindow();
     // After the drop has ended, so that the file manager is not held while the league loads
     // and its boxes are answered.
-    QTimer::singleShot(0, this, [this, league] { openleague(league); });
+    QTimer::singleShot(0, this, [this, league] { openleaguepath(league); });
 }
 
 void FrmMain::copymessages() {

@@ -41,7 +41,7 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
 
     // Opens the league file at path as File > Open League File does with a chosen file (the
     // program's LEAGUE argument, a file dropped onto the window).
-    void openleague(const QString& path);
+    void openleaguepath(const QString& path);
 
   protected:
     // A league file (.lge) dragged from a file manager and dropped onto the window opens.

@@ -47,7 +47,7 @@ int main(int argc, char* argv[]) {
         // Once the window is up, so that the open's boxes have it as their parent. Absolute:
         // opening a league moves the current folder to the league's.
         const QString path = QFileInfo(league).absoluteFilePath();
-        QTimer::singleShot(0, &window, [&window, path] { window.openleague(path); });
+        QTimer::singleShot(0, &window, [&window, path] { window.openleaguepath(path); });
     }
     return QApplication::exec();
 }

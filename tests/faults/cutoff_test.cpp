@@ -128,13 +128,13 @@ class CutOff : public test::LeagueFixture {
         MainCommands commands(fresh, profile, reporter, view,
                               ProgramPlaces{scratch.path(), settings, backupfolder});
         commands.startup();
-        if (commands.openleague(league) != OpenOutcome::loaded) return;
+        if (commands.openleaguefile(league) != OpenOutcome::loaded) return;
         if (next == Next::windowUpdate) {
             commands.chooseinputfolder(
                 FolderChoice{kFolderChosen, inbox.substr(0, inbox.size() - 1)});
             commands.updaterosters();
         } else if (view.commands.undo) {
-            commands.undolastupdate();
+            commands.undoupdate();
         }
     }
 
@@ -238,15 +238,15 @@ TEST_F(CutOff, TheWindowUndoesALeagueFileItCannotOpen) {
     MainCommands commands(fresh, profile, reporter, view,
                           ProgramPlaces{scratch.path(), settings, backupfolder});
     commands.startup();
-    EXPECT_NE(commands.openleague(league), OpenOutcome::loaded);
+    EXPECT_NE(commands.openleaguefile(league), OpenOutcome::loaded);
     ASSERT_TRUE(view.commands.undo) << ::testing::PrintToString(reporter.boxes);
     EXPECT_NE(reporter.boxes.back().find("Undo Last Update puts them back"), std::string::npos)
         << reporter.boxes.back();
-    commands.undolastupdate();
+    commands.undoupdate();
     ASSERT_EQ(view.questions.size(), 1u);
     EXPECT_EQ(readfile(league), "") << "undone without asking";
     view.yes = true;
-    commands.undolastupdate();
+    commands.undoupdate();
     EXPECT_TRUE(current() == before) << ::testing::PrintToString(reporter.boxes);
     EXPECT_EQ(readfile(state->leagueBackupPath + ".replaced.1"), "");
     EXPECT_FALSE(view.commands.undo);

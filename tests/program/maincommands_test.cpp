@@ -63,7 +63,7 @@ TEST(MainCommandsTeams, ALeagueWithThirtyFiveTeamChunksOffersTheFirstThirty) {
     MainCommands commands(state, settings, reporter, view,
                           ProgramPlaces{scratch.path(), settingsPath, scratch.file("data/")});
     commands.startup();
-    ASSERT_EQ(commands.openleague(path), OpenOutcome::loaded);
+    ASSERT_EQ(commands.openleaguefile(path), OpenOutcome::loaded);
 
     EXPECT_EQ(view.teams.size(), 30u);
     EXPECT_EQ(std::count(view.teams.begin(), view.teams.end(), "Extra"), 0);
@@ -113,7 +113,7 @@ TEST(MainCommandsFolders, AnInstalledProgramsLeaguesBringTheirOwnFoldersUntilOne
 
     const auto open = [&](std::size_t which, const std::string& input, const std::string& output) {
         SCOPED_TRACE(leagues[which]);
-        ASSERT_EQ(commands.openleague(leagues[which]), OpenOutcome::loaded);
+        ASSERT_EQ(commands.openleaguefile(leagues[which]), OpenOutcome::loaded);
         EXPECT_EQ(view.inputFolder, input);
         EXPECT_EQ(view.outputFolder, output);
         EXPECT_EQ(state.inputFolder, input);
@@ -146,7 +146,7 @@ TEST(MainCommandsFolders, APortableCopyKeepsTheProgramsFolderForANewLeague) {
     MainCommands commands(state, settings, reporter, view,
                           ProgramPlaces{scratch.path(), settings.path(), scratch.path(), true});
     commands.startup();
-    ASSERT_EQ(commands.openleague(path), OpenOutcome::loaded);
+    ASSERT_EQ(commands.openleaguefile(path), OpenOutcome::loaded);
     EXPECT_EQ(view.inputFolder, scratch.path());
     EXPECT_EQ(view.outputFolder, scratch.path());
 }
@@ -164,8 +164,8 @@ TEST(MainCommandsOpen, TheOpenLeagueChosenAgainIsReadAgainWhenItsFilesChanged) {
     MainCommands commands(state, settings, reporter, view,
                           ProgramPlaces{scratch.path(), settings.path(), scratch.file("data/")});
     commands.startup();
-    ASSERT_EQ(commands.openleague(path), OpenOutcome::loaded);
-    EXPECT_EQ(commands.openleague(path), OpenOutcome::alreadyOpen) << "unchanged files";
+    ASSERT_EQ(commands.openleaguefile(path), OpenOutcome::loaded);
+    EXPECT_EQ(commands.openleaguefile(path), OpenOutcome::alreadyOpen) << "unchanged files";
 
     league.title = "After The Game Saved";
     league.write(scratch.path(), "spring");
@@ -175,7 +175,7 @@ TEST(MainCommandsOpen, TheOpenLeagueChosenAgainIsReadAgainWhenItsFilesChanged) {
     EXPECT_NE(reporter.boxes.front().find("open the league again (File > Open League File)"),
               std::string::npos)
         << reporter.boxes.front();
-    EXPECT_EQ(commands.openleague(path), OpenOutcome::loaded);
+    EXPECT_EQ(commands.openleaguefile(path), OpenOutcome::loaded);
     EXPECT_EQ(state.league.leagueTitle.rfind("After The Game Saved", 0), 0u);
     reporter.clear();
     commands.updaterosters();
@@ -197,12 +197,12 @@ TEST(MainCommandsFaults, FileFaultsAreWarningBoxes) {
                           ProgramPlaces{scratch.path(), settings.path(), scratch.file("data/")});
     commands.startup();
     reporter.clear();
-    EXPECT_EQ(commands.openleague(scratch.file("folder.lge")), OpenOutcome::failed);
+    EXPECT_EQ(commands.openleaguefile(scratch.file("folder.lge")), OpenOutcome::failed);
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].rfind("DepthPost: ", 0), 0u) << reporter.boxes[0];
     EXPECT_EQ(reporter.icons, std::vector<BoxIcon>{BoxIcon::warning});
 
-    ASSERT_EQ(commands.openleague(path), OpenOutcome::loaded);
+    ASSERT_EQ(commands.openleaguefile(path), OpenOutcome::loaded);
     commands.selectteam(0);
     state.outputFolder = scratch.file("gone/");
     reporter.clear();

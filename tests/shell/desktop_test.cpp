@@ -199,7 +199,7 @@ void DesktopTest::openingAFileAsTheArgumentDoesOpenLeagueFile() {
     test::writefile(w.data + "depthpost.ini",
                     "[league:spring]\r\nvalidlastteam=yes\r\nlastteam=3\r\n");
 
-    w.window->openleague(qs(league));
+    w.window->openleaguepath(qs(league));
     QCOMPARE(w.dialogs.boxes.size(), std::size_t{0});
     QCOMPARE(w.lines(), QStringList{QStringLiteral("SPRING league file loaded")});
     QCOMPARE(w.window->state().league.leagueFilePath, league);
@@ -216,7 +216,7 @@ void DesktopTest::openingAFileAsTheArgumentDoesOpenLeagueFile() {
     // A file that is no league: the same "Error" box as the dialog's, the league stays.
     const std::string bad = w.scratch.file("bad.lge");
     test::writefile(bad, "XXXX" + std::string(100, '\0'));
-    w.window->openleague(qs(bad));
+    w.window->openleaguepath(qs(bad));
     QCOMPARE(w.dialogs.boxes.size(), std::size_t{1});
     QCOMPARE(w.dialogs.boxes.front().title, QStringLiteral("Error"));
     QCOMPARE(w.window->state().league.leagueFilePath, league);
@@ -271,7 +271,7 @@ void DesktopTest::theWindowKeepsItsWidthWhateverTheTitle() {
     const QSize before = w.window->size();
     const QRect client = w.window->centralWidget()->geometry();
 
-    w.window->openleague(qs(writeleague(w.scratch.path(), "spring", title.toStdString())));
+    w.window->openleaguepath(qs(writeleague(w.scratch.path(), "spring", title.toStdString())));
     QApplication::processEvents();
     QCOMPARE(w.window->size(), before);
     QCOMPARE(w.window->centralWidget()->geometry(), client);
@@ -327,9 +327,9 @@ void DesktopTest::statusPanelsStandApart() {
 void DesktopTest::copyPutsTheSelectedLinesOnTheClipboard() {
     Window w;
     QVERIFY(w.showandactivate());
-    w.window->openleague(qs(writeleague(w.scratch.path(), "spring")));
-    w.window->openleague(qs(writeleague(w.scratch.path(), "fall")));
-    w.window->openleague(qs(writeleague(w.scratch.path(), "winter")));
+    w.window->openleaguepath(qs(writeleague(w.scratch.path(), "spring")));
+    w.window->openleaguepath(qs(writeleague(w.scratch.path(), "fall")));
+    w.window->openleaguepath(qs(writeleague(w.scratch.path(), "winter")));
     auto* list = w.find<QListWidget>("List1");
     QCOMPARE(list->count(), 3);
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
