@@ -11,20 +11,22 @@
 namespace dp::cli {
 namespace {
 
-struct Command {
-    const char* name;
-    const char* summary;
-    int (*run)(CommandContext&);
-};
-
 constexpr Command kCommands[] = {
-    {"info", "Show a league: title, format, teams and rosters.", commandinfo},
-    {"sample", "Write a made-up league to try DepthPost on.", commandsample},
-    {"create", "Create a team's DepthPost file (owner).", commandcreate},
-    {"scan", "List the teams that have a DepthPost file in a folder.", commandscan},
-    {"view", "List the contents of a team's DepthPost file.", commandview},
-    {"apply", "Apply the DepthPost files of a folder to the league (commissioner).", commandapply},
-    {"undo", "Undo the last apply.", commandundo},
+    {"info", "Show a league: title, format, teams and rosters.", "LEAGUE [--in DIR] [--json]",
+     commandinfo},
+    {"sample", "Write a made-up league to try DepthPost on.",
+     "DIR [--name NAME] [--teams 8|10|12|18|28|30] [--format 1|2|3] [--seed N]", commandsample},
+    {"create", "Create a team's DepthPost file (owner).", "LEAGUE --team N [--out DIR]",
+     commandcreate},
+    {"scan", "List the teams that have a DepthPost file in a folder.", "LEAGUE [--in DIR]",
+     commandscan},
+    {"view", "List the contents of a team's DepthPost file.", "LEAGUE --team N [--in DIR]",
+     commandview},
+    {"apply", "Apply the DepthPost files of a folder to the league (commissioner).",
+     "LEAGUE [--in DIR] [--backup-dir DIR] [--no-verify] [--no-name-changes] "
+     "[--no-position-changes] [--dry-run] [--json]",
+     commandapply},
+    {"undo", "Undo the last apply.", "LEAGUE [--backup-dir DIR] [--force]", commandundo},
 };
 
 void printusage(std::ostream& stream) {
@@ -66,7 +68,8 @@ int runcli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     }
     for (const Command& command : kCommands) {
         if (name != command.name) continue;
-        CommandContext context{{}, out, err};
+        CommandContext context{
+            {}, out, err, std::string("depthpost-cli ") + command.name + ' ' + command.arguments};
         context.arguments << argumenttext(arguments[0]);
         for (std::size_t i = 2; i < arguments.size(); ++i) {
             context.arguments << argumenttext(arguments[i]);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// depthpost-cli apply LEAGUE [--in DIR] [--backup-dir DIR] [--no-verify] [--no-name-changes]
-//                            [--no-position-changes] [--dry-run] [--json]
+// depthpost-cli apply: the update files of a folder applied to the league (the commissioner's
+// road). Its usage line and --help entry are in cli.cpp.
 #include "cli/cli.h"
 #include "cli/clireporter.h"
 #include "cli/jsonwriter.h"
@@ -138,9 +138,6 @@ std::string applyjson(const ProgramState& state, const ApplyResult& result, bool
 }  // namespace
 
 int commandapply(CommandContext& context) {
-    static constexpr const char* usage =
-        "depthpost-cli apply LEAGUE [--in DIR] [--backup-dir DIR] [--no-verify] "
-        "[--no-name-changes] [--no-position-changes] [--dry-run] [--json]";
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("no-verify"),
                       QStringLiteral("Apply files whose players differ from the league's.")});
@@ -153,9 +150,8 @@ int commandapply(CommandContext& context) {
     parser.addOption(
         {QStringLiteral("json"), QStringLiteral("Print one JSON object instead of the lines.")});
     LeagueCommand command;
-    if (auto stop =
-            parseleaguecommand(parser, context, usage,
-                               kInFolder | kBackupFolder | kHoldLeague | kRecoverFirst, command)) {
+    if (auto stop = parseleaguecommand(
+            parser, context, kInFolder | kBackupFolder | kHoldLeague | kRecoverFirst, command)) {
         return *stop;
     }
     ProgramState& state = command.state;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// depthpost-cli create LEAGUE --team N [--out DIR]
+// depthpost-cli create: a team's update file (the owner's road). Its usage line and --help entry
+// are in cli.cpp.
 #include "cli/cli.h"
 #include "cli/clireporter.h"
 #include "cli/options.h"
@@ -8,11 +9,9 @@
 namespace dp::cli {
 
 int commandcreate(CommandContext& context) {
-    static constexpr const char* usage = "depthpost-cli create LEAGUE --team N [--out DIR]";
     QCommandLineParser parser;
     LeagueCommand command;
-    if (auto stop =
-            parseleaguecommand(parser, context, usage, kTeam | kOutFolder | kReadOnce, command)) {
+    if (auto stop = parseleaguecommand(parser, context, kTeam | kOutFolder | kReadOnce, command)) {
         return *stop;
     }
     CliReporter reporter(context.out, context.err);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// depthpost-cli info LEAGUE [--in DIR] [--json]
+// depthpost-cli info: a league shown: title, format, teams and rosters. Its usage line and --help
+// entry are in cli.cpp.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -87,12 +88,11 @@ void printsummary(const ProgramState& state, std::ostream& out) {
 }  // namespace
 
 int commandinfo(CommandContext& context) {
-    static constexpr const char* usage = "depthpost-cli info LEAGUE [--in DIR] [--json]";
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print one JSON object.")});
     LeagueCommand command;
-    if (auto stop = parseleaguecommand(parser, context, usage, kInFolder | kScanInput | kReadOnce,
-                                       command)) {
+    if (auto stop =
+            parseleaguecommand(parser, context, kInFolder | kScanInput | kReadOnce, command)) {
         return *stop;
     }
     ProgramState& state = command.state;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// depthpost-cli sample DIR [--name NAME] [--teams N] [--format V] [--seed N]
+// depthpost-cli sample: a made-up league written to try DepthPost on. Its usage line and --help
+// entry are in cli.cpp.
 #include "cli/cli.h"
 #include "cli/options.h"
 #include "io/files.h"
@@ -9,9 +10,6 @@
 namespace dp::cli {
 
 int commandsample(CommandContext& context) {
-    static constexpr const char* usage =
-        "depthpost-cli sample DIR [--name NAME] [--teams 8|10|12|18|28|30] [--format 1|2|3] "
-        "[--seed N]";
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("DIR"),
                                  QStringLiteral("Folder to write the league into."));
@@ -24,7 +22,7 @@ int commandsample(CommandContext& context) {
     parser.addOption({QStringLiteral("seed"),
                       QStringLiteral("Seed of the made-up names (default: 1)."),
                       QStringLiteral("N")});
-    if (auto stop = parsearguments(parser, context, 1, usage)) return *stop;
+    if (auto stop = parsearguments(parser, context, 1)) return *stop;
 
     auto teams = integeroption(parser, QStringLiteral("teams"), 12, context.err);
     auto format = integeroption(parser, QStringLiteral("format"), 3, context.err);

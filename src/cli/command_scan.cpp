@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// depthpost-cli scan LEAGUE [--in DIR]
+// depthpost-cli scan: the teams that have an update file in a folder. Its usage line and --help
+// entry are in cli.cpp.
 #include "cli/cli.h"
 #include "cli/options.h"
 #include "updates/updatefile.h"
@@ -7,11 +8,10 @@
 namespace dp::cli {
 
 int commandscan(CommandContext& context) {
-    static constexpr const char* usage = "depthpost-cli scan LEAGUE [--in DIR]";
     QCommandLineParser parser;
     LeagueCommand command;
-    if (auto stop = parseleaguecommand(parser, context, usage, kInFolder | kScanInput | kReadOnce,
-                                       command)) {
+    if (auto stop =
+            parseleaguecommand(parser, context, kInFolder | kScanInput | kReadOnce, command)) {
         return *stop;
     }
     ProgramState& state = command.state;

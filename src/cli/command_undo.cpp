@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// depthpost-cli undo LEAGUE [--backup-dir DIR] [--force]
+// depthpost-cli undo: the last update run undone. Its usage line and --help entry are in cli.cpp.
 #include "cli/cli.h"
 #include "cli/clireporter.h"
 #include "cli/options.h"
@@ -8,7 +8,6 @@
 namespace dp::cli {
 
 int commandundo(CommandContext& context) {
-    static constexpr const char* usage = "depthpost-cli undo LEAGUE [--backup-dir DIR] [--force]";
     QCommandLineParser parser;
     const QString force = QStringLiteral("force");
     parser.addOption({force, QStringLiteral("Undo also when the league files may hold something "
@@ -18,7 +17,7 @@ int commandundo(CommandContext& context) {
     // Undo works from the backups and their record alone: the league is not read, so a league
     // file that the game left damaged or empty can be undone too.
     LeaguePath league;
-    if (auto stop = parseleaguepath(parser, context, usage, kBackupFolder, league)) return *stop;
+    if (auto stop = parseleaguepath(parser, context, kBackupFolder, league)) return *stop;
     CliReporter reporter(context.out, context.err);
     const UndoResult undone = UndoRun(undotargetofpath(league.path, league.backupFolder), reporter,
                                       parser.isSet(force) ? OverNewer::restore : OverNewer::refuse)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// depthpost-cli view LEAGUE --team N [--in DIR]
+// depthpost-cli view: the contents of a team's update file listed. Its usage line and --help entry
+// are in cli.cpp.
 #include "cli/cli.h"
 #include "cli/clireporter.h"
 #include "cli/options.h"
@@ -8,11 +9,9 @@
 namespace dp::cli {
 
 int commandview(CommandContext& context) {
-    static constexpr const char* usage = "depthpost-cli view LEAGUE --team N [--in DIR]";
     QCommandLineParser parser;
     LeagueCommand command;
-    if (auto stop =
-            parseleaguecommand(parser, context, usage, kTeam | kInFolder | kReadOnce, command)) {
+    if (auto stop = parseleaguecommand(parser, context, kTeam | kInFolder | kReadOnce, command)) {
         return *stop;
     }
     CliReporter reporter(context.out, context.err);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One function per command of depthpost-cli. Each gets the arguments after the command name.
+// The commands of depthpost-cli: what each is (Command) and what runs it.
 #pragma once
 
 #include <ostream>
@@ -20,8 +20,19 @@ struct CommandContext {
     QStringList arguments;  // program name, then everything after the command's name
     std::ostream& out;
     std::ostream& err;
+    std::string usage;  // "depthpost-cli NAME ARGUMENTS", from the command's entry
 };
 
+// One command of depthpost-cli, registered once in the table of cli.cpp, from which --help and
+// every usage line are made.
+struct Command {
+    const char* name;
+    const char* summary;    // its line in depthpost-cli --help
+    const char* arguments;  // its arguments and options as its usage line shows them
+    int (*run)(CommandContext& context);
+};
+
+// The commands' runs; each gets the arguments after the command's name.
 int commandinfo(CommandContext& context);
 int commandsample(CommandContext& context);
 int commandcreate(CommandContext& context);

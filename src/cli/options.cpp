@@ -13,7 +13,8 @@
 namespace dp::cli {
 
 std::optional<int> parsearguments(QCommandLineParser& parser, CommandContext& context,
-                                  int positionals, const char* usage) {
+                                  int positionals) {
+    const std::string& usage = context.usage;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
@@ -112,7 +113,7 @@ std::string folderoption(const QCommandLineParser& parser, const QString& name) 
 }
 
 std::optional<int> parseleaguepath(QCommandLineParser& parser, CommandContext& context,
-                                   const char* usage, unsigned options, LeaguePath& league) {
+                                   unsigned options, LeaguePath& league) {
     const QString in = QStringLiteral("in");
     const QString out = QStringLiteral("out");
     const QString backups = QStringLiteral("backup-dir");
@@ -144,7 +145,7 @@ std::optional<int> parseleaguepath(QCommandLineParser& parser, CommandContext& c
                                          "unpacked into a folder of the user's)."),
                           QStringLiteral("DIR")});
     }
-    if (auto stop = parsearguments(parser, context, 1, usage)) return stop;
+    if (auto stop = parsearguments(parser, context, 1)) return stop;
     if (options & kInFolder) league.inputFolder = folderoption(parser, in);
     if (options & kOutFolder) league.outputFolder = folderoption(parser, out);
     league.backupFolder = (options & kBackupFolder) && parser.isSet(backups)
@@ -159,9 +160,9 @@ std::optional<int> parseleaguepath(QCommandLineParser& parser, CommandContext& c
 }
 
 std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext& context,
-                                      const char* usage, unsigned options, LeagueCommand& command) {
+                                      unsigned options, LeagueCommand& command) {
     LeaguePath league;
-    if (auto stop = parseleaguepath(parser, context, usage, options, league)) return stop;
+    if (auto stop = parseleaguepath(parser, context, options, league)) return stop;
     ProgramState& state = command.state;
     state.inputFolder = league.inputFolder;
     state.outputFolder = league.outputFolder;

@@ -21,7 +21,7 @@ namespace dp::cli {
 // --help). Returns an exit code when the command must stop now (--help printed, or bad
 // usage reported on err), or nothing when the command goes on.
 std::optional<int> parsearguments(QCommandLineParser& parser, CommandContext& context,
-                                  int positionals, const char* usage);
+                                  int positionals);
 
 // An integer option's value, or a usage error on err.
 std::optional<int> integeroption(const QCommandLineParser& parser, const QString& name,
@@ -64,7 +64,7 @@ struct LeaguePath {
 // league, reading nothing. Returns the exit code to stop with (help printed, bad usage), or
 // nothing.
 std::optional<int> parseleaguepath(QCommandLineParser& parser, CommandContext& context,
-                                   const char* usage, unsigned options, LeaguePath& league);
+                                   unsigned options, LeaguePath& league);
 
 // What a league command has once its arguments are parsed and its league is open.
 struct LeagueCommand {
@@ -83,6 +83,6 @@ struct LeagueCommand {
 // league: 2; a league that could not be read, an input folder that cannot be listed: 1), or
 // nothing.
 std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext& context,
-                                      const char* usage, unsigned options, LeagueCommand& command);
+                                      unsigned options, LeagueCommand& command);
 
 }  // namespace dp::cli
