@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "support/reporters.h"
 #include "support/scratch.h"
@@ -210,6 +211,69 @@ TEST(MainCommandsFaults, FileFaultsAreWarningBoxes) {
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_NE(reporter.boxes[0].find("gone/spring.D01"), std::string::npos) << reporter.boxes[0];
     EXPECT_EQ(reporter.icons, std::vector<BoxIcon>{BoxIcon::warning});
+}
+
+// Which commands are enabled after each step of a session, over the view: the rule lives in
+// MainCommands (the window's tests check only that the menu items follow what it shows).
+TEST(MainCommandsSequence, CommandsAreEnabledAsTheSessionGoesOn) {
+    test::ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.file("mail"));
+    std::filesystem::create_directories(scratch.file("league"));
+    const test::TestLeague league = test::standardleague(3, 4, 20);
+    const std::string path = league.write(scratch.file("league/"), "spring");
+    ProgramState state;
+    test::RecordingReporter reporter;
+    Settings settings(scratch.file("depthpost.ini"), reporter);
+    RecordingView view;
+    MainCommands commands(
+        state, settings, reporter, view,
+        ProgramPlaces{scratch.file("mail/"), settings.path(), scratch.file("data/"), true});
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        CommandStates expected;  // team list, create, update, undo, view
+    };
+    const Step steps[] = {
+        {"start-up", [&] { commands.startup(); }, {false, false, false, false, false}},
+        {"a file that is no league: nothing opens",
+         [&] {
+             test::writefile(scratch.file("bad.lge"), "XXXX");
+             commands.openleaguefile(scratch.file("bad.lge"));
+         },
+         {false, false, false, false, false}},
+        {"the league opened: team 1 selected, it has no update file",
+         [&] { commands.openleaguefile(path); },
+         {true, true, true, false, false}},
+        {"team 2's update file created into the input folder",
+         [&] {
+             commands.selectteam(1);
+             commands.createupdatefile();
+             commands.chooseinputfolder(FolderChoice{kFolderChosen, scratch.file("mail")});
+         },
+         {true, true, true, false, true}},
+        {"team 1 selected: no file to view",
+         [&] { commands.selectteam(0); },
+         {true, true, true, false, false}},
+        {"the update run: undo becomes available",
+         [&] { commands.updaterosters(); },
+         {true, true, true, true, false}},
+        {"a refused file keeps the open league and its undo",
+         [&] { commands.openleaguefile(scratch.file("bad.lge")); },
+         {true, true, true, true, false}},
+        {"undone: undo is gone again",
+         [&] { commands.undoupdate(); },
+         {true, true, true, false, false}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        const CommandStates& shown = view.commands;
+        EXPECT_EQ(shown.teamList, step.expected.teamList);
+        EXPECT_EQ(shown.create, step.expected.create);
+        EXPECT_EQ(shown.update, step.expected.update);
+        EXPECT_EQ(shown.undo, step.expected.undo);
+        EXPECT_EQ(shown.view, step.expected.view);
+    }
 }
 
 }  // namespace
