@@ -17,13 +17,16 @@
 namespace dp {
 namespace {
 
+// Whether a command's locks take in the backup folder.
+enum class BackupLock { without, with };
+
 // The locks a command on the open league takes: both game files, and for an update run or
 // undo the backup folder too (when it is there: the run makes it, and nobody holds it before).
 std::vector<LockTarget> leaguelocks(const ProgramState& state, io::LockKind kind,
-                                    bool backups = false) {
+                                    BackupLock backups = BackupLock::without) {
     std::vector<LockTarget> targets{{state.league.leagueFilePath, kind, false},
                                     {state.league.playerFilePath, kind, false}};
-    if (backups && !state.leagueBackupPath.empty()) {
+    if (backups == BackupLock::with && !state.leagueBackupPath.empty()) {
         const std::string folder = io::folderofpath(state.leagueBackupPath);
         if (io::isfolder(folder)) targets.push_back({folder, kind, true});
     }
@@ -248,7 +251,7 @@ void MainCommands::createupdatefile() {
 
 void MainCommands::updaterosters() {
     if (!states_.update) return;
-    const LockWait wait(leaguelocks(state_, io::LockKind::exclusive, true),
+    const LockWait wait(leaguelocks(state_, io::LockKind::exclusive, BackupLock::with),
                         state_.league.leagueFilePath, view_);
     undoTarget_.reset();
     const ApplyResult result = applyupdatefiles(state_, reporter_);
@@ -285,7 +288,7 @@ void MainCommands::undoupdate() {
     // The locks are held for each undo, not while the question waits for an answer.
     const auto undo = [&](OverNewer overNewer) {
         if (!ofOpenLeague) return UndoRun(*undoTarget_, reporter_, overNewer).run();
-        const LockWait wait(leaguelocks(state_, io::LockKind::exclusive, true),
+        const LockWait wait(leaguelocks(state_, io::LockKind::exclusive, BackupLock::with),
                             state_.league.leagueFilePath, view_);
         return dp::undolastupdate(state_, reporter_, overNewer);
     };
