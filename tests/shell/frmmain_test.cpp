@@ -862,13 +862,13 @@ void FrmMainTest::optionsSteerTheUpdateRun() {
     if (applied) {
         QCOMPARE(lines.last(), QStringLiteral("Team 1 succesfully updated!"));
     } else {
+        // The refusal's two reasons (its tests hold their words) follow the team's line.
+        QCOMPARE(lines.at(lines.size() - 3), QStringLiteral("Team 1 was not updated!"));
+        QVERIFY(lines.at(lines.size() - 2).startsWith(QStringLiteral("  ")));
+        QVERIFY(lines.last().startsWith(QStringLiteral("  ")));
         // The player in the file's slot 2 took the place of the one now missing.
-        QCOMPARE(lines.mid(lines.size() - 3),
-                 (QStringList{u"Team 1 was not updated!"_s,
-                              u"  In the file, not on the team's roster: player 9999 (not in "
-                              "the player file)"_s,
-                              u"  On the team's roster, not in the file: player 138 (Last1_39, "
-                              "First1_39)"_s}));
+        QVERIFY(lines.at(lines.size() - 2).contains(QStringLiteral(" 9999 ")));
+        QVERIFY(lines.last().contains(QStringLiteral(" 138 ")));
     }
 }
 
@@ -1253,22 +1253,28 @@ void FrmMainTest::previewShowsTheDryRunAndWritesNothing() {
     QVERIFY2(s.dialogs.unexpected.isEmpty(), qPrintable(s.dialogs.unexpected.join(u' ')));
     QCOMPARE(seen.caption, QStringLiteral("Preview Update"));
     QCOMPARE(seen.note, QStringLiteral("What the update run would do. Nothing was written."));
-    QCOMPARE(
-        seen.lines,
-        (QStringList{
-            u"Team 2 would be updated."_s,
-            u"  slot 3: jersey 3 -> 88"_s,
-            u"Team 3 players on depthpost roster differ from league file!"_s,
-            u"Team 3 would not be updated."_s,
-            u"  In the file, not on the team's roster: player 104 (Last1_5, First1_5)"_s,
-            u"  In the file, not on the team's roster: player 60000 (not in the player file)"_s,
-            u"  On the team's roster, not in the file: player 184 (Last3_5, First3_5)"_s,
-            u"  On the team's roster, not in the file: player 185 (Last3_6, First3_6)"_s,
-            u"Team 4 depthpost file does not appear to be valid!"_s,
-            u"Team 4 would not be updated."_s,
-            u"  spring.D04 does not appear to be a valid DepthPost file."_s,
-            u"spring.D09 would be passed over: the league has no team of that number."_s,
-        }));
+    // Team 3's four refusal reasons (the refusal's tests hold their words) between the run's
+    // own lines.
+    QCOMPARE(seen.lines.size(), 12);
+    QCOMPARE(seen.lines.mid(0, 4),
+             (QStringList{
+                 u"Team 2 would be updated."_s,
+                 u"  slot 3: jersey 3 -> 88"_s,
+                 u"Team 3 players on depthpost roster differ from league file!"_s,
+                 u"Team 3 would not be updated."_s,
+             }));
+    for (const QString& reason : seen.lines.mid(4, 4)) QVERIFY(reason.startsWith(u"  "_s));
+    const QString reasons = seen.lines.mid(4, 4).join(u'\n');
+    for (const QString& id : {u" 104 "_s, u" 60000 "_s, u" 184 "_s, u" 185 "_s}) {
+        QVERIFY2(reasons.contains(id), qPrintable(reasons));
+    }
+    QCOMPARE(seen.lines.mid(8),
+             (QStringList{
+                 u"Team 4 depthpost file does not appear to be valid!"_s,
+                 u"Team 4 would not be updated."_s,
+                 u"  spring.D04 does not appear to be a valid DepthPost file."_s,
+                 u"spring.D09 would be passed over: the league has no team of that number."_s,
+             }));
     QVERIFY(seen.resizable);
     QVERIFY(seen.wraps);
     // Nothing written, not even the backups; the message list and Undo as they were; the
