@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "league/playerfile.h"
 
+#include <cstring>
+
 namespace dp {
 
 Status buildcodetable(std::string_view playerBytes, std::uint8_t recordSize, PlayerCodeTable& table,
@@ -40,8 +42,12 @@ void decodeplayernames(std::string_view block, const PlayerCodeTable& table, std
         firstBytes[i] = static_cast<char>(table.decode(bytes[kFirstNameInBlock + i]));
         lastBytes[i] = static_cast<char>(table.decode(bytes[kLastNameInBlock + i]));
     }
-    first.assign(firstBytes, kNameWidth);
-    last.assign(lastBytes, kNameWidth);
+    // Copied into the strings' own buffers: a model's names are 13 bytes already, so neither
+    // string is reallocated or goes through a general replace.
+    first.resize(kNameWidth);
+    last.resize(kNameWidth);
+    std::memcpy(first.data(), firstBytes, kNameWidth);
+    std::memcpy(last.data(), lastBytes, kNameWidth);
 }
 
 bool getplayerstuff(LeagueModel& model, const PlayerCodeTable& table, std::string_view playerBytes,
