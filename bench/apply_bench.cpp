@@ -85,7 +85,7 @@ BENCHMARK(BM_ApplyThirtyFiles)->Unit(benchmark::kMillisecond);
 void BM_PlainWorkOfApply(benchmark::State& state) {
     const ApplySetup& setup = applysetup();
     const ProgramState& program = *setup.state;
-    const std::string block(189, '\x5A');
+    const std::string block(dp::kRosterBlockBytes, '\x5A');
     for (auto _ : state) {
         state.PauseTiming();
         restoreleague(setup);

@@ -118,7 +118,8 @@ void writeupdatefiles(const std::string& folder) {
     for (int t = 1; t <= files.teams; ++t) {
         const TeamRecord& team = league->team(t);
         const UpdateContents stored = decodeupdatefile(
-            std::string_view(leagueBytes).substr(static_cast<std::size_t>(team.rosterPos - 1), 189),
+            std::string_view(leagueBytes)
+                .substr(static_cast<std::size_t>(team.rosterPos - 1), kRosterBlockBytes),
             t, team.keyByte);
         UpdateContents update;
         for (int slot = 1; slot <= kSlots; ++slot) {
