@@ -22,6 +22,7 @@
 #include "shell/frmpreviewupdate.h"
 #include "shell/frmviewupdate.h"
 #include "shell/newdirfrm.h"
+#include "shell/programicon.h"
 #include "support/scratch.h"
 #include "windowtesting.h"
 
@@ -75,6 +76,7 @@ class WindowsTest : public QObject {
     void chooserOpensCentredOnTheScreen();
     void chooserShowsWhereItIsTenFoldersDown();
     void aboutBoxShowsTheProgram();
+    void programIconDrawsEachSizeWhenAsked();
     void everyDialogStaysADialog();
     void systemInfoStartsAToolOrSaysItCannot_data();
     void systemInfoStartsAToolOrSaysItCannot();
@@ -303,6 +305,17 @@ void WindowsTest::everyDialogStaysADialog() {
         QVERIFY2(!main.isMinimized(), name.constData());
         dialog->hide();
     }
+}
+
+void WindowsTest::programIconDrawsEachSizeWhenAsked() {
+    const QIcon icon = programicon();
+    const QList<QSize> sizes = icon.availableSizes();
+    QCOMPARE(sizes.size(), 7);
+    for (const QSize& size : sizes) {
+        QCOMPARE(icon.pixmap(size).size(), size);  // each built-in image is found
+    }
+    QCOMPARE(icon.pixmap(QSize(20, 20)).size(), QSize(20, 20));  // the next larger, made smaller
+    QCOMPARE(icon.pixmap(QSize(600, 600)).size(), QSize(256, 256));  // the largest, as it is
 }
 
 void WindowsTest::aboutBoxShowsTheProgram() {
