@@ -173,9 +173,7 @@ std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext
         // league is read.
         const Recovery recovery = recoverbeforeopen(leaguePath, backupFolder);
         CliReporter reporter(context.out, context.err);
-        if (recovery.what != Recovered::nothing) {
-            reporter.messagebox(kProgramTitle, recovery.message, BoxIcon::warning);
-        }
+        reportrecovery(reporter, recovery);
         if (!recovery.status) return kFileError;
         if (recovery.what == Recovered::changedSince) {
             reporter.messagebox(kProgramTitle,

@@ -79,9 +79,7 @@ OpenOutcome MainCommands::openleaguefile(const std::string& chosenPath) {
     // What a cut-off update run or undo of this league left comes to a whole state first,
     // before the league is read (and locked for reading).
     const Recovery recovery = recoverbeforeopen(chosenPath, places_.dataFolder);
-    if (recovery.what != Recovered::nothing) {
-        reporter_.messagebox(kProgramTitle, recovery.message, BoxIcon::warning);
-    }
+    reportrecovery(reporter_, recovery);
     const LockWait wait({{leaguefileofchoice(chosenPath), io::LockKind::shared, false}}, chosenPath,
                         view_);
     const OpenOutcome outcome = dp::openleague(

@@ -205,9 +205,7 @@ void UpdateRun::steps() {
             result_.undo = UndoChange::enable;
             return;
         }
-        if (recovery.what != Recovered::nothing) {
-            reporter_.messagebox(kProgramTitle, recovery.message, BoxIcon::warning);
-        }
+        reportrecovery(reporter_, recovery);
         followrecovery(state_.league, recovery);
     }
     // Both files can be written (and so restored), and they hold what the model was read from:

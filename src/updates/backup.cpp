@@ -369,6 +369,11 @@ Recovery recoverinterruptedrun(const BackupFiles& files, io::FileLocks& locks) {
     return result;
 }
 
+void reportrecovery(Reporter& reporter, const Recovery& recovery) {
+    if (recovery.what == Recovered::nothing) return;
+    reporter.messagebox(kProgramTitle, recovery.message, BoxIcon::warning);
+}
+
 void followrecovery(LeagueModel& league, const Recovery& recovery) {
     if (recovery.what != Recovered::undoFinished || !recovery.leagueNow.known()) return;
     if (league.leagueFilePrint == recovery.leagueAfterRun &&

@@ -26,6 +26,7 @@
 #include "io/filelock.h"
 #include "io/status.h"
 #include "updates/programstate.h"
+#include "updates/reporter.h"
 #include "updates/runrecord.h"
 
 namespace dp {
@@ -117,6 +118,9 @@ struct Recovery {
 // backup folder. Writes a game file only where the record shows that the run or undo that was
 // cut off wrote it, and only from backups whose prints the record holds.
 Recovery recoverinterruptedrun(const BackupFiles& files, io::FileLocks& locks);
+
+// Tells the user what recovery did (a warning box), when it did anything; nothing otherwise.
+void reportrecovery(Reporter& reporter, const Recovery& recovery);
 
 // After recovery: when league remembered what the cut-off undo's run had left in the files, it
 // now remembers what they hold after the undo was finished (as after any undo).

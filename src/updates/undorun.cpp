@@ -60,9 +60,8 @@ UndoRun::UndoRun(UndoTarget target, Reporter& reporter, OverNewer overNewer)
       files_(backupfiles(target_.leagueBackupPath, target_.playerBackupPath)) {}
 
 UndoResult UndoRun::fail(const std::string& message, UndoChange undo) {
-    reporter_.messagebox(kProgramTitle, message, BoxIcon::warning);
     UndoResult result;
-    result.status = Status::error(message);
+    result.status = reportfault(reporter_, message);
     result.undo = undo;
     return result;
 }
@@ -97,9 +96,7 @@ UndoResult UndoRun::run() {
     // 1. What a cut-off run or undo left, brought to a whole state first.
     const Recovery recovery = recoverinterruptedrun(files_, locks);
     if (!recovery.status) return fail(recovery.message);
-    if (recovery.what != Recovered::nothing) {
-        reporter_.messagebox(kProgramTitle, recovery.message, BoxIcon::warning);
-    }
+    reportrecovery(reporter_, recovery);
     // A cut-off undo is finished, or a cut-off run is put back: that was the undo. So it is
     // when all that was left of an undo that had restored both files was its backups.
     if (recovery.what == Recovered::undoFinished || recovery.what == Recovered::back ||
