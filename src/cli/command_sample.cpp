@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 #include "cli/options.h"
 #include "io/files.h"
+#include "io/text.h"
 #include "league/format.h"
 #include "league/sampleleague.h"
 
@@ -37,7 +38,9 @@ int commandsample(CommandContext& context) {
         return kUsage;
     }
     const std::string name = argumentbytes(parser.value(QStringLiteral("name")));
-    if (name.empty() || name.find('/') != std::string::npos) {
+    // The league's files are NAME.lge and NAME.pyr: NAME must make a valid file name on this
+    // platform (on Windows none of < > : " | ? * \\, no device name, no trailing dot).
+    if (name.empty() || !io::isvalidfilename(name + ".lge")) {
         context.err << "depthpost-cli: --name must be a plain file name\n";
         return kUsage;
     }

@@ -2,8 +2,42 @@
 #include <QCoreApplication>
 #include <csignal>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "cli/cli.h"
+
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+namespace {
+
+// The arguments as UTF-8, from the wide command line: argv holds them in the ANSI code page,
+// which cannot hold most names (a 'cafe' with an accent became 'caf?').
+std::vector<std::string> utf8arguments() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) return arguments;
+    for (int i = 0; i < count; ++i) {
+        const int length =
+            ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+        if (length > 0) {
+            ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), length, nullptr,
+                                  nullptr);
+        }
+        argument.resize(argument.size() - 1);  // the terminating zero
+        arguments.push_back(std::move(argument));
+    }
+    ::LocalFree(wide);
+    return arguments;
+}
+
+}  // namespace
+#endif
 
 int main(int argc, char** argv) {
 #ifdef SIGPIPE
@@ -13,6 +47,12 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     QCoreApplication app(argc, argv);
+#ifdef _WIN32
+    // The output is UTF-8 (names and paths as the program keeps them): so says the console.
+    ::SetConsoleOutputCP(CP_UTF8);
+    std::vector<std::string> arguments = utf8arguments();
+#else
     std::vector<std::string> arguments(argv, argv + argc);
+#endif
     return dp::cli::runcliandcheckoutput(arguments, std::cout, std::cerr);
 }

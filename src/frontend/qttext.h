@@ -13,13 +13,18 @@ namespace dp {
 // Text from the game's files (names, titles): one byte per character, read as Latin-1.
 QString gametext(const std::string& bytes);
 
-// Paths, arguments and other text in the system's 8-bit encoding, and back.
+// Paths, arguments and other text in the core's encoding of them, and back: the system's 8-bit
+// encoding on Linux, UTF-8 on Windows (where io hands every path to the system as UTF-16).
 QString localtext(const std::string& bytes);
 std::string localbytes(const QString& text);
 
-// A message of the core (list lines, box texts): its paths are in the system's 8-bit
-// encoding, its names plain ASCII. Bytes that are not valid in the system encoding are
-// shown as Latin-1 rather than lost.
+// A path Qt gives (a file dialog's choice, a dropped file) as the core's bytes: localbytes, with
+// Qt's '/' turned into the system's separator on Windows.
+std::string pathbytes(const QString& path);
+
+// A message of the core (list lines, box texts): its paths are in the core's encoding (see
+// localtext), its names plain ASCII. Bytes that are not valid in that encoding are shown as
+// Latin-1 rather than lost.
 QString messagetext(const std::string& bytes);
 
 }  // namespace dp

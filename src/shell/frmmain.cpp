@@ -303,7 +303,7 @@ std::string FrmMain::chooseleaguefile() {
         dialog.selectFile(localtext(lastChosenFile_));
     }
     if (dialogs_.exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    lastChosenFile_ = localbytes(dialog.selectedFiles().constFirst());
+    lastChosenFile_ = pathbytes(dialog.selectedFiles().constFirst());
     return lastChosenFile_;
 }
 
@@ -315,7 +315,7 @@ void FrmMain::openleaguefile() {
 void FrmMain::openleaguepath(const QString& path) {
     if (lockWait_ != nullptr) return;  // a command is waiting; it goes first
     // As if chosen in the dialog, which then starts with this file.
-    lastChosenFile_ = localbytes(path);
+    lastChosenFile_ = pathbytes(path);
     openchosenleague(lastChosenFile_);
 }
 

@@ -15,8 +15,36 @@
 #include "shell/frmmain.h"
 #include "shell/programicon.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+namespace {
+
+// The window program has no console of its own on Windows. What it prints (--help, --version,
+// a bad argument) goes where its output was sent, or else to the console of the command prompt
+// that started it, when there is one.
+void outputtoparentconsole() {
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out != nullptr && out != INVALID_HANDLE_VALUE && ::GetFileType(out) != FILE_TYPE_UNKNOWN) {
+        return;
+    }
+    if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        (void)std::freopen("CONOUT$", "w", stdout);
+        (void)std::freopen("CONOUT$", "w", stderr);
+    }
+}
+
+}  // namespace
+#else
+namespace {
+void outputtoparentconsole() {}
+}  // namespace
+#endif
+
 int main(int argc, char* argv[]) {
-    switch (dp::earlyanswer(argc, argv)) {
+    const dp::EarlyAnswer answer = dp::earlyanswer(argc, argv);
+    if (answer != dp::EarlyAnswer::none) outputtoparentconsole();
+    switch (answer) {
         case dp::EarlyAnswer::help:
             std::fputs(dp::kWindowProgramUsage, stdout);
             return 0;
@@ -36,6 +64,7 @@ int main(int argc, char* argv[]) {
     QString league;
     std::string error;
     if (!dp::leagueargument(QApplication::arguments(), league, error)) {
+        outputtoparentconsole();
         std::fprintf(stderr, "depthpost: %s\n%s", error.c_str(), dp::kWindowProgramUsage);
         return 2;
     }

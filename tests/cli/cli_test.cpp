@@ -232,7 +232,10 @@ TEST_F(CliTest, FileFaultsExitWithOneAndNameTheFile) {
     const CliRun noFolder = run({"create", owner, "--team", "1", "--out", scratch.file("nowhere")});
     EXPECT_EQ(noFolder.code, 1);
     EXPECT_EQ(noFolder.out, "");
-    EXPECT_NE(noFolder.err.find("nowhere/spring.D01: cannot create"), std::string::npos);
+    EXPECT_NE(
+        noFolder.err.find(io::withslash(scratch.file("nowhere")) + "spring.D01: cannot create"),
+        std::string::npos)
+        << noFolder.err;
 
     const CliRun noLeague = run({"scan", scratch.file("missing.lge")});
     EXPECT_EQ(noLeague.code, 1);
@@ -289,6 +292,36 @@ TEST_F(CliTest, BadUsageExitsWithTwo) {
     EXPECT_EQ(run({"create", owner, "--team", "5"}).err,
               "depthpost-cli: --team must be a team of the league: 1 to 4\n");
     EXPECT_FALSE(fileexists(mail + "spring.D05"));
+}
+
+// sample's --name makes two file names: a name that cannot be one on this platform is refused
+// before anything is written, one that can is made.
+TEST_F(CliTest, SampleTakesOnlyNamesThePlatformCanKeep) {
+    struct Case {
+        const char* name;
+        bool linux;
+        bool windows;
+    };
+    const Case cases[] = {
+        {"spring", true, true}, {"a/b", false, false}, {"what?", true, false},
+        {"a:b", true, false},   {"con", true, false},  {"a\\b", true, false},
+    };
+#ifdef _WIN32
+    constexpr bool onwindows = true;
+#else
+    constexpr bool onwindows = false;
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = scratch.file("samples");
+        const CliRun made = run({"sample", folder, "--name", c.name});
+        const bool accepted = onwindows ? c.windows : c.linux;
+        EXPECT_EQ(made.code, accepted ? 0 : 2) << made.err;
+        if (!accepted) {
+            EXPECT_EQ(made.err, "depthpost-cli: --name must be a plain file name\n");
+        }
+        EXPECT_EQ(fileexists(io::withslash(folder) + c.name + ".lge"), accepted);
+    }
 }
 
 // A refused file's lines and JSON say which players differ, or which copy of the league or
@@ -577,6 +610,9 @@ TEST_F(CliTest, UndoOverANewerSeasonRefusesUnlessForcedAndThenKeepsTheNewerFiles
 // File names are bytes: a league folder and a backup folder whose names are not UTF-8 are
 // used exactly as given.
 TEST_F(CliTest, NamesThatAreNotUtf8AreTakenByteForByte) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names files in UTF-16: a name that is not UTF-8 cannot be given there";
+#endif
     const std::string folder = scratch.file("lg\xe9/");
     std::filesystem::create_directories(folder);
     const std::string league = test::standardleague(3, 4, 40).write(folder, "sp\xfcing");
@@ -590,6 +626,9 @@ TEST_F(CliTest, NamesThatAreNotUtf8AreTakenByteForByte) {
 
 // With both LG.LGE and LG.lge there (another league each), the chosen one is read and written.
 TEST_F(CliTest, TheChosenLeagueFileIsTheFileRead) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps one file for names that differ only in letter case";
+#endif
     const std::string folder = scratch.file("cases/");
     std::filesystem::create_directories(folder);
     test::TestLeague lower = test::standardleague(3, 4, 40);

@@ -160,6 +160,10 @@ TEST_F(SettingsFaults, RestoringKeepsOrRewritesEachEntryWhole) {
 // in turn: the link stays a link, the file it names holds the old entries or the new ones
 // (none where there was no file), and neither folder keeps a temporary file.
 TEST(SettingsFaultsThroughALink, TheLinkStaysAndItsFileIsWholeAtEveryFailurePoint) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need rights most Windows users lack, and mingw's library "
+                    "cannot make them";
+#endif
     test::ScratchFolder scratch;
     std::filesystem::create_directories(scratch.file("dotfiles"));
     const std::string real = scratch.file("dotfiles/depthpost.ini");

@@ -380,6 +380,10 @@ std::vector<std::string> namesin(const std::string& folder) {
 // the link stays a link, the file it names gets the new bytes by a rename in its own folder,
 // and nothing is left beside the link or the file.
 TEST(PrivateProfile, ALinkedFileIsWrittenThroughAndTheLinkStays) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need rights most Windows users lack, and mingw's library "
+                    "cannot make them";
+#endif
     const struct {
         const char* name;
         const char* target;   // the link's text; "<abs>" + name: the absolute path in "real/"
@@ -419,6 +423,10 @@ TEST(PrivateProfile, ALinkedFileIsWrittenThroughAndTheLinkStays) {
 }
 
 TEST(PrivateProfile, ALinkLoopIsAFailedWriteThatChangesNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need rights most Windows users lack, and mingw's library "
+                    "cannot make them";
+#endif
     test::ScratchFolder scratch;
     std::filesystem::create_symlink("b.ini", scratch.file("a.ini"));
     std::filesystem::create_symlink("a.ini", scratch.file("b.ini"));

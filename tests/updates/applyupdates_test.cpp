@@ -511,6 +511,9 @@ TEST_F(ApplyTest, DryRunTellsWhatWouldChangeAndWritesNothing) {
 }
 
 TEST_F(ApplyTest, DryRunTellsASecondFileForATeamWhatItChangesAfterTheFirst) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps one file for names that differ only in letter case";
+#endif
     // Both names list (letter case ignored); the second, in name order, is applied last.
     UpdateContents first = contentsof(2);
     first.jerseys[1] = 50;
@@ -530,6 +533,10 @@ TEST_F(ApplyTest, DryRunTellsASecondFileForATeamWhatItChangesAfterTheFirst) {
 // finds out, writes nothing, leaves the game's save as the game wrote it, says so, and claims
 // no update; the backups of an earlier run stay as they were.
 TEST_F(ApplyTest, TheGameSavingMidRunIsFoundAndNothingIsWritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lets no program replace a file that the run holds open: the game's "
+                    "save waits for the run instead";
+#endif
     struct Case {
         const char* name;
         bool byRename;

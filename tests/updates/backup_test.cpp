@@ -334,6 +334,10 @@ TEST_F(UndoTest, ADamagedLeagueFileIsUndone) {
 // link, with "..") undoes it, and a league that a text-normalised spelling would confuse with it
 // is refused even when confirmed.
 TEST_F(UndoTest, TheRecordNamesTheLeagueByTheFileNotBySpelling) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need rights most Windows users lack, and mingw's library "
+                    "cannot make them";
+#endif
     namespace fs = std::filesystem;
     fs::create_directories(scratch.file("a/sub"));
     fs::create_directories(scratch.file("b/spring"));

@@ -89,6 +89,11 @@ TEST(CreatedMessage, NamesThePathAsWritten) {
 }
 
 TEST_F(MakeUpdateFileTest, FailuresShowABoxAndCreateNothing) {
+#ifdef _WIN32
+    const char* kNothere = "nothere\\spring.D02: cannot create";
+#else
+    const char* kNothere = "nothere/spring.D02: cannot create";
+#endif
     const test::TestLeague league = test::standardleague(3, 4, 10);
     struct Case {
         const char* what;
@@ -100,7 +105,7 @@ TEST_F(MakeUpdateFileTest, FailuresShowABoxAndCreateNothing) {
         {"no team selected", [] {}, 0, "DepthPost: No team is selected."},
         {"beyond the team list", [] {}, 5, "DepthPost: No team is selected."},
         {"missing output folder", [&] { state->outputFolder = scratch.file("nothere/"); }, 2,
-         "nothere/spring.D02: cannot create"},
+         kNothere},
         {"league file gone", [&] { std::filesystem::remove(leaguepath()); }, 2,
          "spring.lge: cannot open"},
         {"league file cut short",
