@@ -209,7 +209,8 @@ TEST(MainCommandsFaults, FileFaultsAreWarningBoxes) {
     reporter.clear();
     commands.createupdatefile();
     ASSERT_EQ(reporter.boxes.size(), 1u);
-    EXPECT_NE(reporter.boxes[0].find("gone/spring.D01"), std::string::npos) << reporter.boxes[0];
+    EXPECT_NE(reporter.boxes[0].find(scratch.file("gone/spring.D01")), std::string::npos)
+        << reporter.boxes[0];
     EXPECT_EQ(reporter.icons, std::vector<BoxIcon>{BoxIcon::warning});
 }
 
