@@ -48,6 +48,17 @@ class ApplyTest : public test::LeagueFixture {
     std::string playerBefore;
 };
 
+// lines without the reasons that follow a refused file (two blanks, then words that are the
+// refusal's own); the per-slot change lines ("  slot ...") stay.
+std::vector<std::string> withoutreasons(const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+        if (line.rfind("  ", 0) == 0 && line.rfind("  slot ", 0) != 0) continue;
+        kept.push_back(line);
+    }
+    return kept;
+}
+
 TEST_F(ApplyTest, TakesFilesOfTeamsOfTheLeagueWithTheRightLength) {
     struct Case {
         std::string name;
@@ -449,17 +460,18 @@ TEST_F(ApplyTest, DryRunTellsWhatWouldChangeAndWritesNothing) {
     EXPECT_TRUE(result.status);
     EXPECT_EQ(result.undo, UndoChange::keep);
     EXPECT_EQ(result.applied, 1);
+    // The run's own lines; the refusal's two reasons (their words are the refusal tests')
+    // come after team 2's, and the report holds their ids.
     EXPECT_EQ(
-        reporter.lines,
+        withoutreasons(reporter.lines),
         (Lines{"Team 1 succesfully updated!", "  slot 1: player 100 -> 101",
                "  slot 2: player 101 -> 100", "  slot 3: jersey 3 -> 77",
                "  slot 4: player 103 position WR -> P",
                "  slot 5: player 104 name Last1_5, First1_5 -> Newname, First1_5",
                "Team 2 players on depthpost roster differ from league file!",
-               "Team 2 was not updated!",
-               "  In the file, not on the team's roster: player 9999 (not in the player file)",
-               "  On the team's roster, not in the file: player 140 (Last2_1, First2_1)",
-               "Team 3 depthpost file does not appear to be valid!", "Team 3 was not updated!"}));
+               "Team 2 was not updated!", "Team 3 depthpost file does not appear to be valid!",
+               "Team 3 was not updated!"}));
+    ASSERT_EQ(reporter.lines.size(), 12u);
     // Each file's report: its outcome, its lines but for the changes, and the changes.
     ASSERT_EQ(result.files.size(), 3u);
     const FileReport& first = result.files[0];
@@ -492,13 +504,14 @@ TEST_F(ApplyTest, DryRunTellsWhatWouldChangeAndWritesNothing) {
     const ApplyResult dry = result;
     ApplyResult real = apply();
     EXPECT_EQ(
-        reporter.lines,
+        withoutreasons(reporter.lines),
         (Lines{"Team 1 succesfully updated!",
                "Team 2 players on depthpost roster differ from league file!",
-               "Team 2 was not updated!",
-               "  In the file, not on the team's roster: player 9999 (not in the player file)",
-               "  On the team's roster, not in the file: player 140 (Last2_1, First2_1)",
-               "Team 3 depthpost file does not appear to be valid!", "Team 3 was not updated!"}));
+               "Team 2 was not updated!", "Team 3 depthpost file does not appear to be valid!",
+               "Team 3 was not updated!"}));
+    EXPECT_EQ(Lines(reporter.lines.begin() + 3, reporter.lines.begin() + 5),
+              Lines(dry.files[1].reasons.begin() + 2, dry.files[1].reasons.end()))
+        << "the same reasons as the dry run's";
     EXPECT_EQ(real.applied, 1);
     ASSERT_EQ(real.files.size(), 3u);
     Lines realChanges;
