@@ -33,8 +33,10 @@ QByteArray pathdata(const std::string& path) {
     return QByteArray(path.data(), static_cast<qsizetype>(path.size()));
 }
 
+// A subfolder's path: the folder (a root such as "/" or "C:\\" ends in its separator already)
+// and the name, apart by the platform's separator.
 std::string childpath(const std::string& folder, const std::string& name) {
-    return folder == "/" ? "/" + name : folder + "/" + name;
+    return io::withslash(folder) + name;
 }
 
 // The window's size in twips without the path below the list.
