@@ -25,6 +25,11 @@ std::function<void()>& pausebeforewrites() {
     return pause;
 }
 
+std::function<void()>& pauseafterwrites() {
+    static std::function<void()> pause;
+    return pause;
+}
+
 const char* const kStoppedUnchanged = ". The update run was stopped; no game file was changed.";
 const char* const kStoppedUndo =
     ". The update run was stopped; undo puts back the league as it was before the run.";
@@ -331,15 +336,34 @@ bool UpdateRun::commit() {
         result_.undo = UndoChange::enable;
         return false;
     }
+    if (pauseafterwrites()) pauseafterwrites()();
     // After the last flush: the writes went to the files that are the league's.
     Status there = leagueFile_.checkstillatpath();
     if (there) there = playerFile_.checkstillatpath();
     if (!there) {
-        discardnewbackups(files_);
-        stopunchanged(there.message() +
-                      ". Nothing of this update run reached the league: the game's save was "
-                      "left as the game wrote it. Open the league again and run the update "
-                      "again.");
+        // The game put a new file in place of one (or both) while the run wrote: that file is
+        // the game's save and stays as it is; what the run wrote into a file that is still the
+        // league's goes back, so that the league is the game's save and nothing of the run.
+        Status back = Status::ok();
+        for (const auto& [file, plan] :
+             {std::pair{&leagueFile_, &league}, std::pair{&playerFile_, &player}}) {
+            if (!back || !file->checkstillatpath()) continue;
+            back = putback(*file, *plan);
+            if (back) back = file->flush();
+        }
+        if (back) {
+            discardnewbackups(files_);
+            stopunchanged(there.message() +
+                          ". Nothing of this update run reached the league: the game's save was "
+                          "left as the game wrote it. Open the league again and run the update "
+                          "again.");
+            return false;
+        }
+        // The run's writes are still in a file of the league: its backups stay as the undo pair,
+        // and undo (which asks, the files being no longer the run's own) puts the league back.
+        (void)placenewascutoff(files_, record);
+        stopunchanged(there.message() + ". " + back.message() + kStoppedUndo);
+        result_.undo = UndoChange::enable;
         return false;
     }
     (void)leagueFile_.close();
@@ -506,6 +530,10 @@ std::string changeline(const SlotChange& change) {
 
 void setpausebeforewrites(std::function<void()> pause) {
     pausebeforewrites() = std::move(pause);
+}
+
+void setpauseafterwrites(std::function<void()> pause) {
+    pauseafterwrites() = std::move(pause);
 }
 
 ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter, ApplyMode mode) {

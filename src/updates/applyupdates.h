@@ -105,5 +105,8 @@ ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter,
 // backups, right before its first write, where the game may save the league (which takes no
 // lock). An empty function: none.
 void setpausebeforewrites(std::function<void()> pause);
+// The same after the run's last write and flush, before it checks that the files it wrote are
+// still the league's.
+void setpauseafterwrites(std::function<void()> pause);
 
 }  // namespace dp

@@ -148,13 +148,7 @@ Recovery recoverwriting(const BackupFiles& files, RunRecord record) {
         // is a whole state of its own, and it is left as it is. The run's backups are the only
         // copy of the league before it, so they go in place, with nothing known of what the run
         // left: undo asks before it restores them.
-        record.stage = RunStage::cutOff;
-        record.leagueAfter = io::ContentsPrint{};
-        record.playerAfter = io::ContentsPrint{};
-        record.writes.clear();
-        Status placed = io::writewholefile(files.pendingRecord, recordtext(record));
-        if (placed) placed = placenew(files);
-        if (!placed) return failed(placed);
+        if (Status placed = placenewascutoff(files, record); !placed) return failed(placed);
         return recovered(Recovered::changedSince,
                          "An update run of " + league +
                              " was cut off, and the league files have been changed since (the "
@@ -323,6 +317,16 @@ Status marknewbackupsdone(const BackupFiles& files, RunRecord record) {
 
 Status placenewbackups(const BackupFiles& files) {
     return placenew(files);
+}
+
+Status placenewascutoff(const BackupFiles& files, RunRecord record) {
+    record.stage = RunStage::cutOff;
+    record.leagueAfter = io::ContentsPrint{};
+    record.playerAfter = io::ContentsPrint{};
+    record.writes.clear();
+    Status placed = io::writewholefile(files.pendingRecord, recordtext(record));
+    if (placed) placed = placenew(files);
+    return placed;
 }
 
 void discardnewbackups(const BackupFiles& files) {

@@ -83,6 +83,10 @@ Status marknewbackupsdone(const BackupFiles& files, RunRecord record);
 // Then the new pair and record replace the ones in place, the record last. An error part of the
 // way is finished by the next recovery (the new record says done).
 Status placenewbackups(const BackupFiles& files);
+// The new pair and record go in place with nothing known of what the run left (stage cutOff,
+// after unknown): for a run whose files someone else changed before it could be put back
+// whole. Undo then asks before it restores them.
+Status placenewascutoff(const BackupFiles& files, RunRecord record);
 // Removes the new pair and record of a run that wrote nothing (or put back what it wrote), so
 // that the pair in place is again the last run's. Best effort; the next recovery finishes it.
 void discardnewbackups(const BackupFiles& files);

@@ -54,6 +54,22 @@ class RecordingView : public MainView {
 
 class CutOff : public test::LeagueFixture {
   protected:
+    // The window program started anew (a new process that knows only the files), with its
+    // settings and the fixture's backup folder.
+    struct Window {
+        explicit Window(CutOff& fixture)
+            : settings(fixture.scratch.file("depthpost.ini"), fixture.reporter),
+              commands(
+                  state, settings, fixture.reporter, view,
+                  ProgramPlaces{fixture.scratch.path(), settings.path(), fixture.backupfolder}) {
+            commands.startup();
+        }
+        ProgramState state;
+        Settings settings;
+        RecordingView view;
+        MainCommands commands;
+    };
+
     void SetUp() override {
         load(test::standardleague(3, 4, 40));
         inbox = state->inputFolder;
@@ -121,13 +137,9 @@ class CutOff : public test::LeagueFixture {
             (void)applyupdatefiles(fresh, reporter);
             return;
         }
-        ProgramState fresh;
-        const std::string settings = scratch.file("depthpost.ini");
-        Settings profile(settings, reporter);
-        RecordingView view;
-        MainCommands commands(fresh, profile, reporter, view,
-                              ProgramPlaces{scratch.path(), settings, backupfolder});
-        commands.startup();
+        Window window(*this);
+        MainCommands& commands = window.commands;
+        const RecordingView& view = window.view;
         if (commands.openleaguefile(league) != OpenOutcome::loaded) return;
         if (next == Next::windowUpdate) {
             commands.chooseinputfolder(
@@ -231,13 +243,9 @@ TEST_F(CutOff, TheWindowUndoesALeagueFileItCannotOpen) {
     prepare(true);
     writefile(leaguepath(), "");
     const std::string league = leaguepath();
-    ProgramState fresh;
-    const std::string settings = scratch.file("depthpost.ini");
-    Settings profile(settings, reporter);
-    RecordingView view;
-    MainCommands commands(fresh, profile, reporter, view,
-                          ProgramPlaces{scratch.path(), settings, backupfolder});
-    commands.startup();
+    Window window(*this);
+    MainCommands& commands = window.commands;
+    RecordingView& view = window.view;
     EXPECT_NE(commands.openleaguefile(league), OpenOutcome::loaded);
     ASSERT_TRUE(view.commands.undo) << ::testing::PrintToString(reporter.boxes);
     EXPECT_NE(reporter.boxes.back().find("Undo Last Update puts them back"), std::string::npos)

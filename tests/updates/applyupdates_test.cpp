@@ -595,5 +595,37 @@ TEST_F(ApplyTest, TheGameSavingMidRunIsFoundAndNothingIsWritten) {
     }
 }
 
+// The game renames a new player file over the old one while the run writes: the run's writes
+// into the league file, still the league's, go back, so that the league is the game's save
+// and nothing of the run, never its roster beside the game's players.
+TEST_F(ApplyTest, TheGameSavingOneFileWhileTheRunWritesLeavesNoHalfRun) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lets no program replace a file that the run holds open: the game's "
+                    "save waits for the run instead";
+#endif
+    UpdateContents update = contentsof(2);
+    std::swap(update.ids[1], update.ids[3]);
+    update.lastNames[4] = "Renamed";
+    writeupdate(2, update);
+    const std::string saved = playerBefore + "the game's next week";
+    setpauseafterwrites([&] {
+        test::writefile(playerpath() + ".game", saved);
+        std::filesystem::rename(playerpath() + ".game", playerpath());
+    });
+    const ApplyResult result = apply();
+    setpauseafterwrites({});
+    EXPECT_FALSE(result.status);
+    EXPECT_EQ(result.applied, 0);
+    EXPECT_NE(result.status.message().find("the game saving the league?"), std::string::npos)
+        << result.status.message();
+    EXPECT_EQ(leaguebytes(), leagueBefore) << "the run's roster stayed beside the game's save";
+    EXPECT_EQ(playerbytes(), saved);
+    for (const std::string& line : reporter.lines) {
+        EXPECT_EQ(line.find("succesfully updated"), std::string::npos) << line;
+    }
+    EXPECT_FALSE(test::fileexists(state->leagueBackupPath));
+    EXPECT_FALSE(test::fileexists(backupsourcepath(*state) + ".new"));
+}
+
 }  // namespace
 }  // namespace dp
