@@ -2,6 +2,7 @@
 #include "program/settings.h"
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -38,8 +39,8 @@ std::string leaguesection(const std::string& leagueName) {
     return "league:" + io::asciilowercase(leagueName);
 }
 
-Settings::Settings(std::string path, Reporter& reporter)
-    : path_(std::move(path)), reporter_(reporter) {}
+Settings::Settings(std::string path, Reporter& reporter, WineSearch wine)
+    : path_(std::move(path)), reporter_(reporter), wine_(std::move(wine)) {}
 
 Settings::Session::Session(Settings& settings) : settings_(settings) {
     if (settings_.sessions_++ == 0) settings_.file_.emplace(settings_.path_);
@@ -89,13 +90,16 @@ void Settings::savestate(const ProgramState& state) {
 }
 
 void Settings::restorefolder(const std::string& section, const std::string& flagKey,
-                             const std::string& valueKey, std::string& folder) {
+                             const std::string& valueKey, const std::string& leagueFilePath,
+                             std::string& folder) {
     // Both entries are read whatever the flag says: an empty value shows its box either way.
     const std::string flag = readinisetting(section, flagKey);
     const std::string value = readinisetting(section, valueKey);
     if (flag == kFlagSet) {
-        folder = value;
-        return;
+        if (std::optional<std::string> here = storedfolderhere(value, leagueFilePath, wine_)) {
+            folder = std::move(*here);
+            return;
+        }
     }
     writeinisetting(section, flagKey, kFlagSet);
     writeinisetting(section, valueKey, folder);
@@ -104,8 +108,9 @@ void Settings::restorefolder(const std::string& section, const std::string& flag
 void Settings::restoreleaguesettings(ProgramState& state, const TeamSelector& selectteam) {
     const Session session(*this);
     const std::string section = leaguesection(state.league.leagueName);
-    restorefolder(section, "validinpath", "inpath", state.inputFolder);
-    restorefolder(section, "validoutpath", "outpath", state.outputFolder);
+    restorefolder(section, "validinpath", "inpath", state.league.leagueFilePath, state.inputFolder);
+    restorefolder(section, "validoutpath", "outpath", state.league.leagueFilePath,
+                  state.outputFolder);
 
     const auto select = [&](int position) {
         state.selectedPosition = position;

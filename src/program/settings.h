@@ -17,6 +17,7 @@
 #include <string>
 
 #include "program/privateprofile.h"
+#include "program/winefolders.h"
 
 #include "updates/programstate.h"
 #include "updates/reporter.h"
@@ -35,8 +36,9 @@ std::string leaguesection(const std::string& leagueName);
 class Settings {
   public:
     // Works on the settings file at path and reports through reporter, which must outlive
-    // this object. The file need not exist.
-    Settings(std::string path, Reporter& reporter);
+    // this object. The file need not exist. Folder values written on Windows are looked up
+    // through the Wine prefix that wine finds (see restoreleaguesettings).
+    Settings(std::string path, Reporter& reporter, WineSearch wine = WineSearch::ofenvironment());
 
     const std::string& path() const { return path_; }
 
@@ -73,7 +75,10 @@ class Settings {
 
     // Restores the open league's folders and last team, for state.league.leagueName:
     // 1. reads validinpath, then inpath: when the flag is set, state.inputFolder becomes the
-    //    value as stored; otherwise writes validinpath=yes and inpath=state.inputFolder;
+    //    value as stored; otherwise writes validinpath=yes and inpath=state.inputFolder. On
+    //    Linux a value written on Windows ("C:\...") becomes the folder it names in the Wine
+    //    prefix of the league (storedfolderhere), and one that names none there counts as not
+    //    set;
     // 2. the same with validoutpath, outpath and state.outputFolder;
     // 3. reads validlastteam, then lastteam: when the flag is set and the number at the start
     //    of the value (0 when it does not start with a digit) is at most the number of teams
@@ -101,13 +106,15 @@ class Settings {
         Settings& settings_;
     };
 
-    // Reads a flag/value pair; when the flag is set, folder becomes the value, otherwise the
-    // pair is written with the current folder.
+    // Reads a flag/value pair; when the flag is set and the value names a folder here, folder
+    // becomes it, otherwise the pair is written with the current folder.
     void restorefolder(const std::string& section, const std::string& flagKey,
-                       const std::string& valueKey, std::string& folder);
+                       const std::string& valueKey, const std::string& leagueFilePath,
+                       std::string& folder);
 
     std::string path_;
     Reporter& reporter_;
+    WineSearch wine_;
     std::optional<ProfileFile> file_;  // the reading of the open session
     int sessions_ = 0;                 // sessions open, nested
 };
