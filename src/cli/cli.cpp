@@ -3,36 +3,95 @@
 
 #include <QCommandLineParser>
 #include <QString>
+#include <string_view>
 
 #include "cli/commands.h"
 #include "frontend/qttext.h"
 #include "program/version.h"
 
 namespace dp::cli {
+
+// The commands' runs, each in its own file; each gets the arguments after the command's name.
+int commandinfo(CommandContext& context);
+int commandsample(CommandContext& context);
+int commandcreate(CommandContext& context);
+int commandscan(CommandContext& context);
+int commandview(CommandContext& context);
+int commandapply(CommandContext& context);
+int commandundo(CommandContext& context);
+
 namespace {
 
+constexpr ArgumentSpec kLeague{"LEAGUE",
+                               "The league file (.lge); its player file (.pyr) lies beside it."};
+
+// The options that several commands share.
+constexpr OptionSpec kTeam{"team", "N", "The team: its place in the team list, the first being 1.",
+                           true};
+constexpr OptionSpec kScannedFolder{
+    "in", "DIR", "Folder scanned for update files (default: the current folder)."};
+constexpr OptionSpec kInputFolder{
+    "in", "DIR", "Folder that holds the update files (default: the current folder)."};
+constexpr OptionSpec kBackupFolder{
+    "backup-dir", "DIR",
+    "Folder of the backups (default: the per-user data folder; the program's own folder in a "
+    "copy unpacked into a folder of the user's)."};
+
+constexpr OptionSpec kInfoOptions[] = {
+    kScannedFolder,
+    {"json", nullptr, "Print one JSON object instead of the summary."},
+};
+constexpr OptionSpec kSampleOptions[] = {
+    {"name", "NAME", "League name, a plain file name (default: sample)."},
+    {"teams", "N", "Number of teams: 8, 10, 12, 18, 28 or 30 (default: 12).", false,
+     "8|10|12|18|28|30"},
+    {"format", "V", "Format version of the league file, 1, 2 or 3 (default: 3).", false, "1|2|3"},
+    {"seed", "N", "Seed of the made-up names (default: 1)."},
+};
+constexpr OptionSpec kCreateOptions[] = {
+    kTeam,
+    {"out", "DIR", "Folder the update file is written to (default: the current folder)."},
+};
+constexpr OptionSpec kScanOptions[] = {kScannedFolder};
+constexpr OptionSpec kViewOptions[] = {kTeam, kInputFolder};
+constexpr OptionSpec kApplyOptions[] = {
+    kInputFolder,
+    kBackupFolder,
+    {"no-verify", nullptr, "Apply files whose players differ from the league's."},
+    {"no-name-changes", nullptr, "Write no names into the player file."},
+    {"no-position-changes", nullptr, "Write no positions into the player file."},
+    {"dry-run", nullptr, "Check and tell what would change; write nothing."},
+    {"json", nullptr, "Print one JSON object instead of the lines."},
+};
+constexpr OptionSpec kUndoOptions[] = {
+    kBackupFolder,
+    {"force", nullptr,
+     "Undo also when the league files may hold something else than the update left in them (the "
+     "game has played on); they are kept beside the backups (.replaced.N) first."},
+};
+
 constexpr Command kCommands[] = {
-    {"info", "Show a league: title, format, teams and rosters.", "LEAGUE [--in DIR] [--json]",
+    {"info", "Show a league: title, format, teams and rosters.", kLeague, kInfoOptions,
      commandinfo},
-    {"sample", "Write a made-up league to try DepthPost on.",
-     "DIR [--name NAME] [--teams 8|10|12|18|28|30] [--format 1|2|3] [--seed N]", commandsample},
-    {"create", "Create a team's DepthPost file (owner).", "LEAGUE --team N [--out DIR]",
-     commandcreate},
-    {"scan", "List the teams that have a DepthPost file in a folder.", "LEAGUE [--in DIR]",
+    {"sample",
+     "Write a made-up league to try DepthPost on.",
+     {"DIR", "Folder to write the league into."},
+     kSampleOptions,
+     commandsample},
+    {"create", "Create a team's DepthPost file (owner).", kLeague, kCreateOptions, commandcreate},
+    {"scan", "List the teams that have a DepthPost file in a folder.", kLeague, kScanOptions,
      commandscan},
-    {"view", "List the contents of a team's DepthPost file.", "LEAGUE --team N [--in DIR]",
-     commandview},
-    {"apply", "Apply the DepthPost files of a folder to the league (commissioner).",
-     "LEAGUE [--in DIR] [--backup-dir DIR] [--no-verify] [--no-name-changes] "
-     "[--no-position-changes] [--dry-run] [--json]",
-     commandapply},
-    {"undo", "Undo the last apply.", "LEAGUE [--backup-dir DIR] [--force]", commandundo},
+    {"view", "List the contents of a team's DepthPost file.", kLeague, kViewOptions, commandview},
+    {"apply", "Apply the DepthPost files of a folder to the league (commissioner).", kLeague,
+     kApplyOptions, commandapply},
+    {"undo", "Undo the last apply.", kLeague, kUndoOptions, commandundo},
 };
 
 void printusage(std::ostream& stream) {
     stream << "Usage: depthpost-cli COMMAND [OPTIONS]\n\nCommands:\n";
     for (const Command& command : kCommands) {
-        stream << "  " << command.name << std::string(10 - std::string(command.name).size(), ' ')
+        const std::size_t length = std::string_view(command.name).size();
+        stream << "  " << command.name << std::string(length < 10 ? 10 - length : 1, ' ')
                << command.summary << '\n';
     }
     stream << "\nLines of the message list go to stdout, message boxes to stderr as TITLE: TEXT.\n"
@@ -43,6 +102,28 @@ void printusage(std::ostream& stream) {
 }
 
 }  // namespace
+
+const OptionSpec* Command::option(const char* optionName) const {
+    for (const OptionSpec& spec : options) {
+        if (std::string_view(spec.name) == optionName) return &spec;
+    }
+    return nullptr;
+}
+
+std::span<const Command> commandtable() {
+    return kCommands;
+}
+
+std::string usageline(const Command& command) {
+    std::string line = std::string("depthpost-cli ") + command.name + ' ' + command.argument.name;
+    for (const OptionSpec& spec : command.options) {
+        std::string shown = std::string("--") + spec.name;
+        if (spec.value != nullptr)
+            shown += std::string(" ") + (spec.choices ? spec.choices : spec.value);
+        line += spec.required ? ' ' + shown : " [" + shown + ']';
+    }
+    return line;
+}
 
 QString argumenttext(const std::string& bytes) {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -68,8 +149,7 @@ int runcli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     }
     for (const Command& command : kCommands) {
         if (name != command.name) continue;
-        CommandContext context{
-            {}, out, err, std::string("depthpost-cli ") + command.name + ' ' + command.arguments};
+        CommandContext context{{}, out, err, command};
         context.arguments << argumenttext(arguments[0]);
         for (std::size_t i = 2; i < arguments.size(); ++i) {
             context.arguments << argumenttext(arguments[i]);

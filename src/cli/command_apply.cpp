@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // depthpost-cli apply: the update files of a folder applied to the league (the commissioner's
-// road). Its usage line and --help entry are in cli.cpp.
+// road). Its argument and options are in the table of cli.cpp.
 #include "cli/cli.h"
 #include "cli/clireporter.h"
 #include "cli/jsonwriter.h"
@@ -139,19 +139,9 @@ std::string applyjson(const ProgramState& state, const ApplyResult& result, bool
 
 int commandapply(CommandContext& context) {
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("no-verify"),
-                      QStringLiteral("Apply files whose players differ from the league's.")});
-    parser.addOption({QStringLiteral("no-name-changes"),
-                      QStringLiteral("Write no names into the player file.")});
-    parser.addOption({QStringLiteral("no-position-changes"),
-                      QStringLiteral("Write no positions into the player file.")});
-    parser.addOption({QStringLiteral("dry-run"),
-                      QStringLiteral("Check and tell what would change; write nothing.")});
-    parser.addOption(
-        {QStringLiteral("json"), QStringLiteral("Print one JSON object instead of the lines.")});
     LeagueCommand command;
-    if (auto stop = parseleaguecommand(
-            parser, context, kInFolder | kBackupFolder | kHoldLeague | kRecoverFirst, command)) {
+    if (auto stop =
+            parseleaguecommand(parser, context, LeagueUse::update, MarkUpdates::no, command)) {
         return *stop;
     }
     ProgramState& state = command.state;

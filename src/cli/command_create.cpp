@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// depthpost-cli create: a team's update file (the owner's road). Its usage line and --help entry
-// are in cli.cpp.
+// depthpost-cli create: a team's update file (the owner's road). Its argument and options are in
+// the table of cli.cpp.
 #include "cli/cli.h"
 #include "cli/clireporter.h"
 #include "cli/options.h"
@@ -11,11 +11,12 @@ namespace dp::cli {
 int commandcreate(CommandContext& context) {
     QCommandLineParser parser;
     LeagueCommand command;
-    if (auto stop = parseleaguecommand(parser, context, kTeam | kOutFolder | kReadOnce, command)) {
+    if (auto stop =
+            parseleaguecommand(parser, context, LeagueUse::readOnce, MarkUpdates::no, command)) {
         return *stop;
     }
     CliReporter reporter(context.out, context.err);
-    return makeupdatefile(command.state, command.team, reporter, command.leagueBytes).status
+    return makeupdatefile(command.state, command.team, reporter, command.opened.leagueBytes).status
                ? kDone
                : kFileError;
 }

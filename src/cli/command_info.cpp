@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// depthpost-cli info: a league shown: title, format, teams and rosters. Its usage line and --help
-// entry are in cli.cpp.
+// depthpost-cli info: a league shown: title, format, teams and rosters. Its argument and options
+// are in the table of cli.cpp.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -89,10 +89,9 @@ void printsummary(const ProgramState& state, std::ostream& out) {
 
 int commandinfo(CommandContext& context) {
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("json"), QStringLiteral("Print one JSON object.")});
     LeagueCommand command;
     if (auto stop =
-            parseleaguecommand(parser, context, kInFolder | kScanInput | kReadOnce, command)) {
+            parseleaguecommand(parser, context, LeagueUse::readOnce, MarkUpdates::yes, command)) {
         return *stop;
     }
     ProgramState& state = command.state;

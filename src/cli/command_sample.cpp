@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// depthpost-cli sample: a made-up league written to try DepthPost on. Its usage line and --help
-// entry are in cli.cpp.
+// depthpost-cli sample: a made-up league written to try DepthPost on. Its argument and options are
+// in the table of cli.cpp.
 #include "cli/cli.h"
 #include "cli/options.h"
 #include "io/files.h"
@@ -12,18 +12,7 @@ namespace dp::cli {
 
 int commandsample(CommandContext& context) {
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("DIR"),
-                                 QStringLiteral("Folder to write the league into."));
-    parser.addOption({QStringLiteral("name"), QStringLiteral("League name (default: sample)."),
-                      QStringLiteral("NAME"), QStringLiteral("sample")});
-    parser.addOption({QStringLiteral("teams"), QStringLiteral("Number of teams (default: 12)."),
-                      QStringLiteral("N")});
-    parser.addOption({QStringLiteral("format"), QStringLiteral("Format version (default: 3)."),
-                      QStringLiteral("V")});
-    parser.addOption({QStringLiteral("seed"),
-                      QStringLiteral("Seed of the made-up names (default: 1)."),
-                      QStringLiteral("N")});
-    if (auto stop = parsearguments(parser, context, 1)) return *stop;
+    if (auto stop = parsearguments(parser, context)) return *stop;
 
     auto teams = integeroption(parser, QStringLiteral("teams"), 12, context.err);
     auto format = integeroption(parser, QStringLiteral("format"), 3, context.err);
@@ -37,7 +26,9 @@ int commandsample(CommandContext& context) {
         context.err << "depthpost-cli: --format must be 1, 2 or 3\n";
         return kUsage;
     }
-    const std::string name = argumentbytes(parser.value(QStringLiteral("name")));
+    const QString nameOption = QStringLiteral("name");
+    const std::string name =
+        parser.isSet(nameOption) ? argumentbytes(parser.value(nameOption)) : "sample";
     // The league's files are NAME.lge and NAME.pyr: NAME must make a valid file name on this
     // platform (on Windows none of < > : " | ? * \\, no device name, no trailing dot).
     if (name.empty() || !io::isvalidfilename(name + ".lge")) {

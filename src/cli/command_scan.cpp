@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// depthpost-cli scan: the teams that have an update file in a folder. Its usage line and --help
-// entry are in cli.cpp.
+// depthpost-cli scan: the teams that have an update file in a folder. Its argument and options are
+// in the table of cli.cpp.
 #include "cli/cli.h"
 #include "cli/options.h"
 #include "updates/updatefile.h"
@@ -11,7 +11,7 @@ int commandscan(CommandContext& context) {
     QCommandLineParser parser;
     LeagueCommand command;
     if (auto stop =
-            parseleaguecommand(parser, context, kInFolder | kScanInput | kReadOnce, command)) {
+            parseleaguecommand(parser, context, LeagueUse::readOnce, MarkUpdates::yes, command)) {
         return *stop;
     }
     ProgramState& state = command.state;

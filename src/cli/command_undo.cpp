@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// depthpost-cli undo: the last update run undone. Its usage line and --help entry are in cli.cpp.
+// depthpost-cli undo: the last update run undone. Its argument and options are in the table of
+// cli.cpp.
 #include "cli/cli.h"
 #include "cli/clireporter.h"
 #include "cli/options.h"
@@ -10,14 +11,10 @@ namespace dp::cli {
 int commandundo(CommandContext& context) {
     QCommandLineParser parser;
     const QString force = QStringLiteral("force");
-    parser.addOption({force, QStringLiteral("Undo also when the league files may hold something "
-                                            "else than the update left in them (the game has "
-                                            "played on); they are kept beside the backups "
-                                            "(.replaced.N) first.")});
     // Undo works from the backups and their record alone: the league is not read, so a league
     // file that the game left damaged or empty can be undone too.
     LeaguePath league;
-    if (auto stop = parseleaguepath(parser, context, kBackupFolder, league)) return *stop;
+    if (auto stop = parseleaguepath(parser, context, league)) return *stop;
     CliReporter reporter(context.out, context.err);
     const UndoResult undone = UndoRun(undotargetofpath(league.path, league.backupFolder), reporter,
                                       parser.isSet(force) ? OverNewer::restore : OverNewer::refuse)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// depthpost-cli view: the contents of a team's update file listed. Its usage line and --help entry
-// are in cli.cpp.
+// depthpost-cli view: the contents of a team's update file listed. Its argument and options are in
+// the table of cli.cpp.
 #include "cli/cli.h"
 #include "cli/clireporter.h"
 #include "cli/options.h"
@@ -11,7 +11,8 @@ namespace dp::cli {
 int commandview(CommandContext& context) {
     QCommandLineParser parser;
     LeagueCommand command;
-    if (auto stop = parseleaguecommand(parser, context, kTeam | kInFolder | kReadOnce, command)) {
+    if (auto stop =
+            parseleaguecommand(parser, context, LeagueUse::readOnce, MarkUpdates::no, command)) {
         return *stop;
     }
     CliReporter reporter(context.out, context.err);

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The commands of depthpost-cli: what each is (Command) and what runs it.
+// The commands of depthpost-cli: what each is (Command) and what runs it. Each command is
+// described once, in the table of cli.cpp: its name, summary, argument and options. Its parser,
+// its usage line, depthpost-cli --help, COMMAND --help and the manual page's synopsis, headings
+// and option entries are all made from that one description.
 #pragma once
 
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,29 +20,49 @@ namespace dp::cli {
 QString argumenttext(const std::string& bytes);
 std::string argumentbytes(const QString& text);
 
+// One option of a command.
+struct OptionSpec {
+    const char* name;   // without the leading "--"
+    const char* value;  // the name of its value ("DIR"), or nullptr for an option without one
+    const char* help;   // its line in COMMAND --help; the manual page's entry begins with it
+    bool required = false;
+    // What the usage line and the synopsis show for the value instead of its name, when its
+    // values are few ("1|2|3").
+    const char* choices = nullptr;
+};
+
+// The command's one argument.
+struct ArgumentSpec {
+    const char* name;  // "LEAGUE"
+    const char* help;
+};
+
+struct Command;
+
 struct CommandContext {
     QStringList arguments;  // program name, then everything after the command's name
     std::ostream& out;
     std::ostream& err;
-    std::string usage;  // "depthpost-cli NAME ARGUMENTS", from the command's entry
+    const Command& command;  // the table's entry of the command that runs
 };
 
-// One command of depthpost-cli, registered once in the table of cli.cpp, from which --help and
-// every usage line are made.
+// One command of depthpost-cli, registered once in the table of cli.cpp.
 struct Command {
     const char* name;
-    const char* summary;    // its line in depthpost-cli --help
-    const char* arguments;  // its arguments and options as its usage line shows them
+    const char* summary;  // its line in depthpost-cli --help
+    ArgumentSpec argument;
+    std::span<const OptionSpec> options;
     int (*run)(CommandContext& context);
+
+    // The option of that name, or nullptr when the command has none of it.
+    const OptionSpec* option(const char* optionName) const;
 };
 
-// The commands' runs; each gets the arguments after the command's name.
-int commandinfo(CommandContext& context);
-int commandsample(CommandContext& context);
-int commandcreate(CommandContext& context);
-int commandscan(CommandContext& context);
-int commandview(CommandContext& context);
-int commandapply(CommandContext& context);
-int commandundo(CommandContext& context);
+// Every command, in the order depthpost-cli --help and the manual page list them.
+std::span<const Command> commandtable();
+
+// "depthpost-cli NAME ARGUMENT --required VALUE [--option VALUE] [--flag]", the options in the
+// table's order.
+std::string usageline(const Command& command);
 
 }  // namespace dp::cli

@@ -76,15 +76,10 @@ OpenOutcome MainCommands::openleaguefile(const std::string& chosenPath) {
     view_.showcommands(states_);
     view_.showstatus(kStatusLoading);
 
-    // What a cut-off update run or undo of this league left comes to a whole state first,
-    // before the league is read (and locked for reading).
-    const Recovery recovery = recoverbeforeopen(chosenPath, places_.dataFolder);
-    reportrecovery(reporter_, recovery);
-    const LockWait wait({{leaguefileofchoice(chosenPath), io::LockKind::shared, false}}, chosenPath,
-                        view_);
-    const OpenOutcome outcome = dp::openleague(
-        chosenPath, state_, places_.dataFolder, reporter_, [this] { showloadedleague(); },
-        whenOpen);
+    OpenedLeague opened;
+    const OpenOutcome outcome = openleaguefor(
+        LeagueUse::keepOpen, chosenPath, state_, places_.dataFolder, reporter_, view_, opened,
+        [this] { showloadedleague(); }, whenOpen);
     if (outcome != OpenOutcome::loaded) {
         // The league that was open stays open, and so do its team list and its title.
         const bool open = state_.league.isloaded();
@@ -92,7 +87,7 @@ OpenOutcome MainCommands::openleaguefile(const std::string& chosenPath) {
         view_.showcommands(states_);
         view_.showstatus(open ? kStatusLeague + state_.league.leagueTitle : kStatusIdle);
     }
-    offerundoafteropen(chosenPath, outcome, recovery);
+    offerundoafteropen(chosenPath, outcome, opened.recovery);
     return outcome;
 }
 

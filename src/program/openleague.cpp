@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "updates/backup.h"
+#include "io/files.h"
 
 namespace dp {
 namespace {
@@ -51,6 +51,47 @@ OpenOutcome openleague(const std::string& path, ProgramState& state,
                             BoxIcon::none);
     }
     return OpenOutcome::loaded;
+}
+
+OpenOutcome openleaguefor(LeagueUse use, const std::string& path, ProgramState& state,
+                          const std::string& backupFolder, Reporter& reporter, LockWaitView& wait,
+                          OpenedLeague& opened, const std::function<void()>& loaded,
+                          WhenOpen whenOpen) {
+    opened.outcome = OpenOutcome::cancelled;
+    if (path.empty()) return opened.outcome;
+    if (use != LeagueUse::readOnce) {
+        // What a cut-off run or undo of this league left comes to a whole state before the
+        // league is read (and locked for reading).
+        opened.recovery = recoverbeforeopen(path, backupFolder);
+        reportrecovery(reporter, opened.recovery);
+        if (use == LeagueUse::update) {
+            if (!opened.recovery.status) return opened.outcome = OpenOutcome::failed;
+            if (opened.recovery.what == Recovered::changedSince) {
+                reporter.messagebox(kProgramTitle,
+                                    "The update run was stopped; no game file was changed. Run "
+                                    "it again to update the league as it is now.",
+                                    BoxIcon::warning);
+                return opened.outcome = OpenOutcome::failed;
+            }
+        }
+    }
+    // The file the open will read, locked before it is read; the open's own locks on it are then
+    // granted at once. One that is not there at all is left to the open, which says so.
+    const std::string leagueFile = leaguefileofchoice(path);
+    const io::LockKind kind =
+        use == LeagueUse::update ? io::LockKind::exclusive : io::LockKind::shared;
+    const LockWait waited({{leagueFile, kind, false}}, path, wait);
+    if (use == LeagueUse::update && io::pathexists(leagueFile)) {
+        if (Status locked = lockgamefile(opened.locks, leagueFile, kind); !locked) {
+            reportfault(reporter, locked.message());
+            return opened.outcome = OpenOutcome::failed;
+        }
+    }
+    const bool once = use == LeagueUse::readOnce;
+    opened.outcome = openleague(path, state, backupFolder, reporter, loaded, whenOpen,
+                                once ? OpenReads::rostersOnly : OpenReads::wholeFiles,
+                                once ? &opened.leagueBytes : nullptr);
+    return opened.outcome;
 }
 
 }  // namespace dp

@@ -7,7 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "io/filelock.h"
 #include "league/leaguefile.h"
+#include "program/lockwait.h"
+#include "updates/backup.h"
 #include "updates/programstate.h"
 #include "updates/reporter.h"
 
@@ -34,5 +37,45 @@ OpenOutcome openleague(const std::string& path, ProgramState& state,
                        const std::function<void()>& loaded = {}, WhenOpen whenOpen = WhenOpen::keep,
                        OpenReads reads = OpenReads::wholeFiles,
                        io::FileBytes* leagueBytes = nullptr);
+
+// What a league is opened for. Each use brings its own rules for the locks, for what a cut-off
+// update run or undo of the league left, and for what is read.
+enum class LeagueUse {
+    // Read once by a command that writes no game file (depthpost-cli info, scan, view, create):
+    // nothing is recovered; the league file is read under a shared lock, of the player file
+    // only what the rosters name (OpenReads::rostersOnly, no prints), and the league file's bytes
+    // are handed back.
+    readOnce,
+    // Kept open to be updated, undone or read again later (the window): what a cut-off run or
+    // undo left is brought to a whole state first, its box shown; the open goes on whatever came
+    // of it (the caller may offer Undo). Both files are read whole, with prints, under a shared
+    // lock.
+    keepOpen,
+    // Updated at once (depthpost-cli apply): recovered first, and a league that could not be
+    // brought to one whole state is not opened (failed, a box says why). The league file is
+    // locked exclusively before it is read, until the OpenedLeague goes, so that no other run
+    // writes it between the read and the update's own writes. Both files read whole, with prints.
+    update,
+};
+
+// What openleaguefor leaves to its caller.
+struct OpenedLeague {
+    OpenOutcome outcome = OpenOutcome::cancelled;
+    Recovery recovery;          // what the recovery before the read found (keepOpen, update)
+    io::FileLocks locks;        // update: the league file's exclusive lock
+    io::FileBytes leagueBytes;  // readOnce, loaded: the league file as read
+};
+
+// Opens the league at path for use: recovery (as use says, with the backups in backupFolder),
+// then the league file's lock, then openleague with the reads of use. While another DepthPost run
+// holds the league file, the wait goes through wait (the window: its wait box; LockWaitView's
+// own: a plain wait), up to io::lockwait(); a lock that is still busy then, or that the user gave
+// up on, fails the open with a box that names the file and says that another update of the league
+// is running. Every box goes to reporter. An empty path gives cancelled and does nothing.
+// loaded and whenOpen are openleague's. Fills opened and returns its outcome.
+OpenOutcome openleaguefor(LeagueUse use, const std::string& path, ProgramState& state,
+                          const std::string& backupFolder, Reporter& reporter, LockWaitView& wait,
+                          OpenedLeague& opened, const std::function<void()>& loaded = {},
+                          WhenOpen whenOpen = WhenOpen::keep);
 
 }  // namespace dp

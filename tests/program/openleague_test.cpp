@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Opening a league for a use (openleaguefor): what a cut-off run left is brought to a whole state
+// before the league is read, the league file's lock comes before the read, a run that holds the
+// league is waited for through the view and then refuses, and each use reads what it needs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "io/faults.h"
+#include "io/files.h"
+#include "program/openleague.h"
+#include "support/leaguefixture.h"
+#include "support/otherlock.h"
+#include "updates/applyupdates.h"
+
+namespace dp {
+namespace {
+
+using test::readfile;
+using test::writefile;
+
+// Counts the waits; gives up at once, or lets the other run's lock go at the second wait.
+class CountingWait : public LockWaitView {
+  public:
+    bool waitforlock(const std::string&, std::chrono::milliseconds) override {
+        ++waits;
+        if (release && waits == 2) release->reset();
+        return keepWaiting;
+    }
+    void lockwaitended() override { ++ended; }
+    int waits = 0;
+    int ended = 0;
+    bool keepWaiting = false;
+    std::optional<test::OtherLock>* release = nullptr;
+};
+
+constexpr LeagueUse kUses[] = {LeagueUse::readOnce, LeagueUse::keepOpen, LeagueUse::update};
+
+const char* usename(LeagueUse use) {
+    switch (use) {
+        case LeagueUse::readOnce:
+            return "readOnce";
+        case LeagueUse::keepOpen:
+            return "keepOpen";
+        case LeagueUse::update:
+            break;
+    }
+    return "update";
+}
+
+class OpenLeagueFor : public test::LeagueFixture {
+  protected:
+    void SetUp() override {
+        load(test::standardleague(3, 4, 40));
+        beforeLeague = leaguebytes();
+        beforePlayer = playerbytes();
+        UpdateContents first = contentsof(1);
+        std::swap(first.ids[1], first.ids[2]);
+        first.lastNames[4] = "Renamed";
+        writeupdate(1, first);
+        io::setlockwait(std::chrono::milliseconds(300));
+    }
+    void TearDown() override { io::setlockwait(io::kDefaultLockWait); }
+
+    // An update run cut off (as by a kill) just after its first write into the league file: the
+    // files are a mix, its new backups and record lie beside the old ones.
+    void cutoffrun() {
+        for (int n = 1;; ++n) {
+            std::filesystem::remove_all(backupfolder);
+            writefile(leaguepath(), beforeLeague);
+            writefile(playerpath(), beforePlayer);
+            reopen();
+            io::faults::armkill(n);
+            (void)applyupdatefiles(*state, reporter);
+            const bool reached = io::faults::count() >= n;
+            io::faults::disarm();
+            ASSERT_TRUE(reached) << "the run never wrote the league file";
+            if (leaguebytes() != beforeLeague) break;
+        }
+        reporter.clear();
+    }
+
+    OpenOutcome open(LeagueUse use, ProgramState& fresh, OpenedLeague& opened, LockWaitView& wait) {
+        return openleaguefor(use, leaguepath(), fresh, backupfolder, reporter, wait, opened);
+    }
+
+    std::string beforeLeague;
+    std::string beforePlayer;
+};
+
+// The window and an update recover first and then read the league as it was before the cut-off
+// run; a command that only reads leaves the backups alone and reads the files as they are.
+TEST_F(OpenLeagueFor, ACutOffRunIsPutBackBeforeTheLeagueIsRead) {
+    for (LeagueUse use : kUses) {
+        SCOPED_TRACE(usename(use));
+        cutoffrun();
+        const std::string mixed = leaguebytes();
+        ProgramState fresh;
+        OpenedLeague opened;
+        LockWaitView wait;
+        ASSERT_EQ(open(use, fresh, opened, wait), OpenOutcome::loaded)
+            << ::testing::PrintToString(reporter.boxes);
+        if (use == LeagueUse::readOnce) {
+            EXPECT_EQ(opened.recovery.what, Recovered::nothing);
+            EXPECT_TRUE(reporter.boxes.empty()) << ::testing::PrintToString(reporter.boxes);
+            EXPECT_EQ(leaguebytes(), mixed);
+            EXPECT_EQ(std::string(opened.leagueBytes.data(), opened.leagueBytes.size()), mixed);
+            EXPECT_FALSE(fresh.league.leagueFilePrint.known());
+        } else {
+            EXPECT_EQ(opened.recovery.what, Recovered::back);
+            ASSERT_EQ(reporter.boxes.size(), 1u);
+            EXPECT_EQ(reporter.icons.front(), BoxIcon::warning);
+            EXPECT_EQ(leaguebytes(), beforeLeague);
+            EXPECT_EQ(playerbytes(), beforePlayer);
+            // Read after the recovery: the model holds the files as they are put back.
+            EXPECT_EQ(fresh.league.leagueFilePrint, io::contentsprint(beforeLeague));
+            EXPECT_EQ(fresh.league.playerFilePrint, io::contentsprint(beforePlayer));
+        }
+    }
+}
+
+// A cut-off run whose league the game changed since cannot be put back: the window opens the
+// league (and may offer Undo), an update does not start on it.
+TEST_F(OpenLeagueFor, AnUpdateStopsWhereTheCutOffRunCannotBePutBack) {
+    for (LeagueUse use : {LeagueUse::keepOpen, LeagueUse::update}) {
+        SCOPED_TRACE(usename(use));
+        cutoffrun();
+        std::string changed = leaguebytes();
+        changed[changed.size() - 1] = static_cast<char>(changed.back() ^ 0x55);
+        writefile(leaguepath(), changed);
+        ProgramState fresh;
+        OpenedLeague opened;
+        LockWaitView wait;
+        const OpenOutcome outcome = open(use, fresh, opened, wait);
+        EXPECT_EQ(opened.recovery.what, Recovered::changedSince);
+        EXPECT_EQ(leaguebytes(), changed) << "the game's save was overwritten";
+        if (use == LeagueUse::update) {
+            EXPECT_EQ(outcome, OpenOutcome::failed);
+            EXPECT_FALSE(fresh.league.isloaded());
+            ASSERT_FALSE(reporter.boxes.empty());
+            EXPECT_NE(reporter.boxes.back().find("The update run was stopped"), std::string::npos)
+                << reporter.boxes.back();
+        } else {
+            EXPECT_EQ(outcome, OpenOutcome::loaded) << ::testing::PrintToString(reporter.boxes);
+        }
+        reporter.clear();
+    }
+}
+
+// Another run holding the league file: a shared hold lets the reading uses in at once and makes
+// an update wait; an exclusive one makes every use wait. A use that waits calls the view, and
+// when the user gives up, fails without reading, with a box that names the league file.
+TEST_F(OpenLeagueFor, AHeldLeagueIsWaitedForThroughTheViewThenRefused) {
+    struct Case {
+        bool otherExclusive;
+        LeagueUse use;
+        bool waits;
+    };
+    const Case cases[] = {
+        {false, LeagueUse::readOnce, false}, {false, LeagueUse::keepOpen, false},
+        {false, LeagueUse::update, true},    {true, LeagueUse::readOnce, true},
+        {true, LeagueUse::keepOpen, true},   {true, LeagueUse::update, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(usename(c.use)) + (c.otherExclusive ? ", held" : ", read"));
+        reporter.clear();
+        const test::OtherLock other(leaguepath(), c.otherExclusive);
+        ASSERT_TRUE(other.held());
+        ProgramState fresh;
+        OpenedLeague opened;
+        CountingWait wait;
+        const OpenOutcome outcome = open(c.use, fresh, opened, wait);
+        if (!c.waits) {
+            EXPECT_EQ(outcome, OpenOutcome::loaded) << ::testing::PrintToString(reporter.boxes);
+            EXPECT_EQ(wait.waits, 0);
+            continue;
+        }
+        EXPECT_EQ(outcome, OpenOutcome::failed);
+        EXPECT_EQ(wait.waits, 1);
+        EXPECT_EQ(wait.ended, 1);
+        EXPECT_FALSE(fresh.league.isloaded());
+        ASSERT_EQ(reporter.boxes.size(), 1u) << ::testing::PrintToString(reporter.boxes);
+        EXPECT_NE(reporter.boxes.front().find(leaguepath()), std::string::npos)
+            << reporter.boxes.front();
+        EXPECT_NE(reporter.boxes.front().find("another update of this league is running"),
+                  std::string::npos)
+            << reporter.boxes.front();
+    }
+}
+
+// The other run ends while the open waits: the open goes on and loads the league.
+TEST_F(OpenLeagueFor, AWaitThatSeesTheLockGoOpensTheLeague) {
+    for (LeagueUse use : kUses) {
+        SCOPED_TRACE(usename(use));
+        std::optional<test::OtherLock> other;
+        other.emplace(leaguepath(), true);
+        ProgramState fresh;
+        OpenedLeague opened;
+        CountingWait wait;
+        wait.keepWaiting = true;
+        wait.release = &other;
+        EXPECT_EQ(open(use, fresh, opened, wait), OpenOutcome::loaded)
+            << ::testing::PrintToString(reporter.boxes);
+        EXPECT_GE(wait.waits, 2);
+        EXPECT_EQ(wait.ended, 1);
+    }
+}
+
+// An update holds the league file exclusively from the open until its OpenedLeague goes, so that
+// no other run writes it between the read and the update's writes; the other uses hold nothing
+// once open.
+TEST_F(OpenLeagueFor, OnlyAnUpdateKeepsTheLeagueLocked) {
+    for (LeagueUse use : kUses) {
+        SCOPED_TRACE(usename(use));
+        {
+            ProgramState fresh;
+            OpenedLeague opened;
+            LockWaitView wait;
+            ASSERT_EQ(open(use, fresh, opened, wait), OpenOutcome::loaded);
+            EXPECT_EQ(test::OtherLock::taken(leaguepath(), false), use == LeagueUse::update);
+        }
+        EXPECT_FALSE(test::OtherLock::taken(leaguepath(), false));
+    }
+}
+
+}  // namespace
+}  // namespace dp
