@@ -67,7 +67,8 @@ constexpr OptionSpec kUndoOptions[] = {
     kBackupFolder,
     {"force", nullptr,
      "Undo also when the league files may hold something else than the update left in them (the "
-     "game has played on); they are kept beside the backups (.replaced.N) first."},
+     "game has played on, or the run's end is not known); they are kept beside the backups "
+     "(.replaced.N) first."},
 };
 
 constexpr Command kCommands[] = {

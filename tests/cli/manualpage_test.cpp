@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The commands' one description: the manual page made from its prose and the table, and each
+// command's --help and usage errors made from its table entry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string_view>
+
+#include "cli/cli.h"
+#include "cli/commands.h"
+#include "cli/manualpage.h"
+
+namespace dp::cli {
+namespace {
+
+int norun(CommandContext&) {
+    return kDone;
+}
+
+constexpr OptionSpec kMakeOptions[] = {
+    {"team", "N", "The team.", true},
+    {"level", "V", "A level, 1 or 2.", false, "1|2"},
+    {"dry-run", nullptr, "--dry-run writes \\ nothing."},
+};
+constexpr OptionSpec kLongOptions[] = {
+    {"backup-dir", "DIR", ".Backups."},       {"first-long-option", nullptr, "One."},
+    {"second-long-option", nullptr, "Two."},  {"third-long-option", nullptr, "Three."},
+    {"fourth-long-option", nullptr, "Four."},
+};
+constexpr Command kTable[] = {
+    {"make", "Makes.", {"LEAGUE", "The league."}, kMakeOptions, norun},
+    {"long", "Long.", {"DIR", "A folder."}, kLongOptions, norun},
+};
+
+TEST(ManualPage, MakesTheSynopsisHeadingsAndEntriesFromTheTable) {
+    const std::string source =
+        ".SH SYNOPSIS\n"
+        ".\\\" @synopsis\n"
+        ".SH COMMANDS\n"
+        ".\\\" @command make\n"
+        "Makes a file.\n"
+        ".\\\" @option make team\n"
+        "Its number.\n"
+        ".PP\n"
+        ".\\\" @command long\n"
+        "Is long.\n"
+        ".SH FILES\n"
+        ".SS Not a part\n";
+    const std::string expected =
+        ".SH SYNOPSIS\n"
+        ".B depthpost-cli make\n.I LEAGUE\n.B \\-\\-team\n.I N\n"
+        ".RB [ \\-\\-level\n.BR 1 | 2 ]\n.RB [ \\-\\-dry\\-run ]\n.br\n"
+        ".B depthpost-cli long\n.I DIR\n.RB [ \\-\\-backup\\-dir\n.IR DIR ]\n"
+        ".RB [ \\-\\-first\\-long\\-option ]\n.RB [ \\-\\-second\\-long\\-option ]\n"
+        ".RB [ \\-\\-third\\-long\\-option ]\n.RB [ \\-\\-fourth\\-long\\-option ]\n.br\n"
+        ".SH COMMANDS\n"
+        ".SS make \\fILEAGUE\\fR \\fB\\-\\-team\\fR \\fIN\\fR [\\fB\\-\\-level\\fR \\fIV\\fR] "
+        "[\\fB\\-\\-dry\\-run\\fR]\n"
+        "Makes a file.\n"
+        ".TP\n.BI \\-\\-team \" N\"\nThe team.\nRequired.\nIts number.\n.PP\n"
+        ".TP\n.BI \\-\\-level \" V\"\nA level, 1 or 2.\n"
+        ".TP\n.B \\-\\-dry\\-run\n\\-\\-dry\\-run writes \\e nothing.\n"
+        ".SS long \\fIDIR\\fR [\\fIOPTIONS\\fR]\n"
+        "Is long.\n"
+        ".TP\n.BI \\-\\-backup\\-dir \" DIR\"\n\\&.Backups.\n"
+        ".TP\n.B \\-\\-first\\-long\\-option\nOne.\n"
+        ".TP\n.B \\-\\-second\\-long\\-option\nTwo.\n"
+        ".TP\n.B \\-\\-third\\-long\\-option\nThree.\n"
+        ".TP\n.B \\-\\-fourth\\-long\\-option\nFour.\n"
+        ".SH FILES\n"
+        ".SS Not a part\n";
+    std::string page;
+    const Status made = manualpage(source, kTable, page);
+    ASSERT_TRUE(made) << made.message();
+    EXPECT_EQ(page, expected);
+}
+
+// A page that would describe other commands or options than the table's is not made.
+TEST(ManualPage, RefusesAPageThatDoesNotMatchTheTable) {
+    const std::string both = ".\\\" @command make\n.\\\" @command long\n";
+    const struct {
+        std::string source;
+        const char* says;
+    } cases[] = {
+        {".\\\" @command make\n", "no part for the command long"},
+        {both + ".\\\" @command make\n", "line 3 of the manual page: a second part for make"},
+        {both + ".\\\" @command gone\n", "line 3 of the manual page: no command gone"},
+        {both + ".\\\" @option long quiet\n", "long has no option quiet"},
+        {both + ".\\\" @option make team\n", "@option make outside its part"},
+        {".\\\" @command make\n.\\\" @option make team\nA.\n.\\\" @option make team\nB.\n" + both,
+         "a second @option for team"},
+        {both + ".\\\" @options make\n", "an unknown marker"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::string page = "stale";
+        const Status made = manualpage(c.source, kTable, page);
+        ASSERT_FALSE(made);
+        EXPECT_NE(made.message().find(c.says), std::string::npos) << made.message();
+        EXPECT_EQ(page, "");
+    }
+}
+
+// Each command's --help and its usage errors show the usage line of its table entry, and its
+// --help lists every option of the entry.
+TEST(CommandTable, HelpAndUsageErrorsComeFromTheEntry) {
+    for (const Command& command : commandtable()) {
+        SCOPED_TRACE(command.name);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(runcli({"depthpost-cli", command.name, "--help"}, out, err), kDone);
+        EXPECT_EQ(out.str().rfind("Usage: " + usageline(command) + "\n", 0), 0u) << out.str();
+        for (const OptionSpec& spec : command.options) {
+            EXPECT_NE(out.str().find(std::string("--") + spec.name), std::string::npos)
+                << spec.name;
+        }
+        std::ostringstream none;
+        std::ostringstream usage;
+        EXPECT_EQ(runcli({"depthpost-cli", command.name, "--no-such-option"}, none, usage), kUsage);
+        EXPECT_NE(usage.str().find("\nUsage: " + usageline(command) + "\n"), std::string::npos)
+            << usage.str();
+    }
+    const Command& create =
+        *std::find_if(commandtable().begin(), commandtable().end(),
+                      [](const Command& c) { return c.name == std::string_view("create"); });
+    EXPECT_EQ(usageline(create), "depthpost-cli create LEAGUE --team N [--out DIR]");
+}
+
+}  // namespace
+}  // namespace dp::cli
