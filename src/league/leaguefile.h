@@ -38,6 +38,10 @@ struct OpenResult {
 // roster player.
 enum class OpenReads { wholeFiles, rostersOnly };
 
+// What readleaguefile does with the path of the league that is open: keep it (alreadyOpen, nothing
+// read) or read it again.
+enum class WhenOpen { keep, readAgain };
+
 // Opens the league whose league file the user chose: the chosen file itself, or, when there is
 // nothing of that name, the name with its last four characters replaced by ".lge". Holds shared
 // locks on both files while it reads them (a run of another DepthPost that writes them makes it
@@ -45,8 +49,6 @@ enum class OpenReads { wholeFiles, rostersOnly };
 // with the prints of both files (wholeFiles); on every other outcome both are exactly as they
 // were. A league file with more than 30 team chunks gives a team list of the first 30; the rest
 // are named among the skipped parts.
-// What readleaguefile does with the path of the league that is open.
-enum class WhenOpen { keep, readAgain };
 OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model, PlayerCodeTable& codes,
                           WhenOpen whenOpen = WhenOpen::keep,
                           OpenReads reads = OpenReads::wholeFiles);

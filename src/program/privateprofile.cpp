@@ -20,19 +20,19 @@ namespace {
 
 constexpr std::string_view kNewLine = "\r\n";
 
-bool isblank(char c) {
+bool isspaceortab(char c) {
     return c == ' ' || c == '\t';
 }
 
 std::string_view trimleadingblanks(std::string_view text) {
     std::size_t start = 0;
-    while (start < text.size() && isblank(text[start])) ++start;
+    while (start < text.size() && isspaceortab(text[start])) ++start;
     return text.substr(start);
 }
 
 std::string_view trimtrailingblanks(std::string_view text) {
     std::size_t end = text.size();
-    while (end > 0 && isblank(text[end - 1])) --end;
+    while (end > 0 && isspaceortab(text[end - 1])) --end;
     return text.substr(0, end);
 }
 
@@ -376,7 +376,7 @@ struct ProfileFile::Reading {
             const std::size_t bracket =
                 static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
             std::size_t begin = bracket;
-            while (begin > 0 && isblank(bytes[begin - 1])) --begin;
+            while (begin > 0 && isspaceortab(bytes[begin - 1])) --begin;
             if (begin > 0 && bytes[begin - 1] != '\n' && bytes[begin - 1] != '\r') {
                 at = bracket + 1;  // a '[' inside a line
                 continue;
@@ -519,11 +519,11 @@ std::string ProfileFile::get(const std::string& section, const std::string& key,
 
 Status ProfileFile::set(const std::string& section, const std::string& key,
                         const std::string& value) {
-    return store(section, key, value, false);
+    return store(section, key, value, EqualsInKey::refuse);
 }
 
 Status ProfileFile::store(const std::string& section, const std::string& key,
-                          const std::string& value, bool keyMayHoldEquals) {
+                          const std::string& value, EqualsInKey equals) {
     const auto refused = [&](const char* why) {
         return Status::error(path_ + ": cannot store [" + section + "] " + key + ": " + why);
     };
@@ -532,7 +532,7 @@ Status ProfileFile::store(const std::string& section, const std::string& key,
     }
     if (trimblanks(section).empty()) return refused("the section has no name");
     if (startslikeheader(key)) return refused("the key would read as a section header");
-    if (!keyMayHoldEquals && key.find('=') != std::string::npos) {
+    if (equals == EqualsInKey::refuse && key.find('=') != std::string::npos) {
         return refused("the key would read back as the key before its '='");
     }
 
@@ -616,7 +616,7 @@ bool writeprivateprofilestring(const std::string& section, const std::string& ke
     // The platform writes a key that holds an '=' as it is (its line reads back as the key
     // before the '='); one store alone gives the same bytes here.
     ProfileFile file(path);
-    return file.store(section, key, value, true) && file.save();
+    return file.store(section, key, value, ProfileFile::EqualsInKey::keep) && file.save();
 }
 
 }  // namespace dp

@@ -108,8 +108,11 @@ class ProfileFile {
   private:
     friend bool writeprivateprofilestring(const std::string&, const std::string&,
                                           const std::string&, const std::string&);
+    // What a store does with a key that holds an '=': set refuses it, the platform's write
+    // keeps it as it is.
+    enum class EqualsInKey { refuse, keep };
     Status store(const std::string& section, const std::string& key, const std::string& value,
-                 bool keyMayHoldEquals);
+                 EqualsInKey equals);
 
     struct Reading;
     struct Edit {
