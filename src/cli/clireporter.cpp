@@ -7,12 +7,12 @@ namespace dp::cli {
 
 void CliReporter::addline(const std::string& bytes) {
     // One line per line: a control byte of a name or path is shown, not obeyed.
-    const std::string line = io::shownbytes(bytes);
     if (buffered_) {
-        kept_ += line;
+        io::appendshownbytes(kept_, bytes);
         kept_ += '\n';
         return;
     }
+    const std::string line = io::shownbytes(bytes);
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
     out_.put('\n');
     out_.flush();

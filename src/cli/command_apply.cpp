@@ -155,8 +155,21 @@ int commandapply(CommandContext& context) {
                       dry ? CliReporter::Lines::buffered : CliReporter::Lines::flushedEach);
     // With --json the lines go into the document; boxes still go to err.
     LinesApartReporter boxes(lines);
-    const ApplyResult result = applyupdatefiles(state, json ? static_cast<Reporter&>(boxes) : lines,
-                                                dry ? ApplyMode::dryRun : ApplyMode::write);
+    Reporter& told = json ? static_cast<Reporter&>(boxes) : lines;
+    ApplyResult result;
+    if (dry) {
+        // The league was read whole a moment ago under this command's exclusive lock on it,
+        // which every run of DepthPost that writes the league takes first: the dry run checks those
+        // very bytes instead of reading both files again.
+        result = dryrunupdatefiles(state, told,
+                                   GameFileBytes{std::move(command.opened.leagueBytes),
+                                                 std::move(command.opened.playerBytes)});
+    } else {
+        // A run that writes reads the files again through the descriptors it writes.
+        command.opened.leagueBytes.clear();
+        command.opened.playerBytes.clear();
+        result = applyupdatefiles(state, told, ApplyMode::write);
+    }
     if (json) {
         const std::string text = applyjson(state, result, dry);
         context.out.write(text.data(), static_cast<std::streamsize>(text.size()));

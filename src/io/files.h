@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ class FileBytes {
     std::string_view view() const { return {data_.get(), size_}; }
     operator std::string_view() const { return view(); }  // NOLINT: used as bytes throughout
     const char* data() const { return data_.get(); }
+    char* data() { return data_.get(); }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     void clear() {
@@ -45,6 +47,11 @@ class FileBytes {
     }
     // Keeps the first length bytes (length <= size()).
     void settle(std::size_t length) { size_ = length; }
+    // A copy of bytes.
+    void copyof(std::string_view bytes) {
+        char* to = make(bytes.size());
+        if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
+    }
 
   private:
     std::unique_ptr<char[]> data_;
@@ -249,7 +256,7 @@ class InPlaceFile : public PositionalWriter {
     // Reads the whole file through this descriptor (the bytes of the file that will be written,
     // not of whatever the path names by then) and notes its stamp. A file that another program
     // writes while it is read is an error. On error bytes is left empty.
-    Status readall(std::string& bytes);
+    Status readall(FileBytes& bytes);
 
     // Ok when the path still names this file and nobody has written it since readall (or, when
     // readall was not called, that the path still names it): called right before the first

@@ -555,17 +555,18 @@ FileStamp stampof(const struct stat& info) {
 
 }  // namespace
 
-Status InPlaceFile::readall(std::string& bytes) {
+Status InPlaceFile::readall(FileBytes& bytes) {
     bytes.clear();
     if (fd_ < 0) return Status::error(path_ + ": cannot read: the file is not open");
     struct stat info {};
     if (::fstat(fd_, &info) != 0) return failure(path_, "cannot read", errno);
-    std::string buffer(static_cast<std::size_t>(info.st_size), '\0');
+    FileBytes buffer;
+    char* data = buffer.make(static_cast<std::size_t>(info.st_size));  // not filled first
     std::size_t done = 0;
     while (done < buffer.size()) {
         if (faults::injectfailure()) return injected(path_, "cannot read");
         const ssize_t got =
-            ::pread(fd_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(done));
+            ::pread(fd_, data + done, buffer.size() - done, static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
             return failure(path_, "cannot read", errno);

@@ -685,18 +685,19 @@ bool stillatpath(HANDLE held, const std::string& path) {
 
 }  // namespace
 
-Status InPlaceFile::readall(std::string& bytes) {
+Status InPlaceFile::readall(FileBytes& bytes) {
     bytes.clear();
     if (fd_ < 0) return Status::error(path_ + ": cannot read: the file is not open");
     const HANDLE handle = handleoffd(fd_);
     const FileStamp before = stampof(handle);
     if (!before.known()) return failure(path_, "cannot read", ::GetLastError());
-    std::string buffer(static_cast<std::size_t>(before.size), '\0');
+    FileBytes buffer;
+    char* data = buffer.make(static_cast<std::size_t>(before.size));  // not filled first
     std::size_t done = 0;
     while (done < buffer.size()) {
         if (faults::injectfailure()) return injected(path_, "cannot read");
         std::size_t got = 0;
-        if (Status read = readat(handle, buffer.data() + done, buffer.size() - done,
+        if (Status read = readat(handle, data + done, buffer.size() - done,
                                  static_cast<std::int64_t>(done), got);
             !read) {
             return Status::error(path_ + ": cannot read: " + read.message());

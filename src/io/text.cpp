@@ -148,20 +148,30 @@ std::string withouttrailingblanks(std::string_view text) {
     return std::string(text);
 }
 
-std::string shownbytes(std::string_view text, LineBreaks breaks) {
+void appendshownbytes(std::string& shown, std::string_view text, LineBreaks breaks) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto plain = [breaks](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return !(byte < 0x20 || byte == 0x7F) || (c == '\n' && breaks == LineBreaks::kept);
+    };
+    // Runs of plain bytes, nearly every line whole, are appended at once.
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t to = from;
+        while (to < text.size() && plain(text[to])) ++to;
+        shown.append(text, from, to - from);
+        if (to == text.size()) break;
+        const auto byte = static_cast<unsigned char>(text[to]);
+        const char hex[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+        shown.append(hex, sizeof hex);
+        from = to + 1;
+    }
+}
+
+std::string shownbytes(std::string_view text, LineBreaks breaks) {
     std::string shown;
     shown.reserve(text.size());
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 || byte == 0x7F) && !(c == '\n' && breaks == LineBreaks::kept)) {
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 15];
-        } else {
-            shown += c;
-        }
-    }
+    appendshownbytes(shown, text, breaks);
     return shown;
 }
 

@@ -29,6 +29,9 @@ enum class LineBreaks { shown, kept };
 // that a name or path that holds one can neither break a line in two nor hide what follows;
 // with LineBreaks::kept a '\n' stays a line break (a box's own layout). Other bytes stay.
 std::string shownbytes(std::string_view text, LineBreaks breaks = LineBreaks::shown);
+// The same, appended to shown.
+void appendshownbytes(std::string& shown, std::string_view text,
+                      LineBreaks breaks = LineBreaks::shown);
 
 enum class PathStyle { posix, windows };
 #ifdef _WIN32

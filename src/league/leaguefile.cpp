@@ -26,7 +26,7 @@ std::string rejectedmagic(std::string_view bytes) {
 }
 
 OpenResult rejected(std::string message) {
-    return OpenResult{OpenOutcome::rejected, std::move(message), {}, {}};
+    return OpenResult{OpenOutcome::rejected, std::move(message), {}, {}, {}};
 }
 
 std::string position(std::int64_t offset) {
@@ -138,7 +138,7 @@ std::string withoutextension(const std::string& path) {
 }
 
 OpenResult accepted() {
-    return OpenResult{OpenOutcome::loaded, {}, {}, {}};
+    return OpenResult{OpenOutcome::loaded, {}, {}, {}, {}};
 }
 
 // Checks the header. Returns loaded (and fills header) when it is sound.
@@ -339,9 +339,9 @@ LeagueFileNames leaguefilenames(const std::string& chosenPath) {
 
 OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model, PlayerCodeTable& codes,
                           WhenOpen whenOpen, OpenReads reads) {
-    if (chosenPath.empty()) return OpenResult{OpenOutcome::cancelled, {}, {}, {}};
+    if (chosenPath.empty()) return OpenResult{OpenOutcome::cancelled, {}, {}, {}, {}};
     if (chosenPath == model.leagueFilePath && whenOpen == WhenOpen::keep) {
-        return OpenResult{OpenOutcome::alreadyOpen, {}, {}, {}};
+        return OpenResult{OpenOutcome::alreadyOpen, {}, {}, {}, {}};
     }
 
     const std::string base = withoutextension(chosenPath);
@@ -351,11 +351,11 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model, Pla
     // while it writes, so that no half-written roster is read.
     io::FileLocks locks;
     if (Status locked = lockgamefile(locks, leagueFile, io::LockKind::shared); !locked) {
-        return OpenResult{OpenOutcome::failed, locked.message(), {}, {}};
+        return OpenResult{OpenOutcome::failed, locked.message(), {}, {}, {}};
     }
     io::FileBytes leagueBytes;
     if (Status read = io::readwholefile(leagueFile, leagueBytes); !read) {
-        return OpenResult{OpenOutcome::failed, read.message(), {}, {}};
+        return OpenResult{OpenOutcome::failed, read.message(), {}, {}, {}};
     }
     // Everything that can turn the file down is checked before model and codes change.
     LeagueHeader header;
@@ -373,7 +373,7 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model, Pla
                         io::folderofpath(leagueFile) + ".");
     }
     if (Status locked = lockgamefile(locks, playerFile, io::LockKind::shared); !locked) {
-        return OpenResult{OpenOutcome::failed, locked.message(), {}, {}};
+        return OpenResult{OpenOutcome::failed, locked.message(), {}, {}, {}};
     }
     io::FileBytes playerBytes;
     const bool whole = reads == OpenReads::wholeFiles;
@@ -381,12 +381,15 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model, Pla
                             : io::readfilestart(playerFile, playerBytes,
                                                 playerbytesneeded(leagueBytes, header));
         !read) {
-        return OpenResult{OpenOutcome::failed, read.message(), {}, {}};
+        return OpenResult{OpenOutcome::failed, read.message(), {}, {}, {}};
     }
     locks.release();
     OpenResult result =
         fillmodel(leagueFile, leagueBytes, header, playerFile, playerBytes, model, codes, whole);
-    if (result.outcome == OpenOutcome::loaded) result.leagueBytes = std::move(leagueBytes);
+    if (result.outcome == OpenOutcome::loaded) {
+        result.leagueBytes = std::move(leagueBytes);
+        result.playerBytes = std::move(playerBytes);
+    }
     return result;
 }
 

@@ -28,6 +28,7 @@ struct OpenResult {
     std::string message;               // for rejected and failed
     std::vector<std::string> skipped;  // for loaded: parts of the files that were not used
     io::FileBytes leagueBytes;         // for loaded by readleaguefile: the league file as read
+    io::FileBytes playerBytes;         // the same: what it read of the player file
 };
 
 // What an open reads. wholeFiles: both files whole, and the model keeps their prints, for a

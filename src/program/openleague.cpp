@@ -28,7 +28,7 @@ std::string skippedtext(const std::vector<std::string>& skipped, const std::stri
 OpenOutcome openleague(const std::string& path, ProgramState& state,
                        const std::string& backupFolder, Reporter& reporter,
                        const std::function<void()>& loaded, WhenOpen whenOpen, OpenReads reads,
-                       io::FileBytes* leagueBytes) {
+                       io::FileBytes* leagueBytes, io::FileBytes* playerBytes) {
     OpenResult result = readleaguefile(path, state.league, state.codes, whenOpen, reads);
     switch (result.outcome) {
         case OpenOutcome::rejected:
@@ -44,6 +44,7 @@ OpenOutcome openleague(const std::string& path, ProgramState& state,
             break;
     }
     if (leagueBytes != nullptr) *leagueBytes = std::move(result.leagueBytes);
+    if (playerBytes != nullptr) *playerBytes = std::move(result.playerBytes);
     setbackuppaths(state, backupFolder);
     if (loaded) loaded();
     if (!result.skipped.empty()) {
@@ -88,9 +89,11 @@ OpenOutcome openleaguefor(LeagueUse use, const std::string& path, ProgramState& 
         }
     }
     const bool once = use == LeagueUse::readOnce;
+    const bool update = use == LeagueUse::update;
     opened.outcome = openleague(path, state, backupFolder, reporter, loaded, whenOpen,
                                 once ? OpenReads::rostersOnly : OpenReads::wholeFiles,
-                                once ? &opened.leagueBytes : nullptr);
+                                once || update ? &opened.leagueBytes : nullptr,
+                                update ? &opened.playerBytes : nullptr);
     return opened.outcome;
 }
 

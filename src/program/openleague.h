@@ -29,14 +29,14 @@ inline constexpr const char* kRejectedTitle = "Error";
 //   runs (the caller's own steps for a new league, when given), and last, when parts of the
 //   files were not used, a "DepthPost" box names the file and lists them (at most 20, then how
 //   many more).
-// reads says what is read (see readleaguefile); leagueBytes, when given, gets the league file's
-// bytes as read on loaded.
+// reads says what is read (see readleaguefile); leagueBytes and playerBytes, when given, get the
+// league file's bytes and what was read of the player file on loaded.
 // Returns the outcome.
 OpenOutcome openleague(const std::string& path, ProgramState& state,
                        const std::string& backupFolder, Reporter& reporter,
                        const std::function<void()>& loaded = {}, WhenOpen whenOpen = WhenOpen::keep,
                        OpenReads reads = OpenReads::wholeFiles,
-                       io::FileBytes* leagueBytes = nullptr);
+                       io::FileBytes* leagueBytes = nullptr, io::FileBytes* playerBytes = nullptr);
 
 // What a league is opened for. Each use brings its own rules for the locks, for what a cut-off
 // update run or undo of the league left, and for what is read.
@@ -54,7 +54,8 @@ enum class LeagueUse {
     // Updated at once (depthpost-cli apply): recovered first, and a league that could not be
     // brought to one whole state is not opened (failed, a box says why). The league file is
     // locked exclusively before it is read, until the OpenedLeague goes, so that no other run
-    // writes it between the read and the update's own writes. Both files read whole, with prints.
+    // writes it between the read and the update's own writes. Both files read whole, with prints,
+    // and their bytes handed back (a dry run checks those instead of reading them again).
     update,
 };
 
@@ -63,7 +64,8 @@ struct OpenedLeague {
     OpenOutcome outcome = OpenOutcome::cancelled;
     Recovery recovery;          // what the recovery before the read found (keepOpen, update)
     io::FileLocks locks;        // update: the league file's exclusive lock
-    io::FileBytes leagueBytes;  // readOnce, loaded: the league file as read
+    io::FileBytes leagueBytes;  // readOnce, update, loaded: the league file as read
+    io::FileBytes playerBytes;  // update, loaded: the player file as read
 };
 
 // Opens the league at path for use: recovery (as use says, with the backups in backupFolder),

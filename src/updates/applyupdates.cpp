@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <utility>
@@ -112,18 +113,22 @@ class HeldReporter : public Reporter {
 
 class UpdateRun {
   public:
-    UpdateRun(ProgramState& state, Reporter& reporter, ApplyMode mode)
+    // filesNow: for a dry run, the game files' bytes as the caller has just read them, taken
+    // instead of reading the files again (nullptr: the run reads them).
+    UpdateRun(ProgramState& state, Reporter& reporter, ApplyMode mode,
+              GameFileBytes* filesNow = nullptr)
         : state_(state),
           league_(state.league),
           user_(reporter),
           reporter_(mode == ApplyMode::dryRun ? reporter : held_),
           dry_(mode == ApplyMode::dryRun),
-          files_(backupfiles(state)) {}
+          files_(backupfiles(state)),
+          filesNow_(mode == ApplyMode::dryRun ? filesNow : nullptr) {}
 
     ApplyResult run() {
         steps();
         held_.passon(user_);
-        return result_;
+        return std::move(result_);
     }
 
   private:
@@ -165,6 +170,7 @@ class UpdateRun {
     Reporter& reporter_;  // user_ in a dry run, else held_ until the writes are done
     const bool dry_;
     const BackupFiles files_;
+    GameFileBytes* const filesNow_;
     ApplyResult result_;
     FileReport* report_ = nullptr;  // the file being handled
     io::InPlaceFile leagueFile_;
@@ -219,11 +225,6 @@ void UpdateRun::steps() {
         fault(opened.message() + kStoppedUnchanged);
         return;
     }
-    if (Status same = filesasremembered(league_, leaguePlan_->before(), playerPlan_->before());
-        !same) {
-        fault(same.message() + kStoppedUnchanged);
-        return;
-    }
     std::vector<std::string> names;
     if (Status listed = findupdatefiles(state_.inputFolder, league_.leagueName, names); !listed) {
         if (dry_) {
@@ -250,9 +251,12 @@ void UpdateRun::steps() {
 }
 
 Status UpdateRun::openfiles() {
-    std::string leagueBytes;
-    std::string playerBytes;
-    if (dry_) {
+    io::FileBytes leagueBytes;
+    io::FileBytes playerBytes;
+    if (filesNow_ != nullptr) {
+        leagueBytes = std::move(filesNow_->league);
+        playerBytes = std::move(filesNow_->player);
+    } else if (dry_) {
         if (Status read = io::readwholefile(league_.leagueFilePath, leagueBytes); !read)
             return read;
         if (Status read = io::readwholefile(league_.playerFilePath, playerBytes); !read)
@@ -265,8 +269,15 @@ Status UpdateRun::openfiles() {
         if (Status read = leagueFile_.readall(leagueBytes); !read) return read;
         if (Status read = playerFile_.readall(playerBytes); !read) return read;
     }
-    leaguePlan_.emplace(league_.leagueFilePath, std::move(leagueBytes));
-    playerPlan_.emplace(league_.playerFilePath, std::move(playerBytes));
+    // Bytes handed in are those the model was read from: nothing to compare.
+    if (filesNow_ == nullptr) {
+        if (Status same = filesasremembered(league_, leagueBytes, playerBytes); !same) return same;
+    }
+    // A dry run writes nothing and puts nothing back: it needs the files only as its writes
+    // would leave them.
+    const PlanKeeps keeps = dry_ ? PlanKeeps::afterOnly : PlanKeeps::beforeAndAfter;
+    leaguePlan_.emplace(league_.leagueFilePath, std::move(leagueBytes), keeps);
+    playerPlan_.emplace(league_.playerFilePath, std::move(playerBytes), keeps);
     return Status::ok();
 }
 
@@ -291,7 +302,7 @@ bool UpdateRun::commit() {
     for (const auto* plan : {&league, &player}) {
         for (const auto& [from, to] : plan->changedruns()) {
             record.writes.push_back({plan == &player, static_cast<std::int64_t>(from) + 1,
-                                     plan->after().substr(from, to - from)});
+                                     std::string(plan->after().substr(from, to - from))});
         }
     }
     // 1. The new backups, from the bytes checked, and the record of what the run will write.
@@ -420,7 +431,7 @@ UpdateRun::Next UpdateRun::handle(const std::string& name) {
         return Next::goOn;
     }
     if (std::int64_t{team.rosterPos} - 1 + kRosterBlockBytes >
-        static_cast<std::int64_t>(leaguePlan_->before().size())) {
+        static_cast<std::int64_t>(leaguePlan_->after().size())) {
         notupdated(teamName, " roster lies outside the league file!");
         return Next::goOn;
     }
@@ -478,10 +489,10 @@ UpdateRun::Next UpdateRun::write(int t, const std::string& teamName, const std::
 
 void UpdateRun::describe(int t, const UpdateContents& update) {
     const TeamRecord& team = league_.team(t);
-    const UpdateContents now = decodeupdatefile(
-        std::string_view(leaguePlan_->after())
-            .substr(static_cast<std::size_t>(team.rosterPos - 1), kRosterBlockBytes),
-        t, team.keyByte);
+    const UpdateContents now =
+        decodeupdatefile(leaguePlan_->after().substr(static_cast<std::size_t>(team.rosterPos - 1),
+                                                     kRosterBlockBytes),
+                         t, team.keyByte);
     const std::vector<PlayerChange> changes = playerchanges(state_, t, update);
     auto change = changes.begin();
     std::vector<SlotChange>& out = report_->changes;
@@ -511,21 +522,36 @@ void UpdateRun::describe(int t, const UpdateContents& update) {
 }  // namespace
 
 std::string changeline(const SlotChange& change) {
-    const std::string slot = "  slot " + std::to_string(change.slot) + ": ";
-    const std::string player = slot + "player " + std::to_string(change.player) + " ";
+    // Built in one string: a dry run lists thousands of these.
+    std::string line;
+    line.reserve(48 + change.fromText.size() + change.toText.size());
+    const auto number = [&line](int value) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        line.append(digits, end);
+    };
+    line += "  slot ";
+    number(change.slot);
+    line += ": ";
     switch (change.kind) {
         case ChangeKind::player:
-            return slot + "player " + std::to_string(change.fromNumber) + " -> " +
-                   std::to_string(change.toNumber);
         case ChangeKind::jersey:
-            return slot + "jersey " + std::to_string(change.fromNumber) + " -> " +
-                   std::to_string(change.toNumber);
+            line += change.kind == ChangeKind::player ? "player " : "jersey ";
+            number(change.fromNumber);
+            line += " -> ";
+            number(change.toNumber);
+            break;
         case ChangeKind::position:
-            return player + "position " + change.fromText + " -> " + change.toText;
         case ChangeKind::name:
-            return player + "name " + change.fromText + " -> " + change.toText;
+            line += "player ";
+            number(change.player);
+            line += change.kind == ChangeKind::position ? " position " : " name ";
+            line += change.fromText;
+            line += " -> ";
+            line += change.toText;
+            break;
     }
-    return slot;
+    return line;
 }
 
 void setpausebeforewrites(std::function<void()> pause) {
@@ -538,6 +564,10 @@ void setpauseafterwrites(std::function<void()> pause) {
 
 ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter, ApplyMode mode) {
     return UpdateRun(state, reporter, mode).run();
+}
+
+ApplyResult dryrunupdatefiles(ProgramState& state, Reporter& reporter, GameFileBytes filesNow) {
+    return UpdateRun(state, reporter, ApplyMode::dryRun, &filesNow).run();
 }
 
 }  // namespace dp

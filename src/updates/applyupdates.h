@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/files.h"
 #include "io/status.h"
 #include "updates/backup.h"
 #include "updates/programstate.h"
@@ -100,6 +101,18 @@ struct ApplyResult {
 // team that would be applied come lines "  slot S: ..." telling what would change.
 ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter,
                              ApplyMode mode = ApplyMode::write);
+
+// The game files' bytes as a caller read them.
+struct GameFileBytes {
+    io::FileBytes league;
+    io::FileBytes player;
+};
+
+// applyupdatefiles in ApplyMode::dryRun over filesNow, the league file's and the player file's
+// bytes as the caller has just read them, instead of reading both files again: for a caller
+// that knows they are what the files hold now (it read them a moment ago, under a lock that
+// keeps other runs of DepthPost from writing them since). The run still takes its shared locks.
+ApplyResult dryrunupdatefiles(ProgramState& state, Reporter& reporter, GameFileBytes filesNow);
 
 // A test seam: pause runs in a run that writes after its check of the game files and its new
 // backups, right before its first write, where the game may save the league (which takes no

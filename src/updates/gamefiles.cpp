@@ -66,8 +66,15 @@ Status lockforupdate(io::FileLocks& locks, const std::string& leagueFile,
     return lockbackupfolder(locks, leagueFile, folder);
 }
 
-PlannedFile::PlannedFile(std::string path, std::string bytes)
-    : path_(std::move(path)), before_(std::move(bytes)), after_(before_) {}
+PlannedFile::PlannedFile(std::string path, io::FileBytes bytes, PlanKeeps keeps)
+    : path_(std::move(path)), keeps_(keeps) {
+    if (keeps == PlanKeeps::afterOnly) {
+        after_ = std::move(bytes);
+        return;
+    }
+    before_ = std::move(bytes);
+    after_.copyof(before_);
+}
 
 Status PlannedFile::write(std::int64_t position, std::string_view bytes) {
     const auto size = static_cast<std::int64_t>(after_.size());
@@ -78,7 +85,7 @@ Status PlannedFile::write(std::int64_t position, std::string_view bytes) {
                              ": outside the file (" + std::to_string(size) + " bytes)");
     }
     const auto from = static_cast<std::size_t>(position - 1);
-    after_.replace(from, bytes.size(), bytes);
+    std::copy(bytes.begin(), bytes.end(), after_.data() + from);
     touched_.emplace_back(from, from + bytes.size());
     return Status::ok();
 }
@@ -87,11 +94,14 @@ std::vector<std::pair<std::size_t, std::size_t>> PlannedFile::changedruns() cons
     std::vector<std::pair<std::size_t, std::size_t>> touched = touched_;
     std::sort(touched.begin(), touched.end());
     std::vector<std::pair<std::size_t, std::size_t>> runs;
+    if (keeps_ == PlanKeeps::afterOnly) return {};
+    const std::string_view before = before_;
+    const std::string_view after = after_;
     std::size_t scanned = 0;  // offsets below this were looked at already
     for (auto [from, to] : touched) {
         from = std::max(from, scanned);
         for (std::size_t i = from; i < to; ++i) {
-            if (after_[i] == before_[i]) continue;
+            if (after[i] == before[i]) continue;
             // A run goes on through the bytes that differ; one that touches the last run joins it.
             if (!runs.empty() && runs.back().second == i) {
                 ++runs.back().second;
@@ -106,9 +116,9 @@ std::vector<std::pair<std::size_t, std::size_t>> PlannedFile::changedruns() cons
 
 namespace {
 
-Status writeruns(io::InPlaceFile& file, const PlannedFile& plan, const std::string& bytes) {
+Status writeruns(io::InPlaceFile& file, const PlannedFile& plan, std::string_view bytes) {
     for (const auto& [from, to] : plan.changedruns()) {
-        const std::string_view run = std::string_view(bytes).substr(from, to - from);
+        const std::string_view run = bytes.substr(from, to - from);
         if (Status written = file.write(static_cast<std::int64_t>(from) + 1, run); !written) {
             return written;
         }

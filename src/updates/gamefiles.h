@@ -44,26 +44,33 @@ Status lockforupdate(io::FileLocks& locks, const ProgramState& state, BackupFold
 Status lockforupdate(io::FileLocks& locks, const std::string& leagueFile,
                      const std::string& playerFile, const std::string& leagueBackupPath);
 
+// What a plan keeps of its file. A run that writes needs both the bytes as read (its backups,
+// its record, a put-back) and as they will be; a dry run, which writes nothing, only the bytes
+// as they will be: one buffer, changed in place, no copy of a large file.
+enum class PlanKeeps { beforeAndAfter, afterOnly };
+
 // A game file as a run plans it: its bytes as read, and the bytes it will hold after the run's
 // writes. Writes go to the plan only; writeplanned and putback carry them to the file.
 class PlannedFile : public io::PositionalWriter {
   public:
-    PlannedFile(std::string path, std::string bytes);
+    PlannedFile(std::string path, io::FileBytes bytes, PlanKeeps keeps = PlanKeeps::beforeAndAfter);
 
     const std::string& path() const override { return path_; }
     // Bounds as io::InPlaceFile's: inside the file as read.
     Status write(std::int64_t position, std::string_view bytes) override;
 
-    const std::string& before() const { return before_; }
-    const std::string& after() const { return after_; }
+    // The bytes as read; empty when the plan keeps afterOnly.
+    std::string_view before() const { return before_; }
+    std::string_view after() const { return after_; }
     // The runs [from, to) of 0-based offsets in which after differs from before, in order,
-    // apart from each other.
+    // apart from each other; none when the plan keeps afterOnly.
     std::vector<std::pair<std::size_t, std::size_t>> changedruns() const;
 
   private:
     std::string path_;
-    std::string before_;
-    std::string after_;
+    PlanKeeps keeps_;
+    io::FileBytes before_;
+    io::FileBytes after_;
     std::vector<std::pair<std::size_t, std::size_t>> touched_;
 };
 

@@ -499,6 +499,23 @@ TEST_F(ApplyTest, DryRunTellsWhatWouldChangeAndWritesNothing) {
     EXPECT_TRUE(playerbytes() == playerBefore);
     EXPECT_FALSE(std::filesystem::exists(backupfolder)) << "no backup, no data folder";
 
+    // The dry run over the game files' bytes as the caller read them tells the same.
+    const Lines dryLines = reporter.lines;
+    reporter.clear();
+    GameFileBytes filesNow;
+    filesNow.league.copyof(leagueBefore);
+    filesNow.player.copyof(playerBefore);
+    const ApplyResult handed = dryrunupdatefiles(*state, reporter, std::move(filesNow));
+    EXPECT_EQ(reporter.lines, dryLines);
+    EXPECT_EQ(reporter.boxes,
+              Lines{"Sorry: spring.D03 does not appear to be a valid DepthPost file."});
+    EXPECT_EQ(handed.applied, 1);
+    ASSERT_EQ(handed.files.size(), 3u);
+    EXPECT_EQ(handed.files[1].unexpected, second.unexpected);
+    EXPECT_EQ(handed.files[0].changes.size(), first.changes.size());
+    EXPECT_TRUE(leaguebytes() == leagueBefore);
+    EXPECT_TRUE(playerbytes() == playerBefore);
+
     // The same files applied for real give the same lines without the per-slot changes, which
     // are recorded all the same.
     const ApplyResult dry = result;
