@@ -271,7 +271,8 @@ class InPlaceFile : public PositionalWriter {
     // Flushes the file to disk; it stays open.
     Status flush();
 
-    // Flushes the file to disk and closes it. Closing a file that is not open is ok.
+    // Flushes the file to disk (when it was written since it was opened or last flushed) and
+    // closes it. Closing a file that is not open is ok.
     Status close();
 
   private:
@@ -280,6 +281,7 @@ class InPlaceFile : public PositionalWriter {
     std::string path_;
     std::string* mirror_ = nullptr;
     FileStamp readStamp_;
+    bool unflushed_ = false;  // written (or a write tried) since opened or last flushed
 };
 
 }  // namespace dp::io

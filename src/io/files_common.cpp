@@ -59,10 +59,22 @@ ContentsPrint contentsprint(std::string_view bytes) {
 
 Status contentsprintoffile(const std::string& path, ContentsPrint& print) {
     print = ContentsPrint{};
-    FileBytes bytes;
-    if (Status read = readwholefile(path, bytes); !read) return read;
-    print = contentsprint(bytes);
-    return Status::ok();
+    // In pieces through one small buffer: the same print as of the whole bytes, without making
+    // (and faulting in) a buffer the size of the file.
+    constexpr std::size_t kPiece = std::size_t{1} << 17;
+    XXH3_state_t* state = XXH3_createState();
+    if (state == nullptr || XXH3_64bits_reset(state) != XXH_OK) {
+        XXH3_freeState(state);
+        return Status::error(path + ": cannot read: out of memory");
+    }
+    std::int64_t size = 0;
+    const Status read = native::readinpieces(path, kPiece, [&](std::string_view piece) {
+        (void)XXH3_64bits_update(state, piece.data(), piece.size());
+        size += static_cast<std::int64_t>(piece.size());
+    });
+    if (read) print = ContentsPrint{size, XXH3_64bits_digest(state)};
+    XXH3_freeState(state);
+    return read;
 }
 
 Status removestaletemporaries(const std::string& path) {

@@ -221,6 +221,34 @@ Status readfile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes
 
 }  // namespace
 
+namespace native {
+
+Status readinpieces(const std::string& path, std::size_t chunk,
+                    const std::function<void(std::string_view)>& take) {
+    if (faults::injectfailure()) return injected(path, "cannot open");
+    FdGuard fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) return failure(path, "cannot open", errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return failure(path, "cannot read", errno);
+    if (S_ISDIR(info.st_mode)) return Status::error(path + ": cannot read: it is a folder");
+    if (!S_ISREG(info.st_mode)) return Status::error(path + ": cannot read: not a regular file");
+    FileBytes buffer;
+    char* data = buffer.make(chunk);
+    for (;;) {
+        if (faults::injectfailure()) return injected(path, "cannot read");
+        const ssize_t got = ::read(fd.get(), data, chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return failure(path, "cannot read", errno);
+        }
+        if (got == 0) break;
+        take(std::string_view(data, static_cast<std::size_t>(got)));
+    }
+    return Status::ok();
+}
+
+}  // namespace native
+
 Status readwholefile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes) {
     return readfile(path, bytes, maxbytes, -1);
 }
@@ -505,7 +533,8 @@ InPlaceFile::InPlaceFile(InPlaceFile&& other) noexcept
       size_(other.size_),
       path_(std::move(other.path_)),
       mirror_(other.mirror_),
-      readStamp_(other.readStamp_) {
+      readStamp_(other.readStamp_),
+      unflushed_(other.unflushed_) {
     other.fd_ = -1;
     other.mirror_ = nullptr;
 }
@@ -518,6 +547,7 @@ InPlaceFile& InPlaceFile::operator=(InPlaceFile&& other) noexcept {
         path_ = std::move(other.path_);
         mirror_ = other.mirror_;
         readStamp_ = other.readStamp_;
+        unflushed_ = other.unflushed_;
         other.fd_ = -1;
         other.mirror_ = nullptr;
     }
@@ -538,6 +568,7 @@ Status InPlaceFile::open(const std::string& path) {
     if (!S_ISREG(info.st_mode)) return Status::error(path + ": cannot write: not a regular file");
     size_ = info.st_size;
     fd_ = fd.release();
+    unflushed_ = false;
     return Status::ok();
 }
 
@@ -630,6 +661,7 @@ Status InPlaceFile::write(std::int64_t position, std::string_view bytes) {
                              " bytes at position " + std::to_string(position) +
                              ": outside the file (" + std::to_string(size_) + " bytes)");
     }
+    unflushed_ = true;
     Status written = writeall(fd_, bytes.data(), bytes.size(), position - 1, path_);
     if (written && mirror_ != nullptr &&
         static_cast<std::size_t>(position - 1) + bytes.size() <= mirror_->size()) {
@@ -640,12 +672,16 @@ Status InPlaceFile::write(std::int64_t position, std::string_view bytes) {
 
 Status InPlaceFile::flush() {
     if (fd_ < 0) return Status::error(path_ + ": cannot flush to disk: the file is not open");
-    return syncfile(fd_, path_);
+    Status synced = syncfile(fd_, path_);
+    if (synced) unflushed_ = false;
+    return synced;
 }
 
 Status InPlaceFile::close() {
     if (fd_ < 0) return Status::ok();
-    Status status = syncfile(fd_, path_);
+    // Nothing written since the last flush: nothing of this file's to flush.
+    Status status = unflushed_ ? syncfile(fd_, path_) : Status::ok();
+    unflushed_ = false;
     int fd = fd_;
     fd_ = -1;
     if (faults::injectfailure()) {

@@ -340,6 +340,34 @@ Status readfile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes
 
 }  // namespace
 
+namespace native {
+
+Status readinpieces(const std::string& path, std::size_t chunk,
+                    const std::function<void(std::string_view)>& take) {
+    if (faults::injectfailure()) return injected(path, "cannot open");
+    HandleGuard handle(INVALID_HANDLE_VALUE);
+    std::int64_t size = 0;
+    if (Status opened = openexisting(path, GENERIC_READ, "cannot open", handle, &size); !opened) {
+        return opened;
+    }
+    FileBytes buffer;
+    char* data = buffer.make(chunk);
+    std::int64_t done = 0;
+    for (;;) {
+        if (faults::injectfailure()) return injected(path, "cannot read");
+        std::size_t got = 0;
+        if (Status read = readat(handle.get(), data, chunk, done, got); !read) {
+            return Status::error(path + ": cannot read: " + read.message());
+        }
+        if (got == 0) break;
+        take(std::string_view(data, got));
+        done += static_cast<std::int64_t>(got);
+    }
+    return Status::ok();
+}
+
+}  // namespace native
+
 Status readwholefile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes) {
     return readfile(path, bytes, maxbytes, -1);
 }
@@ -585,7 +613,8 @@ InPlaceFile::InPlaceFile(InPlaceFile&& other) noexcept
       size_(other.size_),
       path_(std::move(other.path_)),
       mirror_(other.mirror_),
-      readStamp_(other.readStamp_) {
+      readStamp_(other.readStamp_),
+      unflushed_(other.unflushed_) {
     other.fd_ = -1;
     other.mirror_ = nullptr;
 }
@@ -606,6 +635,7 @@ InPlaceFile& InPlaceFile::operator=(InPlaceFile&& other) noexcept {
         path_ = std::move(other.path_);
         mirror_ = other.mirror_;
         readStamp_ = other.readStamp_;
+        unflushed_ = other.unflushed_;
         other.fd_ = -1;
         other.mirror_ = nullptr;
     }
@@ -634,6 +664,7 @@ Status InPlaceFile::open(const std::string& path) {
     handle.release();
     size_ = size;
     fd_ = fd;
+    unflushed_ = false;
     return Status::ok();
 }
 
@@ -645,6 +676,7 @@ Status InPlaceFile::write(std::int64_t position, std::string_view bytes) {
                              " bytes at position " + std::to_string(position) +
                              ": outside the file (" + std::to_string(size_) + " bytes)");
     }
+    unflushed_ = true;
     Status written = writeall(handleoffd(fd_), bytes.data(), bytes.size(), position - 1, path_);
     if (written && mirror_ != nullptr &&
         static_cast<std::size_t>(position - 1) + bytes.size() <= mirror_->size()) {
@@ -744,12 +776,16 @@ Status InPlaceFile::checkstillatpath() const {
 
 Status InPlaceFile::flush() {
     if (fd_ < 0) return Status::error(path_ + ": cannot flush to disk: the file is not open");
-    return syncfile(handleoffd(fd_), path_);
+    Status synced = syncfile(handleoffd(fd_), path_);
+    if (synced) unflushed_ = false;
+    return synced;
 }
 
 Status InPlaceFile::close() {
     if (fd_ < 0) return Status::ok();
-    Status status = syncfile(handleoffd(fd_), path_);
+    // Nothing written since the last flush: nothing of this file's to flush.
+    Status status = unflushed_ ? syncfile(handleoffd(fd_), path_) : Status::ok();
+    unflushed_ = false;
     const int fd = fd_;
     fd_ = -1;
     if (faults::injectfailure()) {

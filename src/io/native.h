@@ -37,6 +37,12 @@ Status listentries(const std::string& folder, bool folders,
                    const std::function<bool(std::string_view)>& matches,
                    std::vector<std::string>& names);
 
+// Reads the regular file at path (under readwholefile's rules) in pieces of at most chunk bytes
+// through one buffer, handing each to take in order: for a caller that only looks at the bytes
+// once, such as a print, and need not hold a large file whole.
+Status readinpieces(const std::string& path, std::size_t chunk,
+                    const std::function<void(std::string_view)>& take);
+
 #ifdef _WIN32
 // UTF-8 to UTF-16 and back. Bytes that are not UTF-8 become U+FFFD.
 std::wstring widen(const std::string& utf8);

@@ -24,13 +24,12 @@ std::string earlierspelling(const std::string& path) {
 
 // A game file as undo finds it: its bytes when it can be read.
 struct GameFile {
-    std::string path;
     Status read;
-    std::string bytes;
+    io::FileBytes bytes;
 };
 
 GameFile readgamefile(const std::string& path) {
-    GameFile file{path, Status::ok(), {}};
+    GameFile file{Status::ok(), {}};
     file.read = io::readwholefile(path, file.bytes);
     return file;
 }
@@ -129,19 +128,23 @@ UndoResult UndoRun::run() {
                         keptbackups());
         }
     }
-    std::string leagueBytes;
-    std::string playerBytes;
+    io::FileBytes leagueBytes;
+    io::FileBytes playerBytes;
+    io::ContentsPrint leagueBackupPrint;
+    io::ContentsPrint playerBackupPrint;
     {
         Status read = io::readwholefile(files_.league, leagueBytes);
+        if (read) leagueBackupPrint = io::contentsprint(leagueBytes);
         if (read && record && record->leagueBefore.known() &&
-            io::contentsprint(leagueBytes) != record->leagueBefore) {
+            leagueBackupPrint != record->leagueBefore) {
             read = Status::error(files_.league +
                                  ": the backup does not hold what the update run "
                                  "backed up (it was changed since)");
         }
         if (read) read = io::readwholefile(files_.player, playerBytes);
+        if (read) playerBackupPrint = io::contentsprint(playerBytes);
         if (read && record && record->playerBefore.known() &&
-            io::contentsprint(playerBytes) != record->playerBefore) {
+            playerBackupPrint != record->playerBefore) {
             read = Status::error(files_.player +
                                  ": the backup does not hold what the update run "
                                  "backed up (it was changed since)");
@@ -149,14 +152,24 @@ UndoResult UndoRun::run() {
         if (!read) return fail(read.message() + "." + kNothing + keptbackups());
     }
 
-    // 3. Are the game files still what the run left? Unknown counts as no.
-    const GameFile league = readgamefile(target_.leagueFile);
-    const GameFile player = readgamefile(target_.playerFile);
+    // 3. Are the game files still what the run left? Unknown counts as no. Their prints are
+    // taken in pieces: their bytes are only needed when they are not the run's (to keep them).
     const bool afterKnown = record && record->stage == RunStage::done &&
                             record->leagueAfter.known() && record->playerAfter.known();
-    const bool runs = afterKnown && league.read && player.read &&
-                      io::contentsprint(league.bytes) == record->leagueAfter &&
-                      io::contentsprint(player.bytes) == record->playerAfter;
+    bool runs = false;
+    if (afterKnown) {
+        io::ContentsPrint leagueNow;
+        io::ContentsPrint playerNow;
+        runs = io::contentsprintoffile(target_.leagueFile, leagueNow) &&
+               io::contentsprintoffile(target_.playerFile, playerNow) &&
+               leagueNow == record->leagueAfter && playerNow == record->playerAfter;
+    }
+    GameFile league{Status::ok(), {}};
+    GameFile player{Status::ok(), {}};
+    if (!runs) {
+        league = readgamefile(target_.leagueFile);
+        player = readgamefile(target_.playerFile);
+    }
     KeptPair kept;
     if (!runs) {
         kept = nextkeptpair(files_);
@@ -221,8 +234,8 @@ UndoResult UndoRun::run() {
         dropkept();
         return fail(found.message() + "." + kNothing + keptbackups());
     }
-    restoring.leagueBefore = io::contentsprint(leagueBytes);
-    restoring.playerBefore = io::contentsprint(playerBytes);
+    restoring.leagueBefore = leagueBackupPrint;
+    restoring.playerBefore = playerBackupPrint;
     restoring.writes.clear();
     Status marked = io::writewholefile(files_.record, recordtext(restoring));
     // The mark and the kept pair must survive a crash before the first game byte is written.

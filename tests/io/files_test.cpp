@@ -95,6 +95,27 @@ TEST(FileStart, GivesTheFirstBytesOrTheWholeShorterFile) {
     EXPECT_TRUE(whole.empty());
 }
 
+// The print of a file, read in pieces, is the print of its bytes whole, at every length around
+// the pieces' edges; a file that cannot be read has none.
+TEST(ContentsPrintOfFile, IsThePrintOfTheWholeBytes) {
+    ScratchFolder folder;
+    const std::string path = folder.file("a.bin");
+    constexpr std::size_t kPiece = std::size_t{1} << 17;
+    for (const std::size_t length :
+         {std::size_t{0}, std::size_t{1}, kPiece - 1, kPiece, kPiece + 1, 3 * kPiece + 5}) {
+        std::string contents(length, '\0');
+        for (std::size_t i = 0; i < length; ++i) contents[i] = static_cast<char>(i * 31 + i / 7);
+        writefile(path, contents);
+        ContentsPrint print;
+        ASSERT_TRUE(contentsprintoffile(path, print)) << length;
+        EXPECT_EQ(print, contentsprint(contents)) << length;
+    }
+    ContentsPrint print;
+    EXPECT_FALSE(contentsprintoffile(folder.file("none"), print));
+    EXPECT_FALSE(print.known());
+    EXPECT_FALSE(contentsprintoffile(folder.path(), print)) << "a folder is not a file";
+}
+
 TEST(CopyFileSafely, CopiesExactlyAndFailsWithoutTouchingTheTarget) {
     ScratchFolder folder;
     std::string big(3 << 20, '\0');
