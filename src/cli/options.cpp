@@ -43,7 +43,8 @@ std::optional<int> parsearguments(QCommandLineParser& parser, CommandContext& co
     }
     for (const OptionSpec& spec : command.options) {
         if (spec.required && !parser.isSet(QString::fromUtf8(spec.name))) {
-            context.err << "depthpost-cli: --" << spec.name << ' ' << spec.value
+            context.err << "depthpost-cli: --" << spec.name
+                        << (spec.value != nullptr ? std::string(" ") + spec.value : "")
                         << " is required\n";
             return kUsage;
         }
