@@ -21,16 +21,6 @@ std::string asline(const std::string& text) {
 
 }  // namespace
 
-void RunRecorder::passon(Reporter& reporter) const {
-    for (const Event& event : events) {
-        if (event.box) {
-            reporter.messagebox(event.title, event.text, event.icon);
-        } else {
-            reporter.addline(event.text);
-        }
-    }
-}
-
 std::optional<std::string> nofilesline(const ProgramState& state, const ApplyResult& result) {
     const bool any = std::any_of(result.files.begin(), result.files.end(),
                                  [](const FileReport& file) { return file.teamName.has_value(); });

@@ -17,25 +17,6 @@
 
 namespace dp {
 
-// Keeps a run's lines and boxes in the order they came.
-class RunRecorder : public Reporter {
-  public:
-    struct Event {
-        bool box = false;
-        std::string title;  // of a box
-        std::string text;
-        BoxIcon icon = BoxIcon::none;
-    };
-    void addline(const std::string& line) override { events.push_back({false, {}, line, {}}); }
-    void messagebox(const std::string& title, const std::string& text, BoxIcon icon) override {
-        events.push_back({true, title, text, icon});
-    }
-    // Passes every line and box on to reporter, in order.
-    void passon(Reporter& reporter) const;
-
-    std::vector<Event> events;
-};
-
 // "No DepthPost files of the league SPRING (spring.D01, spring.D02, ...) are in FOLDER." when the
 // run found no update file of a team of the league in the input folder, else nothing.
 std::optional<std::string> nofilesline(const ProgramState& state, const ApplyResult& result);

@@ -81,36 +81,6 @@ std::string shownposition(std::uint8_t code) {
     return label;
 }
 
-// Keeps the lines and boxes of a run that writes until its writes have reached the files, so
-// that no line claims an update that did not happen.
-class HeldReporter : public Reporter {
-  public:
-    void addline(const std::string& line) override { events_.push_back({false, {}, line, {}}); }
-    void messagebox(const std::string& title, const std::string& text, BoxIcon icon) override {
-        events_.push_back({true, title, text, icon});
-    }
-    void passon(Reporter& to) {
-        for (const Event& event : events_) {
-            if (event.box) {
-                to.messagebox(event.title, event.text, event.icon);
-            } else {
-                to.addline(event.text);
-            }
-        }
-        events_.clear();
-    }
-    void drop() { events_.clear(); }
-
-  private:
-    struct Event {
-        bool box;
-        std::string title;
-        std::string text;
-        BoxIcon icon;
-    };
-    std::vector<Event> events_;
-};
-
 class UpdateRun {
   public:
     // filesNow: for a dry run, the game files' bytes as the caller has just read them, taken
@@ -166,7 +136,9 @@ class UpdateRun {
     ProgramState& state_;
     const LeagueModel& league_;
     Reporter& user_;
-    HeldReporter held_;
+    // The lines and boxes of a run that writes, held until its writes have reached the files, so
+    // that no line claims an update that did not happen.
+    RunRecorder held_;
     Reporter& reporter_;  // user_ in a dry run, else held_ until the writes are done
     const bool dry_;
     const BackupFiles files_;
@@ -282,7 +254,7 @@ Status UpdateRun::openfiles() {
 }
 
 void UpdateRun::stopunchanged(const std::string& message) {
-    held_.drop();
+    held_.events.clear();
     result_.files.clear();
     result_.applied = 0;
     fault(message);

@@ -57,4 +57,32 @@ class LinesApartReporter : public Reporter {
     Reporter& boxes_;
 };
 
+// Keeps a run's lines and boxes in the order they came, to be passed on later (a run that
+// writes holds them until its writes have reached the files) or looked at (the preview).
+class RunRecorder : public Reporter {
+  public:
+    struct Event {
+        bool box = false;
+        std::string title;  // of a box
+        std::string text;
+        BoxIcon icon = BoxIcon::none;
+    };
+    void addline(const std::string& line) override { events.push_back({false, {}, line, {}}); }
+    void messagebox(const std::string& title, const std::string& text, BoxIcon icon) override {
+        events.push_back({true, title, text, icon});
+    }
+    // Passes every line and box on to reporter, in order.
+    void passon(Reporter& reporter) const {
+        for (const Event& event : events) {
+            if (event.box) {
+                reporter.messagebox(event.title, event.text, event.icon);
+            } else {
+                reporter.addline(event.text);
+            }
+        }
+    }
+
+    std::vector<Event> events;
+};
+
 }  // namespace dp
