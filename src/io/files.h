@@ -75,10 +75,16 @@ Status readfilestart(const std::string& path, FileBytes& bytes, std::int64_t len
 Status readkernelfile(const std::string& path, std::string& bytes,
                       std::int64_t maxbytes = std::int64_t{1} << 20);
 
+// What a call that renames or deletes a file in a folder does about the folder: flushes it
+// itself, as well as it can (a failed flush is not reported), or leaves it to the caller, who
+// flushes it once (flushfolder) after a group of such calls whose order a crash may not change.
+enum class FolderFlush { bestEffort, byCaller };
+
 // Creates or replaces the file at path so that it holds exactly bytes: written to a temporary
 // file in the same folder, flushed, then renamed over path. On error the old file (if any) is
 // untouched and no temporary file is left behind.
-Status writewholefile(const std::string& path, std::string_view bytes);
+Status writewholefile(const std::string& path, std::string_view bytes,
+                      FolderFlush folder = FolderFlush::bestEffort);
 
 // Copies the regular file from over to (created or replaced) the same safe way as
 // writewholefile, using the kernel's copy. On error `to` is untouched.
@@ -105,7 +111,7 @@ ContentsPrint contentsprint(std::string_view bytes);
 Status contentsprintoffile(const std::string& path, ContentsPrint& print);
 
 // Deletes the file at path. A file that is already gone is an error.
-Status removefile(const std::string& path);
+Status removefile(const std::string& path, FolderFlush folder = FolderFlush::bestEffort);
 
 // Renames the file from over to (replacing a file there) in one step, and flushes the folder (a
 // failed flush is not reported: call flushfolder where it must be known). REQUIRES: both lie in

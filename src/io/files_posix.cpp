@@ -137,7 +137,8 @@ void syncfolder(const std::string& path) {
 
 // Writes a temporary file with produce(fd), flushes it and renames it over path.
 template <typename Produce>
-Status replacefile(const std::string& path, mode_t mode, Produce produce) {
+Status replacefile(const std::string& path, mode_t mode, Produce produce,
+                   FolderFlush folder = FolderFlush::bestEffort) {
     std::string temp = temporaryname(path);
     if (faults::injectfailure()) return injected(path, "cannot create");
     FdGuard fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
@@ -167,7 +168,7 @@ Status replacefile(const std::string& path, mode_t mode, Produce produce) {
     // The new file is in place, and stays so: a failed flush of its folder is not reported here
     // (the old file is gone already). Callers for whom the rename must survive a crash before
     // they go on flush the folder themselves (flushfolder) and stop when that fails.
-    syncfolder(path);
+    if (folder == FolderFlush::bestEffort) syncfolder(path);
     return Status::ok();
 }
 
@@ -282,10 +283,13 @@ Status readkernelfile(const std::string& path, std::string& bytes, std::int64_t 
     return Status::ok();
 }
 
-Status writewholefile(const std::string& path, std::string_view bytes) {
-    return replacefile(path, modeforexisting(path, 0644), [&](int fd, const std::string&) {
-        return writeall(fd, bytes.data(), bytes.size(), 0, path);
-    });
+Status writewholefile(const std::string& path, std::string_view bytes, FolderFlush folder) {
+    return replacefile(
+        path, modeforexisting(path, 0644),
+        [&](int fd, const std::string&) {
+            return writeall(fd, bytes.data(), bytes.size(), 0, path);
+        },
+        folder);
 }
 
 Status copyfilesafely(const std::string& from, const std::string& to) {
@@ -357,11 +361,11 @@ Status overwritefile(const std::string& path, std::string_view bytes) {
     return Status::ok();
 }
 
-Status removefile(const std::string& path) {
+Status removefile(const std::string& path, FolderFlush folder) {
     if (faults::injectfailure()) return injected(path, "cannot delete");
     if (::unlink(path.c_str()) != 0) return failure(path, "cannot delete", errno);
     // Best effort: a deletion that a crash undoes leaves a file that the next run clears up.
-    syncfolder(path);
+    if (folder == FolderFlush::bestEffort) syncfolder(path);
     return Status::ok();
 }
 

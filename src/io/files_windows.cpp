@@ -403,7 +403,8 @@ Status readkernelfile(const std::string& path, std::string& bytes, std::int64_t 
     return Status::ok();
 }
 
-Status writewholefile(const std::string& path, std::string_view bytes) {
+// Windows flushes no folder: a rename is made durable by its own write-through (movereplacing).
+Status writewholefile(const std::string& path, std::string_view bytes, FolderFlush) {
     return replacefile(
         path, [&](HANDLE handle) { return writeall(handle, bytes.data(), bytes.size(), 0, path); });
 }
@@ -464,7 +465,7 @@ Status overwritefile(const std::string& path, std::string_view bytes) {
     return closehandle(handle.release(), path);
 }
 
-Status removefile(const std::string& path) {
+Status removefile(const std::string& path, FolderFlush) {
     if (faults::injectfailure()) return injected(path, "cannot delete");
     if (!::DeleteFileW(widen(path).c_str()))
         return failure(path, "cannot delete", ::GetLastError());

@@ -150,6 +150,9 @@ class UpdateRun {
     // The game files as read, and as the run's writes will leave them.
     std::optional<PlannedFile> leaguePlan_;
     std::optional<PlannedFile> playerPlan_;
+    // A run that writes: the prints of the files as read.
+    io::ContentsPrint leagueBefore_;
+    io::ContentsPrint playerBefore_;
     // A planned write failed: the run stops with nothing written.
     bool stopped_ = false;
     std::string stopMessage_;
@@ -241,8 +244,15 @@ Status UpdateRun::openfiles() {
         if (Status read = leagueFile_.readall(leagueBytes); !read) return read;
         if (Status read = playerFile_.readall(playerBytes); !read) return read;
     }
-    // Bytes handed in are those the model was read from: nothing to compare.
-    if (filesNow_ == nullptr) {
+    if (!dry_) {
+        // Taken once: checked now, and recorded as what the run backs up.
+        leagueBefore_ = io::contentsprint(leagueBytes);
+        playerBefore_ = io::contentsprint(playerBytes);
+        if (Status same = filesasremembered(league_, leagueBefore_, playerBefore_); !same) {
+            return same;
+        }
+    } else if (filesNow_ == nullptr) {
+        // (Bytes handed in are those the model was read from: nothing to compare.)
         if (Status same = filesasremembered(league_, leagueBytes, playerBytes); !same) return same;
     }
     // A dry run writes nothing and puts nothing back: it needs the files only as its writes
@@ -267,8 +277,8 @@ bool UpdateRun::commit() {
     record.stage = RunStage::writing;
     Status made = io::resolvedpath(league.path(), record.leagueFile);
     if (made) made = io::resolvedpath(player.path(), record.playerFile);
-    record.leagueBefore = io::contentsprint(league.before());
-    record.playerBefore = io::contentsprint(player.before());
+    record.leagueBefore = leagueBefore_;
+    record.playerBefore = playerBefore_;
     record.leagueAfter = io::contentsprint(league.after());
     record.playerAfter = io::contentsprint(player.after());
     for (const auto* plan : {&league, &player}) {

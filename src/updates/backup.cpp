@@ -298,11 +298,18 @@ Status readrecord(const std::string& path, std::optional<RunRecord>& record) {
 
 Status makenewbackups(const BackupFiles& files, std::string_view leagueBytes,
                       std::string_view playerBytes, const RunRecord& record) {
-    Status made = io::writewholefile(files.pendingLeague, leagueBytes);
-    if (made) made = io::writewholefile(files.pendingPlayer, playerBytes);
-    if (made) made = io::writewholefile(files.pendingRecord, recordtext(record));
-    // The three names must survive a crash before the first game byte is written.
-    if (made) made = io::flushfolder(io::folderofpath(files.pendingRecord));
+    // Both backups' names survive a crash before the record's does (a record never names
+    // backups that a crash took away), and all three before the first game byte is written:
+    // one flush of the folder after each step.
+    const std::string folder = io::folderofpath(files.pendingRecord);
+    Status made = io::writewholefile(files.pendingLeague, leagueBytes, io::FolderFlush::byCaller);
+    if (made)
+        made = io::writewholefile(files.pendingPlayer, playerBytes, io::FolderFlush::byCaller);
+    if (made) made = io::flushfolder(folder);
+    if (made)
+        made =
+            io::writewholefile(files.pendingRecord, recordtext(record), io::FolderFlush::byCaller);
+    if (made) made = io::flushfolder(folder);
     if (!made) discardnewbackups(files);
     return made;
 }
@@ -310,7 +317,8 @@ Status makenewbackups(const BackupFiles& files, std::string_view leagueBytes,
 Status marknewbackupsdone(const BackupFiles& files, RunRecord record) {
     record.stage = RunStage::done;
     record.writes.clear();
-    Status marked = io::writewholefile(files.pendingRecord, recordtext(record));
+    Status marked =
+        io::writewholefile(files.pendingRecord, recordtext(record), io::FolderFlush::byCaller);
     if (marked) marked = io::flushfolder(io::folderofpath(files.pendingRecord));
     return marked;
 }

@@ -30,8 +30,14 @@ Status lockbackupfolder(io::FileLocks& locks, const std::string& leagueFile,
 Status filesasremembered(const LeagueModel& league, std::string_view leagueBytes,
                          std::string_view playerBytes) {
     if (!league.leagueFilePrint.known() || !league.playerFilePrint.known()) return Status::ok();
-    if (io::contentsprint(leagueBytes) == league.leagueFilePrint &&
-        io::contentsprint(playerBytes) == league.playerFilePrint) {
+    return filesasremembered(league, io::contentsprint(leagueBytes),
+                             io::contentsprint(playerBytes));
+}
+
+Status filesasremembered(const LeagueModel& league, const io::ContentsPrint& leagueNow,
+                         const io::ContentsPrint& playerNow) {
+    if (!league.leagueFilePrint.known() || !league.playerFilePrint.known()) return Status::ok();
+    if (leagueNow == league.leagueFilePrint && playerNow == league.playerFilePrint) {
         return Status::ok();
     }
     return Status::error(league.leagueFilePath + ": " + kFilesChangedText);
@@ -116,8 +122,18 @@ std::vector<std::pair<std::size_t, std::size_t>> PlannedFile::changedruns() cons
 
 namespace {
 
+// Runs this close together go out in one write: the few bytes between them are the same before
+// and after the run (and the file holds them, as checked before the first write), and a roster
+// block or a player's name and position then take one system call instead of one per changed
+// byte group.
+constexpr std::size_t kJoinedGap = 32;
+
 Status writeruns(io::InPlaceFile& file, const PlannedFile& plan, std::string_view bytes) {
-    for (const auto& [from, to] : plan.changedruns()) {
+    const auto runs = plan.changedruns();
+    for (std::size_t i = 0; i < runs.size();) {
+        const std::size_t from = runs[i].first;
+        std::size_t to = runs[i].second;
+        for (++i; i < runs.size() && runs[i].first - to <= kJoinedGap; ++i) to = runs[i].second;
         const std::string_view run = bytes.substr(from, to - from);
         if (Status written = file.write(static_cast<std::int64_t>(from) + 1, run); !written) {
             return written;

@@ -31,6 +31,9 @@ inline constexpr const char* kFilesChangedText =
 // (one not read from files) passes.
 Status filesasremembered(const LeagueModel& league, std::string_view leagueBytes,
                          std::string_view playerBytes);
+// The same for the prints of the bytes as just read.
+Status filesasremembered(const LeagueModel& league, const io::ContentsPrint& leagueNow,
+                         const io::ContentsPrint& playerNow);
 
 enum class BackupFolder { mustExist, makeWhenMissing };
 
@@ -74,7 +77,8 @@ class PlannedFile : public io::PositionalWriter {
     std::vector<std::pair<std::size_t, std::size_t>> touched_;
 };
 
-// Writes plan's changed runs (as after holds them) into file, one write a run.
+// Writes plan's changed runs (as after holds them) into file, one write a run (runs a few bytes
+// apart joined into one).
 Status writeplanned(io::InPlaceFile& file, const PlannedFile& plan);
 // Writes the bytes before the run back into plan's changed runs of file.
 Status putback(io::InPlaceFile& file, const PlannedFile& plan);

@@ -237,7 +237,8 @@ UndoResult UndoRun::run() {
     restoring.leagueBefore = leagueBackupPrint;
     restoring.playerBefore = playerBackupPrint;
     restoring.writes.clear();
-    Status marked = io::writewholefile(files_.record, recordtext(restoring));
+    Status marked =
+        io::writewholefile(files_.record, recordtext(restoring), io::FolderFlush::byCaller);
     // The mark and the kept pair must survive a crash before the first game byte is written.
     if (marked) marked = io::flushfolder(io::folderofpath(files_.record));
     if (!marked) {
@@ -274,14 +275,19 @@ UndoResult UndoRun::run() {
     // never restored without asking.
     restoring.stage = RunStage::restored;
     Status cleared = Status::ok();
-    const auto remove = [&](const std::string& name) {
+    const auto remove = [&](const std::string& name, io::FolderFlush folder) {
         if (!io::isregularfile(name)) return;
-        if (Status removed = io::removefile(name); !removed && cleared) cleared = removed;
+        if (Status removed = io::removefile(name, folder); !removed && cleared) cleared = removed;
     };
-    if (!io::writewholefile(files_.record, recordtext(restoring))) remove(files_.record);
-    remove(files_.league);
-    remove(files_.player);
-    if (cleared) remove(files_.record);
+    if (!io::writewholefile(files_.record, recordtext(restoring))) {
+        remove(files_.record, io::FolderFlush::bestEffort);
+    }
+    // The two backups in either order (the record says that both files are restored), then one
+    // flush of the folder, and only then the record.
+    remove(files_.league, io::FolderFlush::byCaller);
+    remove(files_.player, io::FolderFlush::byCaller);
+    (void)io::flushfolder(io::folderofpath(files_.record));  // as well as it can, as before
+    if (cleared) remove(files_.record, io::FolderFlush::bestEffort);
     if (!cleared) {
         reporter_.messagebox(kProgramTitle,
                              "Both files were restored. " + cleared.message() +
