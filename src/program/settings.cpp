@@ -123,7 +123,7 @@ void Settings::restoreleaguesettings(ProgramState& state, const TeamSelector& se
     const long teams = selectableteamcount(state.league);
     const long stored = leadingnumber(value);
     if (flag == kFlagSet && stored <= teams) {
-        select(static_cast<int>(stored) - 1);
+        select(positionofteamnumber(static_cast<int>(stored)));
         return;
     }
     // Not set, or a number outside the drop-down: the first team, as for a league seen for
@@ -131,7 +131,7 @@ void Settings::restoreleaguesettings(ProgramState& state, const TeamSelector& se
     const int first = teams > 0 ? 0 : -1;
     select(first);
     writeinisetting(section, "validlastteam", kFlagSet);
-    writeinisetting(section, "lastteam", std::to_string(first + 1));
+    writeinisetting(section, "lastteam", std::to_string(teamnumberofposition(first)));
 }
 
 }  // namespace dp
