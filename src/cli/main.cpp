@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QCoreApplication>
+#include <clocale>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -8,6 +8,7 @@
 #include "cli/cli.h"
 
 #ifdef _WIN32
+#include <QCoreApplication>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -46,12 +47,17 @@ int main(int argc, char** argv) {
     // code says that its output was lost.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    QCoreApplication app(argc, argv);
 #ifdef _WIN32
+    QCoreApplication app(argc, argv);
     // The output is UTF-8 (names and paths as the program keeps them): so says the console.
     ::SetConsoleOutputCP(CP_UTF8);
     std::vector<std::string> arguments = utf8arguments();
 #else
+    // No QCoreApplication: nothing here needs one (argument parsing and Qt's text conversions
+    // work without it, and Qt reads and writes text as UTF-8 on Linux whatever the locale), and
+    // setting one up cost about half a millisecond of every command. The user's locale is taken
+    // as it would have set it (the system's messages in the user's language).
+    std::setlocale(LC_ALL, "");
     std::vector<std::string> arguments(argv, argv + argc);
 #endif
     return dp::cli::runcliandcheckoutput(arguments, std::cout, std::cerr);
