@@ -197,6 +197,23 @@ std::string userdatafolder();
 // trailing '/'; empty when the user has no home folder at all. Not created here.
 std::string userconfigfolder();
 
+#ifdef _WIN32
+// The drives of the machine, each as its root folder ("C:\" and so on), in the system's order
+// (by letter). Empty when the system cannot list them.
+std::vector<std::string> logicaldrives();
+#endif
+
+// The folder the system remembers as current on drive (a root such as "C:\" on Windows): for
+// the drive of the process's current folder that folder, for another drive the folder the
+// system keeps as current on it (a program inherits these from the one that started it), else
+// the drive's root. Drives have no current folder of their own on Linux: drive itself there.
+std::string systemfolderofdrive(const std::string& drive);
+
+// The folders the system installs programs into, each with a trailing separator: /usr, /opt,
+// /bin and the like on Linux; on Windows the program files folders and the system's own folder,
+// as the system names them. A program in one of them is installed, whoever may write there.
+std::vector<std::string> systemprogramfolders();
+
 // folder followed by the platform's separator, unless it already ends in one (withseparator).
 std::string withslash(const std::string& folder);
 

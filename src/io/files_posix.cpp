@@ -532,6 +532,17 @@ std::string userconfigfolder() {
     return userfolder("XDG_CONFIG_HOME", ".config/");
 }
 
+std::string systemfolderofdrive(const std::string& drive) {
+    return drive;
+}
+
+std::vector<std::string> systemprogramfolders() {
+    // Where packages put programs and their files; a user's own copy lies elsewhere (his home
+    // folder, a scratch folder, a removable disk).
+    return {"/usr/",    "/opt/", "/bin/", "/sbin/", "/lib/", "/lib32/", "/lib64/",
+            "/libx32/", "/etc/", "/var/", "/snap/", "/nix/", "/gnu/",   "/app/"};
+}
+
 InPlaceFile::InPlaceFile(InPlaceFile&& other) noexcept
     : fd_(other.fd_),
       size_(other.size_),

@@ -11,6 +11,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -607,6 +608,58 @@ std::string userdatafolder() {
 
 std::string userconfigfolder() {
     return userdatafolder();
+}
+
+std::vector<std::string> logicaldrives() {
+    // A buffer too short is answered with the length needed; drives may come and go between
+    // two calls, so a few tries, not a loop for ever.
+    std::wstring buffer(128, L'\0');
+    DWORD length = 0;
+    for (int tries = 0; tries < 4; ++tries) {
+        length = ::GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
+        if (length == 0) return {};
+        if (length < buffer.size()) break;
+        buffer.assign(length + 1, L'\0');
+        length = 0;
+    }
+    std::vector<std::string> drives;
+    // "C:\<NUL>D:\<NUL>...<NUL>"
+    for (std::size_t at = 0; at < length;) {
+        std::size_t end = buffer.find(L'\0', at);
+        if (end == std::wstring::npos || end > length) end = length;
+        const std::wstring root = buffer.substr(at, end - at);
+        if (!root.empty() && ::GetDriveTypeW(root.c_str()) != DRIVE_NO_ROOT_DIR) {
+            drives.push_back(native::narrow(root));
+        }
+        at = end + 1;
+    }
+    return drives;
+}
+
+std::string systemfolderofdrive(const std::string& drive) {
+    // "X:" alone names the folder current on drive X: the process's current folder on its own
+    // drive, on another the one the system keeps for it, else the root.
+    if (drive.size() < 2 || drive[1] != ':' || pathrootlength(drive) != drive.size()) return drive;
+    const std::wstring letter = widen(drive.substr(0, 2));
+    const DWORD length = ::GetFullPathNameW(letter.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return drive;
+    std::wstring full(length, L'\0');
+    const DWORD written = ::GetFullPathNameW(letter.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length) return drive;
+    full.resize(written);
+    return native::narrow(full);
+}
+
+std::vector<std::string> systemprogramfolders() {
+    std::vector<std::string> folders;
+    for (const KNOWNFOLDERID& id :
+         {FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86, FOLDERID_Windows}) {
+        std::string folder = knownfolder(id);
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(std::move(folder));
+        }
+    }
+    return folders;
 }
 
 InPlaceFile::InPlaceFile(InPlaceFile&& other) noexcept

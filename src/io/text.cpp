@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "io/text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace dp::io {
@@ -100,6 +101,29 @@ std::string withseparator(const std::string& folder, PathStyle style) {
     std::string joined = folder;
     joined.push_back(pathseparator(style));
     return joined;
+}
+
+bool pathwithin(std::string_view path, std::string_view top, PathStyle style) {
+    const auto trimmed = [style](std::string_view part) {
+        const std::size_t root = std::max<std::size_t>(pathrootlength(part, style), 1);
+        while (part.size() > root && ispathseparator(part.back(), style)) part.remove_suffix(1);
+        return part;
+    };
+    path = trimmed(path);
+    top = trimmed(top);
+    if (top.empty() || path.size() < top.size()) return false;
+    for (std::size_t i = 0; i < top.size(); ++i) {
+        const char a = path[i];
+        const char b = top[i];
+        if (style == PathStyle::posix) {
+            if (a != b) return false;
+        } else if (!(ispathseparator(a, style) && ispathseparator(b, style)) &&
+                   asciilower(a) != asciilower(b)) {
+            return false;
+        }
+    }
+    return path.size() == top.size() || ispathseparator(top.back(), style) ||
+           ispathseparator(path[top.size()], style);
 }
 
 bool isforbiddeninname(char c, PathStyle style) {

@@ -65,6 +65,11 @@ std::string nameofpath(const std::string& path, PathStyle style = kNativePathSty
 // drive's current folder "C:", which a separator would change into the drive's root).
 std::string withseparator(const std::string& folder, PathStyle style = kNativePathStyle);
 
+// True when path is top or lies below it, trailing separators aside: "/home/ann" is within
+// "/home" but "/homework" is not. On Windows letter case and the kind of separator ('\' or '/')
+// do not count, as Windows does not tell such paths apart.
+bool pathwithin(std::string_view path, std::string_view top, PathStyle style = kNativePathStyle);
+
 // The characters Windows refuses in a file name, besides the separators and the bytes below
 // 32: < > : " | ? *. The style's refusals: for Linux only '/' and NUL.
 bool isforbiddeninname(char c, PathStyle style = kNativePathStyle);

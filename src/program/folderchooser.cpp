@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "io/files.h"
+#include "io/text.h"
 
 namespace dp {
 namespace {
@@ -20,14 +21,6 @@ constexpr std::array<std::string_view, 22> kPseudoTypes = {
 
 // Places where only the system mounts things.
 constexpr std::array<std::string_view, 4> kSystemPlaces = {"/proc", "/sys", "/dev", "/run"};
-
-bool lieson(std::string_view folder, std::string_view mountPoint) {
-    if (mountPoint == "/") return !folder.empty() && folder.front() == '/';
-    if (folder.size() < mountPoint.size() || folder.substr(0, mountPoint.size()) != mountPoint) {
-        return false;
-    }
-    return folder.size() == mountPoint.size() || folder[mountPoint.size()] == '/';
-}
 
 bool isoctal(char c) {
     return c >= '0' && c <= '7';
@@ -55,7 +48,7 @@ bool keepmount(const MountEntry& entry) {
         return false;
     }
     for (std::string_view place : kSystemPlaces) {
-        if (lieson(entry.mountPoint, place)) return false;
+        if (io::pathwithin(entry.mountPoint, place, io::PathStyle::posix)) return false;
     }
     if (entry.type == "tmpfs" || entry.type == "ramfs") return entry.mountPoint == "/tmp";
     return true;
@@ -111,28 +104,55 @@ std::vector<std::string> mounteddrives() {
     return drives;
 }
 
-std::string driveoffolder(const std::vector<std::string>& drives, const std::string& folder) {
-    const std::string path = chooserpath(folder);
-    std::string best = "/";
+std::vector<std::string> machinedrives() {
+#ifdef _WIN32
+    std::vector<std::string> drives = io::logicaldrives();
+    if (drives.empty()) {
+        const std::string current = io::currentfolder();
+        drives.push_back(chooserpath(current.substr(0, io::pathrootlength(current))));
+    }
+    return drives;
+#else
+    return mounteddrives();
+#endif
+}
+
+std::string driveoffolder(const std::vector<std::string>& drives, const std::string& folder,
+                          io::PathStyle style) {
+    const std::string path = chooserpath(folder, style);
+    std::string best;
     for (const std::string& drive : drives) {
-        if (lieson(path, drive) && drive.size() > best.size()) best = drive;
+        const std::string top = chooserpath(drive, style);
+        if (top.size() > best.size() && io::pathwithin(path, top, style)) best = top;
+    }
+    if (best.empty()) {
+        const std::size_t root = io::pathrootlength(path, style);
+        best = root == 0 ? std::string(1, io::pathseparator(style))
+                         : chooserpath(path.substr(0, root), style);
     }
     return best;
 }
 
-std::string chooserpath(const std::string& folder) {
+std::string chooserpath(const std::string& folder, io::PathStyle style) {
     std::string path = folder;
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (style == io::PathStyle::windows) std::replace(path.begin(), path.end(), '/', '\\');
+    const std::size_t root = io::pathrootlength(path, style);
+    while (path.size() > std::max<std::size_t>(root, 1) &&
+           io::ispathseparator(path.back(), style)) {
+        path.pop_back();
+    }
     return path;
 }
 
-std::vector<std::string> folderchain(const std::string& drive, const std::string& folder) {
-    const std::string top = chooserpath(drive);
-    const std::string path = chooserpath(folder);
+std::vector<std::string> folderchain(const std::string& drive, const std::string& folder,
+                                     io::PathStyle style) {
+    const std::string top = chooserpath(drive, style);
+    const std::string path = chooserpath(folder, style);
+    const std::string_view separators = style == io::PathStyle::windows ? "\\/" : "/";
     std::vector<std::string> chain{top};
     std::size_t from = top.size();
     while (from < path.size()) {
-        std::size_t next = path.find('/', from + 1);
+        std::size_t next = path.find_first_of(separators, from + 1);
         if (next == std::string::npos) next = path.size();
         chain.push_back(path.substr(0, next));
         from = next;
@@ -156,10 +176,13 @@ void DriveFolders::notecurrentfolder(const std::string& folder) {
 
 std::string DriveFolders::currentfolderof(const std::vector<std::string>& drives,
                                           const std::string& drive) const {
+    const std::string top = chooserpath(drive);
     for (auto it = noted_.rbegin(); it != noted_.rend(); ++it) {
-        if (driveoffolder(drives, *it) == drive && io::isfolder(*it)) return *it;
+        if (driveoffolder(drives, *it) == top && io::isfolder(*it)) return *it;
     }
-    return chooserpath(drive);
+    const std::string remembered = chooserpath(io::systemfolderofdrive(top));
+    if (driveoffolder(drives, remembered) == top && io::isfolder(remembered)) return remembered;
+    return top;
 }
 
 }  // namespace dp

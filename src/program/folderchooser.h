@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rules behind the folder chooser window (newdirfrm): its two modes and their texts, the
-// result it hands back, and its "drives". On this system a drive is a mounted file system
-// that holds user folders; the drive list shows its mount point, and each drive remembers a
-// current folder for the run of the program, as a drive letter did on the old desktops.
+// result it hands back, and its drives. On Windows the drives are the machine's drive letters,
+// each shown as its root ("C:\"). On Linux a drive is a mounted file system that holds user
+// folders, shown as its mount point. Either way each drive has a current folder, which the
+// drive list opens: the folder last current on it in this run of the program, else the one
+// the system remembers for it (Windows), else its root.
 #pragma once
 
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "io/status.h"
+#include "io/text.h"
 
 namespace dp {
 
@@ -28,7 +31,7 @@ inline constexpr int kFolderCancelled = 3;
 
 struct FolderChoice {
     int code = kFolderNotAnswered;
-    std::string path;  // for kFolderChosen: no trailing '/', except for the root "/"
+    std::string path;  // for kFolderChosen: no trailing separator, except a root ("/", "C:\")
 };
 
 // One line of /proc/self/mounts, as far as the drive list needs it.
@@ -52,17 +55,25 @@ std::vector<std::string> drivesofmounts(const std::vector<MountEntry>& mounts);
 // mount table cannot be read.
 std::vector<std::string> mounteddrives();
 
-// The drive that holds folder: the longest drive whose mount point is folder itself or one
-// of its parents. REQUIRES: drives holds "/" and folder is absolute.
-std::string driveoffolder(const std::vector<std::string>& drives, const std::string& folder);
+// The drive list's drives: the drive letters' roots on Windows (the root of the current
+// folder's drive alone when the system lists none), mounteddrives() on Linux.
+std::vector<std::string> machinedrives();
 
-// folder in the chooser's form: without a trailing '/', except the root "/".
-std::string chooserpath(const std::string& folder);
+// The drive that holds folder: the longest drive that is folder itself or one of its parents,
+// letter case ignored on Windows; the root of folder ("/", "C:\", "\\server\share\") when no
+// drive holds it. REQUIRES: folder is absolute.
+std::string driveoffolder(const std::vector<std::string>& drives, const std::string& folder,
+                          io::PathStyle style = io::kNativePathStyle);
 
-// The open folder's parents from the drive's mount point down, then the folder itself, each
-// in the chooser's form: drive "/", folder "/home/ann" gives {"/", "/home", "/home/ann"}.
-// REQUIRES: folder lies on drive.
-std::vector<std::string> folderchain(const std::string& drive, const std::string& folder);
+// folder in the chooser's form: without trailing separators, except a root ("/", "C:\"); on
+// Windows each '/' written as '\'.
+std::string chooserpath(const std::string& folder, io::PathStyle style = io::kNativePathStyle);
+
+// The open folder's parents from the drive down, then the folder itself, each in the chooser's
+// form: drive "/", folder "/home/ann" gives {"/", "/home", "/home/ann"}; drive "C:\", folder
+// "C:\Users\ann" gives {"C:\", "C:\Users", "C:\Users\ann"}. REQUIRES: folder lies on drive.
+std::vector<std::string> folderchain(const std::string& drive, const std::string& folder,
+                                     io::PathStyle style = io::kNativePathStyle);
 
 // The names of folder's subfolders (symbolic links to folders included), in byte order,
 // without the hidden ones whose names begin with '.'. A folder that cannot be read is an
@@ -71,15 +82,16 @@ Status visiblesubfolders(const std::string& folder, std::vector<std::string>& na
 
 // The current folder of each drive for the run of the program. The process's current folder
 // is the current folder of its drive; another drive keeps the folder that was current on it
-// last, or its mount point.
+// last, else the one the system remembers for it (io::systemfolderofdrive), else its root.
 class DriveFolders {
   public:
     // Notes that folder (absolute) became the process's current folder.
     void notecurrentfolder(const std::string& folder);
 
     // The current folder of drive, in the chooser's form: the folder noted last on it that
-    // is still a folder, else the mount point. drives decides which drive a noted folder is
-    // on (a folder on a drive mounted inside another belongs to the inner one).
+    // is still a folder, else the system's folder of the drive when it is a folder on it, else
+    // the drive's root. drives decides which drive a folder is on (a folder on a drive mounted
+    // inside another belongs to the inner one).
     std::string currentfolderof(const std::vector<std::string>& drives,
                                 const std::string& drive) const;
 

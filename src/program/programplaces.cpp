@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program/programplaces.h"
 
-#include <string_view>
-
 #include "io/files.h"
 
 namespace dp {
@@ -10,39 +8,36 @@ namespace {
 
 constexpr const char* kSettingsName = "depthpost.ini";
 
-// Where packages put programs and their files; a user's own copy lies elsewhere (his home
-// folder, a scratch folder, a removable disk).
-constexpr std::string_view kSystemFolders[] = {"/usr",   "/opt",   "/bin",    "/sbin", "/lib",
-                                               "/lib32", "/lib64", "/libx32", "/etc",  "/var",
-                                               "/snap",  "/nix",   "/gnu",    "/app"};
-
 }  // namespace
 
-bool insystemfolder(const std::string& folder) {
-    const std::string_view path(folder);
-    for (std::string_view system : kSystemFolders) {
-        if (path.substr(0, system.size()) != system) continue;
-        if (path.size() == system.size() || path[system.size()] == '/') return true;
+bool insystemfolder(const std::string& folder, const std::vector<std::string>& systemFolders,
+                    io::PathStyle style) {
+    for (const std::string& system : systemFolders) {
+        if (io::pathwithin(folder, system, style)) return true;
     }
     return false;
 }
 
 ProgramPlaces placesof(const ProgramSite& site) {
-    if (site.programFolderWritable && !insystemfolder(site.programFolder)) {
-        const std::string folder = io::withslash(site.programFolder);
+    if (site.programFolderWritable &&
+        !insystemfolder(site.programFolder, site.systemFolders, site.style)) {
+        const std::string folder = io::withseparator(site.programFolder, site.style);
         return ProgramPlaces{folder, folder + kSettingsName, folder, true};
     }
     return ProgramPlaces{
         site.homeFolder,
-        site.configFolder.empty() ? std::string()
-                                  : io::withslash(site.configFolder) + kSettingsName,
-        site.dataFolder.empty() ? std::string() : io::withslash(site.dataFolder), false};
+        site.configFolder.empty()
+            ? std::string()
+            : io::withseparator(site.configFolder, site.style) + kSettingsName,
+        site.dataFolder.empty() ? std::string() : io::withseparator(site.dataFolder, site.style),
+        false};
 }
 
 ProgramPlaces ProgramPlaces::installed() {
     ProgramSite site;
     site.programFolder = io::programfolder();
     site.programFolderWritable = io::folderwritable(site.programFolder);
+    site.systemFolders = io::systemprogramfolders();
     site.homeFolder = io::homefolder();
     // Without a home folder the working folders start where the program was started.
     if (site.homeFolder.empty()) site.homeFolder = io::currentfolder();

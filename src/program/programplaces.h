@@ -4,6 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "io/text.h"
 
 namespace dp {
 
@@ -20,25 +23,30 @@ struct ProgramPlaces {
     static ProgramPlaces installed();
 };
 
-// True when folder is, or lies under, a folder that a system's packages install into (/usr,
-// /opt, /bin, ...): a program there is installed, whoever may write there (root can).
-bool insystemfolder(const std::string& folder);
+// True when folder is, or lies under, one of systemFolders (io::systemprogramfolders: /usr,
+// /opt, /bin, ...; on Windows the program files folders and the system's folder, letter case
+// ignored): a program there is installed, whoever may write there (root or an administrator
+// can, and so can anyone under Wine).
+bool insystemfolder(const std::string& folder, const std::vector<std::string>& systemFolders,
+                    io::PathStyle style = io::kNativePathStyle);
 
 // What the places are decided from.
 struct ProgramSite {
     std::string programFolder;  // the folder of the running program
     bool programFolderWritable = false;
+    std::vector<std::string> systemFolders;  // where the system installs programs
+    io::PathStyle style = io::kNativePathStyle;
     std::string homeFolder;    // the user's home folder
     std::string configFolder;  // the user's configuration folder of DepthPost
     std::string dataFolder;    // the user's data folder of DepthPost
 };
 
 // The program is portable when its folder is a copy the user unpacked: not in a system folder
-// and writable. Then its settings (depthpost.ini), its backups and its working folders are all
-// in the program's folder. Otherwise the settings file is configFolder + "depthpost.ini", the
-// backups go to dataFolder and the working folders start in homeFolder: never a folder the
-// package manager owns, and never the hidden data folder, which a mail program's attach
-// dialog does not show.
+// (insystemfolder) and writable. Then its settings (depthpost.ini), its backups and its working
+// folders are all in the program's folder. Otherwise the settings file is configFolder +
+// "depthpost.ini", the backups go to dataFolder and the working folders start in homeFolder: never
+// a folder the package manager owns, and never the hidden data folder, which a mail program's
+// attach dialog does not show.
 ProgramPlaces placesof(const ProgramSite& site);
 
 }  // namespace dp

@@ -8,7 +8,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <utility>
 
+#include "io/registry.h"
+#include "program/systeminfo.h"
 #include "program/version.h"
 #include "shell/dialogs.h"
 #include "shell/programicon.h"
@@ -32,8 +35,25 @@ QStringList systeminfoprograms() {
     return {u"hardinfo"_s, u"gnome-system-monitor"_s, u"kinfocenter"_s, u"lshw-gtk"_s};
 }
 
-FrmAbout::FrmAbout(Dialogs& dialogs, QWidget* parent, const QStringList& programs)
-    : QDialog(parent), dialogs_(dialogs), programs_(programs) {
+QString firstprogramonpath(const QStringList& programs) {
+    // Fixed names only, looked up on PATH.
+    for (const QString& name : programs) {
+        const QString program = QStandardPaths::findExecutable(name);
+        if (!program.isEmpty()) return program;
+    }
+    return {};
+}
+
+QString findsysteminfotool() {
+#ifdef _WIN32
+    return localtext(systeminfotool(io::machineregistrystring));
+#else
+    return firstprogramonpath(systeminfoprograms());
+#endif
+}
+
+FrmAbout::FrmAbout(Dialogs& dialogs, QWidget* parent, SystemInfoFinder findTool)
+    : QDialog(parent), dialogs_(dialogs), findTool_(std::move(findTool)) {
     setObjectName(u"frmAbout"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -93,13 +113,10 @@ void FrmAbout::reject() {
 }
 
 void FrmAbout::startsysteminfo() {
-    // Fixed names only, looked up on PATH and started without a shell or arguments.
-    for (const QString& name : programs_) {
-        const QString program = QStandardPaths::findExecutable(name);
-        if (program.isEmpty()) continue;
-        if (QProcess::startDetached(program, {})) return;
-        break;
-    }
+    // The program by its full path, started without a shell or arguments, in a window of its
+    // own; the About box stays open.
+    const QString program = findTool_ ? findTool_() : QString();
+    if (!program.isEmpty() && QProcess::startDetached(program, {})) return;
     showmessagebox(dialogs_, this, QString::fromLatin1(kProgramTitle),
                    u"System Information Is Unavailable At This Time"_s, BoxIcon::none);
 }

@@ -360,7 +360,7 @@ FolderChoice FrmMain::choosefolder(FolderMode mode) {
     // It starts in the folder the field beside the Browse button shows.
     const std::string& shown =
         mode == FolderMode::destination ? state_.outputFolder : state_.inputFolder;
-    NewDirFrm chooser(dialogs_, mode, commands_.drivefolders(), this, mounteddrives(), shown);
+    NewDirFrm chooser(dialogs_, mode, commands_.drivefolders(), this, machinedrives(), shown);
     dialogs_.exec(chooser);
     return chooser.choice();
 }

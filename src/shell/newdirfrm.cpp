@@ -43,11 +43,18 @@ std::string childpath(const std::string& folder, const std::string& name) {
 constexpr int kWidth = 4680;
 constexpr int kHeight = 3195;
 
-// path as the path label shows it: it may break after each '/' (a zero-width space there).
+// path as the path label shows it: it may break after each separator (a zero-width space
+// there).
 QString pathlabeltext(const std::string& path) {
-    QString text = localtext(path);
-    text.replace(u'/', u"/\u200B"_s);
-    return text;
+    const QString text = localtext(path);
+    QString shown;
+    shown.reserve(text.size() + text.size() / 4);
+    for (const QChar c : text) {
+        shown += c;
+        if (c.unicode() < 0x80 && io::ispathseparator(static_cast<char>(c.unicode())))
+            shown += QChar(0x200B);
+    }
+    return shown;
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect place) {
@@ -120,7 +127,12 @@ NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driv
     const auto startat = [this](const std::string& folder) {
         const std::string drive = driveoffolder(drives_, folder);
         const auto found = std::find(drives_.begin(), drives_.end(), drive);
-        driveIndex_ = found == drives_.end() ? 0 : static_cast<int>(found - drives_.begin());
+        driveIndex_ = static_cast<int>(found - drives_.begin());
+        // A folder on no listed drive (a network share): its root joins the list.
+        if (found == drives_.end()) {
+            drives_.push_back(drive);
+            drive1_->addItem(localtext(drive));
+        }
         drive1_->setCurrentIndex(driveIndex_);
         return showfolder(drive, folder, Unlisted::keepQuiet);
     };
@@ -187,20 +199,24 @@ bool NewDirFrm::showfolder(const std::string& drive, const std::string& folder, 
     }
     dir1_->expandAll();
     dir1_->setCurrentItem(parent);
-    dir1_->scrollToItem(parent);
+    scrolltoopen();
     showpath();
-    // Once the list has laid out its new items.
+    // Again once the list has laid out its new items.
     QTimer::singleShot(0, this, &NewDirFrm::scrolltoopen);
     return true;
 }
 
 void NewDirFrm::scrolltoopen() {
-    // Deep down the open folder's name is indented past the list's right edge: scroll sideways
-    // so that it starts near the left.
     const QList<QTreeWidgetItem*> found =
         dir1_->findItems(QString(), Qt::MatchStartsWith | Qt::MatchRecursive);
     for (QTreeWidgetItem* item : found) {
         if (!item->font(0).bold()) continue;
+        // The open folder in view with as many of its subfolders below it as the list holds
+        // (deep down its parents alone would fill the list).
+        if (item->childCount() > 0) dir1_->scrollToItem(item->child(item->childCount() - 1));
+        dir1_->scrollToItem(item);
+        // Deep down the open folder's name is indented past the list's right edge: scroll
+        // sideways so that it starts near the left.
         QScrollBar* sideways = dir1_->horizontalScrollBar();
         sideways->setValue(sideways->value() + dir1_->visualItemRect(item).left() -
                            dir1_->indentation());

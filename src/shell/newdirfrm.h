@@ -28,9 +28,10 @@ class NewDirFrm : public QDialog {
     // Starts at startFolder when it is given and can be listed (the folder the field beside
     // Browse shows), else at the process's current folder, on its drive; the other drives
     // start at the current folders in driveFolders. Boxes (a drive or folder that cannot be
-    // read) go through dialogs. drives are the drive list's mount points, "/" first.
+    // read) go through dialogs. drives are the drive list's drives (machinedrives): roots such
+    // as "C:\" on Windows, mount points on Linux.
     NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driveFolders,
-              QWidget* parent = nullptr, std::vector<std::string> drives = mounteddrives(),
+              QWidget* parent = nullptr, std::vector<std::string> drives = machinedrives(),
               const std::string& startFolder = {});
 
     // kFolderNotAnswered until a button closes the window, then kFolderChosen with the open
@@ -55,7 +56,7 @@ class NewDirFrm : public QDialog {
     // Shows folder of drive in Dir1. A folder that cannot be listed keeps the list as it was
     // and returns false; with Unlisted::sayWhy a box says why.
     bool showfolder(const std::string& drive, const std::string& folder, Unlisted unlisted);
-    // Scrolls Dir1 sideways to the open folder's name.
+    // Scrolls Dir1 to the open folder: its subfolders below it in view, its name sideways.
     void scrolltoopen();
     // The open folder's path in Label2, the window as high as it needs.
     void showpath();

@@ -70,6 +70,38 @@ TEST(PathParts, AFolderGetsOneSeparatorOfItsStyle) {
     EXPECT_EQ(withseparator("", PathStyle::windows), "\\");
 }
 
+TEST(PathParts, APathIsWithinAFolderOnlyBelowAWholePart) {
+    constexpr PathStyle posix = PathStyle::posix;
+    constexpr PathStyle windows = PathStyle::windows;
+    const struct {
+        PathStyle style;
+        const char* path;
+        const char* top;
+        bool within;
+    } cases[] = {
+        {posix, "/usr/bin", "/usr/", true},
+        {posix, "/usr", "/usr/", true},
+        {posix, "/usr/", "/usr", true},
+        {posix, "/usrdata", "/usr/", false},
+        {posix, "/tmp/usr/bin", "/usr/", false},
+        {posix, "/anything", "/", true},
+        {posix, "/USR/bin", "/usr/", false},  // Linux tells letter case apart
+        {posix, "relative", "/", false},
+        {windows, "C:\\Program Files\\DepthPost", "C:\\Program Files\\", true},
+        {windows, "c:/program files/DepthPost/", "C:\\Program Files\\", true},
+        {windows, "C:\\Program Files (x86)\\DepthPost", "C:\\Program Files\\", false},
+        {windows, "C:\\Users", "C:\\", true},
+        {windows, "D:\\Users", "C:\\", false},
+        {windows, "C:\\", "C:\\Program Files", false},
+        {windows, "\\\\server\\share\\x", "\\\\server\\share\\", true},
+        {windows, "\\\\server\\shared\\x", "\\\\server\\share\\", false},
+        {windows, "C:\\x", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pathwithin(c.path, c.top, c.style), c.within) << c.path << " in " << c.top;
+    }
+}
+
 TEST(FileNames, EachStyleRefusesItsOwnCharactersAndNames) {
     struct Case {
         const char* name;

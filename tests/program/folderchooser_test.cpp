@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "io/files.h"
+#include "io/text.h"
 #include "support/scratch.h"
 
 namespace dp {
@@ -51,32 +57,73 @@ TEST(FolderChooserTest, DrivesAreTheMountedFileSystemsThatHoldFolders) {
 }
 
 TEST(FolderChooserTest, AFolderBelongsToTheInnermostDriveAboveIt) {
-    const Strings drives{"/", "/home", "/home/ann/far"};
+    const Strings mounts{"/", "/home", "/home/ann/far"};
+    const Strings letters{"C:\\", "D:\\"};
     const struct {
+        io::PathStyle style;
         const char* folder;
         const char* drive;
     } cases[] = {
-        {"/", "/"},          {"/etc", "/"},          {"/home", "/home"},
-        {"/home/", "/home"}, {"/home/ann", "/home"}, {"/home/ann/far/docs", "/home/ann/far"},
-        {"/homework", "/"},  // a drive's name is not just a prefix
+        {io::PathStyle::posix, "/", "/"},
+        {io::PathStyle::posix, "/etc", "/"},
+        {io::PathStyle::posix, "/home", "/home"},
+        {io::PathStyle::posix, "/home/", "/home"},
+        {io::PathStyle::posix, "/home/ann", "/home"},
+        {io::PathStyle::posix, "/home/ann/far/docs", "/home/ann/far"},
+        {io::PathStyle::posix, "/homework", "/"},  // a drive's name is not just a prefix
+        {io::PathStyle::windows, "C:\\", "C:\\"},
+        {io::PathStyle::windows, "D:\\Leagues\\spring", "D:\\"},
+        {io::PathStyle::windows, "d:/leagues", "D:\\"},  // letter case and '/' do not count
+        // Not on a listed drive: its own root, so that the list can show it.
+        {io::PathStyle::windows, "E:\\x", "E:\\"},
+        {io::PathStyle::windows, "\\\\server\\share\\league", "\\\\server\\share\\"},
     };
-    for (const auto& c : cases) EXPECT_EQ(driveoffolder(drives, c.folder), c.drive) << c.folder;
+    for (const auto& c : cases) {
+        const Strings& drives = c.style == io::PathStyle::posix ? mounts : letters;
+        EXPECT_EQ(driveoffolder(drives, c.folder, c.style), c.drive) << c.folder;
+    }
 }
 
 TEST(FolderChooserTest, TheTreeRunsFromTheDriveDownToTheOpenFolder) {
     const struct {
+        io::PathStyle style;
         const char* drive;
         const char* folder;
         Strings chain;
     } cases[] = {
-        {"/", "/", {"/"}},
-        {"/", "/home/ann", {"/", "/home", "/home/ann"}},
-        {"/home", "/home/ann/x/", {"/home", "/home/ann", "/home/ann/x"}},
-        {"/home/", "/home", {"/home"}},
+        {io::PathStyle::posix, "/", "/", {"/"}},
+        {io::PathStyle::posix, "/", "/home/ann", {"/", "/home", "/home/ann"}},
+        {io::PathStyle::posix, "/home", "/home/ann/x/", {"/home", "/home/ann", "/home/ann/x"}},
+        {io::PathStyle::posix, "/home/", "/home", {"/home"}},
+        // On Linux a '\' is part of a name.
+        {io::PathStyle::posix, "/", "/a\\b", {"/", "/a\\b"}},
+        {io::PathStyle::windows, "C:\\", "C:\\", {"C:\\"}},
+        {io::PathStyle::windows,
+         "C:\\",
+         "C:\\Users\\ann\\",
+         {"C:\\", "C:\\Users", "C:\\Users\\ann"}},
+        {io::PathStyle::windows, "C:\\", "C:/Users/ann", {"C:\\", "C:\\Users", "C:\\Users\\ann"}},
+        {io::PathStyle::windows,
+         "\\\\server\\share\\",
+         "\\\\server\\share\\league",
+         {"\\\\server\\share\\", "\\\\server\\share\\league"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(folderchain(c.drive, c.folder), c.chain) << c.folder;
-    EXPECT_EQ(chooserpath("/"), "/");
-    EXPECT_EQ(chooserpath("/home/ann//"), "/home/ann");
+    for (const auto& c : cases) {
+        EXPECT_EQ(folderchain(c.drive, c.folder, c.style), c.chain) << c.folder;
+    }
+    const struct {
+        io::PathStyle style;
+        const char* folder;
+        const char* shown;
+    } paths[] = {
+        {io::PathStyle::posix, "/", "/"},
+        {io::PathStyle::posix, "/home/ann//", "/home/ann"},
+        {io::PathStyle::windows, "C:\\", "C:\\"},  // a drive's root keeps its separator
+        {io::PathStyle::windows, "C:/", "C:\\"},
+        {io::PathStyle::windows, "C:\\Users\\ann\\", "C:\\Users\\ann"},
+        {io::PathStyle::windows, "\\\\server\\share\\", "\\\\server\\share\\"},
+    };
+    for (const auto& p : paths) EXPECT_EQ(chooserpath(p.folder, p.style), p.shown) << p.folder;
 }
 
 TEST(FolderChooserTest, SubfoldersAreListedWithoutHiddenOnesOrFiles) {
@@ -107,21 +154,66 @@ TEST(FolderChooserTest, EachDriveKeepsTheFolderLastCurrentOnIt) {
     const std::string drive = chooserpath(scratch.file("drive"));
     for (const char* folder : {"a", "drive/x"})
         std::filesystem::create_directories(scratch.file(folder));
-    const Strings drives{"/", drive};
+    const std::string root = driveoffolder({}, scratch.path());  // "/" or "C:\\"
+    const Strings drives{root, drive};
     const std::string a = chooserpath(scratch.file("a"));
-    const std::string x = drive + "/x";
+    const std::string x = chooserpath(scratch.file("drive/x"));
 
     DriveFolders folders;
     EXPECT_EQ(folders.currentfolderof(drives, drive), drive);  // nothing noted: its mount point
-    folders.notecurrentfolder(a + "/");
+    folders.notecurrentfolder(io::withslash(a));
     folders.notecurrentfolder(x);
-    EXPECT_EQ(folders.currentfolderof(drives, "/"), a);
+    EXPECT_EQ(folders.currentfolderof(drives, root), a);
     EXPECT_EQ(folders.currentfolderof(drives, drive), x);
 
     // A folder that is gone no longer counts.
     std::filesystem::remove(x);
     EXPECT_EQ(folders.currentfolderof(drives, drive), drive);
 }
+
+#ifdef _WIN32
+// The machine's drive letters, and a drive that this run has not been on yet opens at the
+// folder the system remembers as current on it (a program inherits these from the one that
+// started it), not at its root.
+TEST(FolderChooserTest, WindowsDrivesOpenAtTheFolderTheSystemRemembers) {
+    const Strings drives = machinedrives();
+    const std::string here = chooserpath(io::currentfolder());
+    const std::string home = driveoffolder(drives, here);
+    EXPECT_NE(std::find(drives.begin(), drives.end(), home), drives.end()) << here;
+    for (const std::string& drive : drives) {
+        EXPECT_EQ(drive.size(), 3u) << drive;
+        EXPECT_EQ(drive.substr(1), ":\\") << drive;
+    }
+    // The process's current folder is its drive's current folder.
+    EXPECT_EQ(DriveFolders{}.currentfolderof(drives, home), here);
+
+    // Another drive with a folder on it.
+    std::string other, folder;
+    for (const std::string& drive : drives) {
+        Strings names;
+        if (drive == home || !visiblesubfolders(drive, names) || names.empty()) continue;
+        other = drive;
+        folder = drive + names.front();
+        break;
+    }
+    if (other.empty()) GTEST_SKIP() << "no second drive with a folder";
+    const std::wstring variable = L"=" + std::wstring(1, static_cast<wchar_t>(other[0])) + L":";
+    ASSERT_TRUE(::SetEnvironmentVariableW(variable.c_str(), nullptr) ||
+                ::GetLastError() == ERROR_ENVVAR_NOT_FOUND);
+    EXPECT_EQ(DriveFolders{}.currentfolderof(drives, other), other);
+    const std::wstring wide =
+        std::filesystem::path(std::u8string(folder.begin(), folder.end())).wstring();
+    ASSERT_TRUE(::SetEnvironmentVariableW(variable.c_str(), wide.c_str()));
+    EXPECT_TRUE(test::samepath(DriveFolders{}.currentfolderof(drives, other), folder));
+    // A folder noted in this run comes first; one that is gone does not count.
+    DriveFolders noted;
+    noted.notecurrentfolder(other);
+    EXPECT_EQ(noted.currentfolderof(drives, other), other);
+    ::SetEnvironmentVariableW(variable.c_str(), (wide + L"\\depthpost-gone").c_str());
+    EXPECT_EQ(DriveFolders{}.currentfolderof(drives, other), other);
+    ::SetEnvironmentVariableW(variable.c_str(), nullptr);
+}
+#endif
 
 }  // namespace
 }  // namespace dp

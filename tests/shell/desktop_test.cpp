@@ -366,13 +366,13 @@ void DesktopTest::copyPutsTheSelectedLinesOnTheClipboard() {
 // list is not focused.
 void DesktopTest::folderChooserShowsDeepFoldersWhole() {
     test::ScratchFolder scratch;
-    const std::string deep = scratch.file(
-        "Spring League Files/season two/owners/incoming mail/"
-        "week twelve/a folder with a long name");
-    std::filesystem::create_directories(deep + "/below");
-    QVERIFY(::chdir(deep.c_str()) == 0);
+    const std::string parent = "Spring League Files/season two/owners/incoming mail/week twelve";
+    const std::string deep = scratch.file(parent + "/a folder with a long name");
+    std::filesystem::create_directories(scratch.file(parent + "/a folder with a long name/below"));
+    QVERIFY(io::setcurrentfolder(deep));
     test::ScriptedDialogs dialogs;
-    NewDirFrm chooser(dialogs, FolderMode::source, DriveFolders{}, nullptr, {"/"});
+    NewDirFrm chooser(dialogs, FolderMode::source, DriveFolders{}, nullptr,
+                      {driveoffolder({}, deep)});
     chooser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chooser));
 
@@ -385,10 +385,8 @@ void DesktopTest::folderChooserShowsDeepFoldersWhole() {
     QVERIFY(open != nullptr);
     QCOMPARE(open->text(0), QStringLiteral("a folder with a long name"));
     QCOMPARE(open->toolTip(0), qs(deep));
-    QCOMPARE(open->child(0)->toolTip(0), qs(deep + "/below"));
-    QCOMPARE(open->parent()->toolTip(0),
-             qs(scratch.path() + "Spring League Files/season two/owners/"
-                                 "incoming mail/week twelve"));
+    QCOMPARE(open->child(0)->toolTip(0), qs(io::withslash(deep) + "below"));
+    QCOMPARE(open->parent()->toolTip(0), qs(scratch.file(parent)));
     // Its text is not cut: the column holds the indented name.
     const QRect shown = dir1->visualItemRect(open);
     QVERIFY(shown.left() + dir1->fontMetrics().horizontalAdvance(open->text(0)) <=

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontInfo>
@@ -67,7 +68,8 @@ QString qs(const std::string& text) {
 // (not there until something is saved) and the settings file in it.
 struct Session {
     test::ScratchFolder scratch;
-    std::string program = scratch.file("program");  // given without its '/'
+    std::string program = scratch.file("program");       // given without its separator
+    std::string programFolder = io::withslash(program);  // as the window shows it
     std::string data = scratch.file("data/");
     std::string settings = data + "depthpost.ini";
     ScriptedDialogs dialogs;
@@ -198,7 +200,7 @@ struct ChooserScript {
                 QTreeWidgetItem* item = folderitem(dir1, name);
                 if (item == nullptr) return int(QDialog::Rejected);
                 dir1->scrollToItem(item);
-                const QPoint where = dir1->visualItemRect(item).center();
+                const QPoint where = test::onitemname(dir1, item);
                 QTest::mouseClick(dir1->viewport(), Qt::LeftButton, {}, where);
                 QTest::mouseDClick(dir1->viewport(), Qt::LeftButton, {}, where);
             }
@@ -277,10 +279,10 @@ void FrmMainTest::startsWithItsControlsMenusAndFolders() {
     QVERIFY(s.find<QStatusBar>("sbStatusBar") != nullptr);
     QVERIFY(s.find<QListWidget>("List1")->count() == 0);
 
-    // Both folders: the program folder with its trailing '/'.
+    // Both folders: the program folder with its trailing separator.
     for (const char* name : {"Text2", "Text3"}) {
         auto* field = s.find<QLineEdit>(name);
-        QCOMPARE(field->text(), qs(s.program + "/"));
+        QCOMPARE(field->text(), qs(s.programFolder));
         QVERIFY(field->isReadOnly());
         QVERIFY(field->maxLength() >= 4096);  // holds the longest path the system has
     }
@@ -389,7 +391,8 @@ void FrmMainTest::openingALeagueFillsTheWindowAndSavesItsSettings() {
     QCOMPARE(filters, QStringList{QStringLiteral("League Files (*.lge)")});
     QCOMPARE(mode, QFileDialog::ExistingFile);
     QVERIFY(!native);
-    QCOMPARE(directory + "/", qs(s.scratch.path()));  // no file chosen yet: the current folder
+    // No file chosen yet: the current folder (Qt gives '/' between the parts on Windows too).
+    QCOMPARE(QDir::toNativeSeparators(directory + u'/'), qs(s.scratch.path()));
 
     QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
     QCOMPARE(s.teams(), (QStringList{"Team 1", "Team 2", "Team 3", "Team 4"}));
@@ -405,7 +408,7 @@ void FrmMainTest::openingALeagueFillsTheWindowAndSavesItsSettings() {
     QCOMPARE(s.window->state().playerBackupPath, s.data + "spring.tbf2");
 
     // The data folder was made for the settings, whose section is complete.
-    const std::string folder = s.program + "/";
+    const std::string folder = s.programFolder;
     QCOMPARE(test::readfile(s.settings), sectiontext("spring", folder, folder, 1));
 
     // The next open dialog starts at the file chosen last; cancelling it changes nothing.
@@ -415,7 +418,8 @@ void FrmMainTest::openingALeagueFillsTheWindowAndSavesItsSettings() {
         return int(QDialog::Rejected);
     });
     s.trigger("mnuFileOpen");
-    QCOMPARE(selected, QStringList{qs(league)});
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(QDir::toNativeSeparators(selected.front()), qs(league));
     QCOMPARE(s.lines().size(), 1);
     QVERIFY(s.dialogs.allanswered());
     QVERIFY(s.dialogs.unexpected.isEmpty());
@@ -466,12 +470,18 @@ void FrmMainTest::choosingTheOpenLeagueAgainDoesNothingButOtherLetterCaseReads()
     QCOMPARE(test::readfile(s.settings), settings);
     QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
 
-    // The same league through a name with its extension in capitals is read again.
+    // The same name with its extension in capitals: on Linux another file, which is read; on
+    // Windows, which keeps one file for both names, the open league again, which is not.
     const std::string upper = s.scratch.file("spring.LGE");
     test::writefile(upper, test::readfile(league));
     s.open(upper);
+#ifdef _WIN32
+    QCOMPARE(s.lines(), lines);
+    QVERIFY(s.enabled("mnu_undo"));
+#else
     QCOMPARE(s.lines(), lines + QStringList{QStringLiteral("SPRING league file loaded")});
     QVERIFY(!s.enabled("mnu_undo"));
+#endif
     QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
 }
 
@@ -491,7 +501,7 @@ void FrmMainTest::reopeningALeagueRestoresItsFoldersAndTeam() {
     s.find<QPushButton>("Command6")->click();
     const std::string out = s.scratch.file("out/");
     QCOMPARE(s.field("Text2"), qs(out));
-    const std::string in = s.program + "/";
+    const std::string in = s.programFolder;
     QCOMPARE(test::readfile(s.settings), sectiontext("spring", in, out, 3));
 
     // A league seen for the first time keeps the folders in use and takes its first team.
@@ -523,8 +533,8 @@ void FrmMainTest::foldersOfAnyLengthAreShownAndKeptWhole() {
     const std::string league = writeleague(s.scratch.path(), "spring");
     io::makefolders(s.data);
     std::string in = s.scratch.path();
-    while (in.size() < 300) in += std::string(40, 'd') + "/";
-    const std::string out = in + "out/";
+    while (in.size() < 300) in = io::withslash(in + std::string(40, 'd'));
+    const std::string out = io::withslash(in + "out");
     io::makefolders(out);
     QVERIFY(in.size() >= 300);
     test::writefile(s.settings, sectiontext("spring", in, out, 2));
@@ -553,7 +563,7 @@ void FrmMainTest::storedTeamPicksTheSelection() {
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
     io::makefolders(s.data);
-    const std::string in = s.program + "/";
+    const std::string in = s.programFolder;
     test::writefile(s.settings, sectiontext("spring", in, in, stored.toStdString()));
     s.open(league);
     QCOMPARE(s.combo()->currentIndex(), position);
@@ -717,13 +727,13 @@ void FrmMainTest::teamChunksPastTheThirtiethAreSkipped() {
     QCOMPARE(s.combo()->currentIndex(), 29);
     QVERIFY(s.enabled("mnu_depthpost"));
     s.trigger("mnu_depthpost");
-    QCOMPARE(test::readfile(s.program + "/spring.D30").size(), std::size_t{1890});
+    QCOMPARE(test::readfile(s.programFolder + "spring.D30").size(), std::size_t{1890});
 }
 
 void FrmMainTest::functionKeysCreateAndApply() {
     Session s;
     QVERIFY(s.showandactivate());
-    const std::string updateFile = s.program + "/spring.D01";
+    const std::string updateFile = s.programFolder + "spring.D01";
 
     QTest::keyClick(s.window.get(), Qt::Key_F1);  // no league yet: disabled, nothing happens
     QVERIFY(!test::fileexists(updateFile));
@@ -753,7 +763,7 @@ void FrmMainTest::messageListShowsARunsFirstLineAndWholeLines() {
     QVERIFY(s.showandactivate());
     const std::string league = writeleague(s.scratch.path(), "spring");
     for (int t = 1; t <= 4; ++t) {
-        writeupdatefile(league, t, s.program + "/", [](UpdateContents& c) { c.ids[5] = 104; });
+        writeupdatefile(league, t, s.programFolder, [](UpdateContents& c) { c.ids[5] = 104; });
     }
     s.open(league);
     const int first = static_cast<int>(s.lines().size());
@@ -772,7 +782,7 @@ void FrmMainTest::messageListShowsARunsFirstLineAndWholeLines() {
 void FrmMainTest::commandsAtWorkShowAWaitCursorButNoBoxDoes() {
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
-    test::writefile(s.program + "/spring.D02", std::string(100, 'x'));  // a "Sorry" box
+    test::writefile(s.programFolder + "spring.D02", std::string(100, 'x'));  // a "Sorry" box
     auto* list = s.find<QListWidget>("List1");
     QStringList idle;
     connect(list->model(), &QAbstractItemModel::rowsInserted,
@@ -827,7 +837,7 @@ void FrmMainTest::optionsSteerTheUpdateRun() {
     const std::uint8_t oldPosition = before.league.slot(1, 40).positionCode;
 
     // The owner turned team 1's order round, renamed and moved the player now in slot 1.
-    const std::string file = writeupdatefile(league, 1, s.program + "/", [&](UpdateContents& c) {
+    const std::string file = writeupdatefile(league, 1, s.programFolder, [&](UpdateContents& c) {
         std::reverse(c.ids.begin() + 1, c.ids.begin() + 41);
         std::reverse(c.jerseys.begin() + 1, c.jerseys.begin() + 41);
         std::reverse(c.positions.begin() + 1, c.positions.begin() + 41);
@@ -875,7 +885,7 @@ void FrmMainTest::optionsSteerTheUpdateRun() {
 void FrmMainTest::undoPutsBothFilesBack() {
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
-    writeupdatefile(league, 2, s.program + "/", [](UpdateContents& c) {
+    writeupdatefile(league, 2, s.programFolder, [](UpdateContents& c) {
         std::swap(c.ids[1], c.ids[2]);
         c.firstNames[1] = "Renamed";
     });
@@ -912,7 +922,7 @@ void writenextseason(const std::string& folder, const std::string& name) {
 void FrmMainTest::filesOfAnotherSeasonAreNotWrittenInto() {
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
-    writeupdatefile(league, 2, s.program + "/", [](UpdateContents& c) {
+    writeupdatefile(league, 2, s.programFolder, [](UpdateContents& c) {
         std::swap(c.ids[1], c.ids[2]);
         c.firstNames[1] = "Renamed";
     });
@@ -921,7 +931,7 @@ void FrmMainTest::filesOfAnotherSeasonAreNotWrittenInto() {
     writenextseason(s.scratch.path(), "spring");
     const std::string leagueBytes = test::readfile(league);
     const std::string playerBytes = test::readfile(s.scratch.file("spring.pyr"));
-    const std::string updateBytes = test::readfile(s.program + "/spring.D02");
+    const std::string updateBytes = test::readfile(s.programFolder + "spring.D02");
     s.dialogs.boxes.clear();
 
     for (const char* command : {"mnu_depthpost", "mnu_update"}) {
@@ -934,7 +944,7 @@ void FrmMainTest::filesOfAnotherSeasonAreNotWrittenInto() {
     }
     QCOMPARE(test::readfile(league), leagueBytes);
     QCOMPARE(test::readfile(s.scratch.file("spring.pyr")), playerBytes);
-    QCOMPARE(test::readfile(s.program + "/spring.D02"), updateBytes);
+    QCOMPARE(test::readfile(s.programFolder + "spring.D02"), updateBytes);
     QVERIFY(!test::fileexists(s.data + "spring.tbf1"));
     QVERIFY(!s.enabled("mnu_undo"));
     QCOMPARE(s.lines().last(), QStringLiteral("SPRING league file loaded"));
@@ -945,7 +955,7 @@ void FrmMainTest::filesOfAnotherSeasonAreNotWrittenInto() {
 void FrmMainTest::anotherRunHoldingTheLeagueIsRefused() {
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
-    writeupdatefile(league, 2, s.program + "/",
+    writeupdatefile(league, 2, s.programFolder,
                     [](UpdateContents& c) { std::swap(c.ids[1], c.ids[2]); });
     s.open(league);
     const std::string leagueBytes = test::readfile(league);
@@ -1039,7 +1049,7 @@ void FrmMainTest::waitingForAnotherRunKeepsTheWindowAlive() {
     QFETCH(bool, giveUp);
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
-    writeupdatefile(league, 2, s.program + "/",
+    writeupdatefile(league, 2, s.programFolder,
                     [](UpdateContents& c) { std::swap(c.ids[1], c.ids[2]); });
     s.open(league);
     const QString statusBefore = s.status();
@@ -1098,7 +1108,7 @@ void FrmMainTest::undoOverANewerSeasonAsksFirst() {
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
     const std::string player = s.scratch.file("spring.pyr");
-    writeupdatefile(league, 2, s.program + "/",
+    writeupdatefile(league, 2, s.programFolder,
                     [](UpdateContents& c) { std::swap(c.ids[1], c.ids[2]); });
     const std::string leagueBefore = test::readfile(league);
     const std::string playerBefore = test::readfile(player);
@@ -1142,7 +1152,7 @@ void FrmMainTest::undoOverANewerSeasonAsksFirst() {
 void FrmMainTest::viewerListsTheSelectedTeamsFile() {
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
-    QVERIFY(!writeupdatefile(league, 2, s.program + "/", [](UpdateContents&) {}).empty());
+    QVERIFY(!writeupdatefile(league, 2, s.programFolder, [](UpdateContents&) {}).empty());
     s.open(league);
     QVERIFY(!s.enabled("mnu_compare"));  // team 1 has no file
     s.selectteam(1);
@@ -1178,7 +1188,7 @@ void FrmMainTest::viewerListsTheSelectedTeamsFile() {
     QVERIFY(!s.enabled("mnu_compare"));
 
     // Team 2's file went away after the scan: a box says so, and no viewer opens.
-    const std::string file = s.program + "/spring.D02";
+    const std::string file = s.programFolder + "spring.D02";
     QVERIFY(::unlink(file.c_str()) == 0);
     s.selectteam(1);
     QVERIFY(s.enabled("mnu_compare"));
@@ -1229,7 +1239,7 @@ ScriptedDialogs::Handler readpreview(PreviewSeen& seen) {
 void FrmMainTest::previewShowsTheDryRunAndWritesNothing() {
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
-    const std::string input = s.program + "/";
+    const std::string input = s.programFolder;
     QVERIFY(
         !writeupdatefile(league, 2, input, [](UpdateContents& c) { c.jerseys[3] = 88; }).empty());
     QVERIFY(!writeupdatefile(league, 3, input, [](UpdateContents& c) {
@@ -1346,7 +1356,7 @@ void FrmMainTest::browseButtonsSetTheFolders() {
     // Update files for team 1 arrive after the league was opened, in the folder about to be
     // chosen and in the input folder in use: either way the input folder is scanned again.
     writeupdatefile(league, 1, s.scratch.file("mail/"), [](UpdateContents&) {});
-    writeupdatefile(league, 1, s.program + "/", [](UpdateContents&) {});
+    writeupdatefile(league, 1, s.programFolder, [](UpdateContents&) {});
 
     // The chooser starts in the folder its field shows, the program's; mail lies beside it.
     const std::string scratch = s.scratch.path().substr(0, s.scratch.path().size() - 1);
@@ -1364,7 +1374,7 @@ void FrmMainTest::browseButtonsSetTheFolders() {
                    : QStringLiteral("Select the drive and path to the directory where you would "
                                     "like the completed DepthPost file to be placed."));
 
-    const std::string program = s.program + "/";
+    const std::string program = s.programFolder;
     const std::string chosen = ok ? s.scratch.file("mail/") : program;
     QCOMPARE(s.field(input ? "Text3" : "Text2"), qs(chosen));
     QCOMPARE(s.field(input ? "Text2" : "Text3"), qs(program));

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The folder chooser and the About box driven through their own widgets: clicks, double
 // clicks, the drive list and the keyboard.
-#include <unistd.h>
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -16,6 +15,8 @@
 #include <filesystem>
 #include <string>
 
+#include "io/files.h"
+#include "io/text.h"
 #include "program/folderchooser.h"
 #include "shell/dialogs.h"
 #include "shell/frmabout.h"
@@ -46,21 +47,23 @@ QTreeWidgetItem* folderitem(QTreeWidget* tree, const QString& text) {
 struct ChooserPlace {
     test::ScratchFolder scratch;
     std::string top = chooserpath(scratch.path());
+    // The root of the scratch folder's drive: "/", or "C:\\" on Windows.
+    std::string root = driveoffolder({}, top);
 
     ChooserPlace() {
         for (const char* folder : {"a/b", "a/c", "a/.hidden", "drive/x"}) {
             std::filesystem::create_directories(scratch.file(folder));
         }
-        if (::chdir(scratch.file("a").c_str()) != 0) std::abort();
+        if (!io::setcurrentfolder(scratch.file("a"))) std::abort();
     }
-    ~ChooserPlace() { (void)::chdir("/"); }
+    ~ChooserPlace() { (void)io::setcurrentfolder(root); }
 
-    // A path of the table below: "<root>" is "/", anything else is relative to the scratch
-    // folder.
+    // A path of the table below: "<root>" is the root, anything else is relative to the
+    // scratch folder ('/' between its parts).
     std::string path(const QString& relative) const {
-        if (relative == QStringLiteral("<root>")) return "/";
+        if (relative == QStringLiteral("<root>")) return root;
         if (relative.isEmpty()) return {};
-        return top + "/" + relative.toStdString();
+        return chooserpath(scratch.file(relative.toStdString()));
     }
 };
 
@@ -86,7 +89,7 @@ void WindowsTest::chooserShowsTheOpenFoldersTreeAndItsTexts() {
     ChooserPlace place;
     ScriptedDialogs dialogs;
     NewDirFrm chooser(dialogs, FolderMode::source, DriveFolders{}, nullptr,
-                      {"/", place.path(QStringLiteral("drive"))});
+                      {place.root, place.path(QStringLiteral("drive"))});
     QCOMPARE(chooser.objectName(), QStringLiteral("newdirfrm"));
     QCOMPARE(chooser.windowTitle(), QStringLiteral("Select Source Folder"));
     QVERIFY(!(chooser.windowFlags() & Qt::WindowCloseButtonHint));
@@ -106,19 +109,20 @@ void WindowsTest::chooserShowsTheOpenFoldersTreeAndItsTexts() {
 
     auto* drive1 = chooser.findChild<QComboBox*>(QStringLiteral("Drive1"));
     QCOMPARE(drive1->count(), 2);
-    QCOMPARE(drive1->currentText(), QStringLiteral("/"));
+    QCOMPARE(drive1->currentText(), qs(place.root));
 
-    // From "/" down to a, which is highlighted, with its visible subfolders below it.
+    // From the root down to a, which is highlighted, with its visible subfolders below it.
     auto* dir1 = chooser.findChild<QTreeWidget*>(QStringLiteral("Dir1"));
     QCOMPARE(dir1->topLevelItemCount(), 1);
     QTreeWidgetItem* item = dir1->topLevelItem(0);
-    QCOMPARE(item->text(0), QStringLiteral("/"));
+    QCOMPARE(item->text(0), qs(place.root));
     QStringList chain;
     while (item->childCount() == 1) {
         item = item->child(0);
         chain << item->text(0);
     }
-    QCOMPARE(chain.join('/'), qs(place.top.substr(1) + "/a"));
+    QCOMPARE(chain.join(QChar::fromLatin1(io::pathseparator())),
+             qs(place.path(QStringLiteral("a")).substr(place.root.size())));
     QCOMPARE(dir1->currentItem(), item);
     QStringList below;
     for (int i = 0; i < item->childCount(); ++i) below << item->child(i)->text(0);
@@ -129,7 +133,7 @@ void WindowsTest::chooserOpensCentredOnTheScreen() {
     ChooserPlace place;
     ScriptedDialogs dialogs;
     NewDirFrm chooser(dialogs, FolderMode::source, DriveFolders{}, nullptr,
-                      {"/", place.path(QStringLiteral("drive"))});
+                      {place.root, place.path(QStringLiteral("drive"))});
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint off = chooser.frameGeometry().center() - screen.center();
     QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
@@ -154,8 +158,8 @@ void WindowsTest::chooserReturnsTheOpenFolder_data() {
     QTest::newRow("Enter opens the highlighted folder")
         << QStringList{"click:c", "enter", "ok"} << drive << QString() << kFolderChosen << "a/c"
         << 0;
-    QTest::newRow("the root keeps its slash")
-        << QStringList{"double:/", "ok"} << drive << QString() << kFolderChosen << "<root>" << 0;
+    QTest::newRow("the root keeps its slash") << QStringList{"double:<root>", "ok"} << drive
+                                              << QString() << kFolderChosen << "<root>" << 0;
     QTest::newRow("another drive: its mount point")
         << QStringList{"drive:1", "ok"} << drive << QString() << kFolderChosen << "drive" << 0;
     QTest::newRow("another drive: the folder last current on it")
@@ -176,11 +180,19 @@ void WindowsTest::chooserReturnsTheOpenFolder_data() {
 // list, its name scrolled into view, and drawn apart from a folder that is only highlighted.
 void WindowsTest::chooserShowsWhereItIsTenFoldersDown() {
     ChooserPlace place;
-    std::string deep = place.top + "/a";
-    for (int i = 0; i < 10; ++i) deep += "/folder-with-a-long-name-" + std::to_string(i);
-    std::filesystem::create_directories(deep + "/inside");
+    std::string below = "a";
+#ifdef _WIN32
+    // Windows' paths end at 260 characters.
+    const std::string prefix = "long-folder-name-";
+#else
+    const std::string prefix = "folder-with-a-long-name-";
+#endif
+    for (int i = 0; i < 10; ++i) below += "/" + prefix + std::to_string(i);
+    const std::string deep = place.path(QString::fromStdString(below));
+    std::filesystem::create_directories(place.scratch.file(below + "/inside"));
     ScriptedDialogs dialogs;
-    NewDirFrm chooser(dialogs, FolderMode::source, DriveFolders{}, nullptr, {"/"}, deep + "/");
+    NewDirFrm chooser(dialogs, FolderMode::source, DriveFolders{}, nullptr, {place.root},
+                      io::withslash(deep));
     chooser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chooser));
     QCOMPARE(chooser.openfolder(), deep);
@@ -191,23 +203,23 @@ void WindowsTest::chooserShowsWhereItIsTenFoldersDown() {
     QVERIFY(label2->heightForWidth(label2->width()) <= label2->height());
 
     auto* dir1 = chooser.findChild<QTreeWidget*>(QStringLiteral("Dir1"));
-    QTreeWidgetItem* open = folderitem(dir1, QStringLiteral("folder-with-a-long-name-9"));
+    QTreeWidgetItem* open = folderitem(dir1, qs(prefix + "9"));
     QTreeWidgetItem* inside = folderitem(dir1, QStringLiteral("inside"));
     QVERIFY(open != nullptr && inside != nullptr);
     const QRect name = dir1->visualItemRect(open);
     QVERIFY2(name.left() >= 0 && name.left() < dir1->viewport()->width() / 2,
              qPrintable(QString::number(name.left())));
     QVERIFY(open->font(0).bold());
-    QTest::mouseClick(dir1->viewport(), Qt::LeftButton, {}, dir1->visualItemRect(inside).center());
+    QTest::mouseClick(dir1->viewport(), Qt::LeftButton, {}, test::onitemname(dir1, inside));
     QCOMPARE(dir1->currentItem(), inside);
     QVERIFY(!inside->font(0).bold());
     QVERIFY(open->font(0).bold());
     QCOMPARE(chooser.openfolder(), deep);
 
     // A start folder that is not there: the process's current folder, as before.
-    NewDirFrm fallback(dialogs, FolderMode::source, DriveFolders{}, nullptr, {"/"},
-                       place.top + "/gone/");
-    QCOMPARE(fallback.openfolder(), place.top + "/a");
+    NewDirFrm fallback(dialogs, FolderMode::source, DriveFolders{}, nullptr, {place.root},
+                       place.scratch.file("gone/"));
+    QCOMPARE(fallback.openfolder(), place.path(QStringLiteral("a")));
     QVERIFY(dialogs.boxes.empty());
 }
 
@@ -224,7 +236,7 @@ void WindowsTest::chooserReturnsTheOpenFolder() {
     DriveFolders noted;
     if (!notedFolder.isEmpty()) noted.notecurrentfolder(place.path(notedFolder));
     NewDirFrm chooser(dialogs, FolderMode::destination, noted, nullptr,
-                      {"/", place.path(secondDrive)});
+                      {place.root, place.path(secondDrive)});
     chooser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chooser));
     auto* dir1 = chooser.findChild<QTreeWidget*>(QStringLiteral("Dir1"));
@@ -232,11 +244,13 @@ void WindowsTest::chooserReturnsTheOpenFolder() {
 
     for (const QString& step : steps) {
         const QString what = step.section(':', 0, 0);
-        const QString arg = step.section(':', 1);
+        QString arg = step.section(':', 1);
+        if (arg == QStringLiteral("<root>")) arg = qs(place.root);
         if (what == QStringLiteral("click") || what == QStringLiteral("double")) {
             QTreeWidgetItem* item = folderitem(dir1, arg);
             QVERIFY2(item != nullptr, qPrintable(step));
-            const QPoint where = dir1->visualItemRect(item).center();
+            dir1->scrollToItem(item);  // as the user scrolls to it
+            const QPoint where = test::onitemname(dir1, item);
             QTest::mouseClick(dir1->viewport(), Qt::LeftButton, {}, where);
             if (what == QStringLiteral("double")) {
                 QTest::mouseDClick(dir1->viewport(), Qt::LeftButton, {}, where);
@@ -262,7 +276,7 @@ void WindowsTest::chooserReturnsTheOpenFolder() {
 
     QVERIFY(!chooser.isVisible());
     QCOMPARE(chooser.choice().code, code);
-    QCOMPARE(chooser.choice().path, place.path(path));
+    QCOMPARE(qs(chooser.choice().path), qs(place.path(path)));
     QCOMPARE(static_cast<int>(dialogs.boxes.size()), boxes);
     if (boxes > 0) {
         QCOMPARE(dialogs.boxes[0].title, QStringLiteral("DepthPost"));
@@ -284,7 +298,7 @@ void WindowsTest::everyDialogStaysADialog() {
     FrmViewUpdate viewer({"a line"}, &main);
     FrmPreviewUpdate preview({"a line"}, &main);
     FrmAbout about(dialogs, &main);
-    NewDirFrm chooser(dialogs, FolderMode::source, DriveFolders{}, &main, {"/"});
+    NewDirFrm chooser(dialogs, FolderMode::source, DriveFolders{}, &main, machinedrives());
     for (QDialog* dialog :
          std::initializer_list<QDialog*>{&box, &viewer, &preview, &about, &chooser}) {
         const QByteArray name = dialog->metaObject()->className();
@@ -361,18 +375,31 @@ void WindowsTest::aboutBoxShowsTheProgram() {
 }
 
 void WindowsTest::systemInfoStartsAToolOrSaysItCannot_data() {
-    QTest::addColumn<QStringList>("programs");
+    QTest::addColumn<QString>("tool");  // what the finder gives
     QTest::addColumn<bool>("box");
-    QTest::newRow("none installed") << QStringList{"depthpost-no-such-tool"} << true;
-    QTest::newRow("the first installed one is started")
-        << QStringList{"depthpost-no-such-tool", "true"} << false;
+    QTest::newRow("none found") << QString() << true;
+    QTest::newRow("one that cannot be started") << QStringLiteral("<missing>") << true;
+    QTest::newRow("the one found is started") << QStringLiteral("<installed>") << false;
 }
 
 void WindowsTest::systemInfoStartsAToolOrSaysItCannot() {
-    QFETCH(QStringList, programs);
+    QFETCH(QString, tool);
     QFETCH(bool, box);
+    test::ScratchFolder scratch;
+    if (tool == QStringLiteral("<missing>")) tool = qs(scratch.file("no-such-tool"));
+    if (tool == QStringLiteral("<installed>")) {
+        // A small program of the system that ends at once.
+#ifdef _WIN32
+        tool = firstprogramonpath(
+            {QStringLiteral("depthpost-no-such-tool"), QStringLiteral("hostname")});
+#else
+        tool =
+            firstprogramonpath({QStringLiteral("depthpost-no-such-tool"), QStringLiteral("true")});
+#endif
+        QVERIFY(!tool.isEmpty());
+    }
     ScriptedDialogs dialogs;
-    FrmAbout about(dialogs, nullptr, programs);
+    FrmAbout about(dialogs, nullptr, [tool] { return tool; });
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QTest::mouseClick(about.findChild<QPushButton*>(QStringLiteral("cmdSysInfo")), Qt::LeftButton);

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidget>
 #include <deque>
 #include <functional>
 #include <utility>
@@ -83,6 +84,13 @@ inline ScriptedDialogs::Handler choosefile(const QString& path) {
 // Cancels whatever dialog comes.
 inline ScriptedDialogs::Handler canceldialog() {
     return [](QDialog&) { return int(QDialog::Rejected); };
+}
+
+// Where a click on item of tree lands on its name: just right of where its row begins. A deep
+// item's row runs on past the list's right edge, so that the row's middle may be out of view.
+inline QPoint onitemname(QTreeWidget* tree, QTreeWidgetItem* item) {
+    const QRect row = tree->visualItemRect(item);
+    return {row.left() + 4, row.center().y()};
 }
 
 }  // namespace dp::test
