@@ -641,13 +641,18 @@ std::string systemfolderofdrive(const std::string& drive) {
     // drive, on another the one the system keeps for it, else the root.
     if (drive.size() < 2 || drive[1] != ':' || pathrootlength(drive) != drive.size()) return drive;
     const std::wstring letter = widen(drive.substr(0, 2));
-    const DWORD length = ::GetFullPathNameW(letter.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return drive;
-    std::wstring full(length, L'\0');
-    const DWORD written = ::GetFullPathNameW(letter.c_str(), length, full.data(), nullptr);
-    if (written == 0 || written >= length) return drive;
-    full.resize(written);
-    return native::narrow(full);
+    std::wstring full(MAX_PATH + 1, L'\0');
+    for (int tries = 0; tries < 3; ++tries) {
+        const DWORD written = ::GetFullPathNameW(letter.c_str(), static_cast<DWORD>(full.size()),
+                                                 full.data(), nullptr);
+        if (written == 0) return drive;
+        if (written < full.size()) {
+            full.resize(written);
+            return native::narrow(full);
+        }
+        full.assign(written + 1, L'\0');  // the length it needs
+    }
+    return drive;
 }
 
 std::vector<std::string> systemprogramfolders() {

@@ -18,7 +18,7 @@ std::optional<std::string> machineregistrystring(const std::string& key, const s
     DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
     const LSTATUS status =
         ::RegGetValueW(HKEY_LOCAL_MACHINE, native::widen(key).c_str(), native::widen(name).c_str(),
-                       RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, buffer.data(), &bytes);
+                       RRF_RT_REG_SZ, nullptr, buffer.data(), &bytes);
     if (status != ERROR_SUCCESS) return std::nullopt;
     buffer.resize(std::min<std::size_t>(bytes / sizeof(wchar_t), buffer.size()));
     if (const std::size_t zero = buffer.find(L'\0'); zero != std::wstring::npos) {

@@ -85,7 +85,7 @@ std::vector<std::string> drivesofmounts(const std::vector<MountEntry>& mounts) {
     std::vector<std::string> drives;
     for (const MountEntry& entry : mounts) {
         if (entry.mountPoint != "/" && keepmount(entry))
-            drives.push_back(chooserpath(entry.mountPoint));
+            drives.push_back(chooserpath(entry.mountPoint, io::PathStyle::posix));
     }
     std::sort(drives.begin(), drives.end());
     drives.erase(std::unique(drives.begin(), drives.end()), drives.end());

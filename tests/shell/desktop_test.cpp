@@ -4,16 +4,22 @@
 // the league's title, the frames' lines keep clear of their controls, the message list copies
 // its selected lines, and the folder chooser shows deep folders whole.
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProcess>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -21,6 +27,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +36,7 @@
 #include "shell/arguments.h"
 #include "shell/frmmain.h"
 #include "shell/newdirfrm.h"
+#include "shell/programicon.h"
 #include "shell/statuspanel.h"
 #include "support/scratch.h"
 #include "windowtesting.h"
@@ -130,6 +138,7 @@ class DesktopTest : public QObject {
     void argumentsGiveAtMostOneLeague_data();
     void argumentsGiveAtMostOneLeague();
     void helpAndVersionAreAnsweredBeforeQtStarts();
+    void theWindowsProgramCarriesItsIconAndManifest();
     void openingAFileAsTheArgumentDoesOpenLeagueFile();
     void aDroppedLeagueFileOpens();
     void otherDropsAreRefused();
@@ -186,6 +195,62 @@ void DesktopTest::helpAndVersionAreAnsweredBeforeQtStarts() {
         QCOMPARE(earlyanswer(static_cast<int>(c.argv.size()), c.argv.data()), c.answer);
     }
     QVERIFY(QString::fromLatin1(kWindowProgramUsage).startsWith(u"Usage: depthpost [LEAGUE]\n"));
+}
+
+// depthpost.exe as Windows sees it before it runs: the program icon in every size of the
+// built-in one, and a manifest that keeps it at the user's rights and DPI aware; Windows
+// starts it with that manifest (a bad one stops it before main), and it answers --version.
+void DesktopTest::theWindowsProgramCarriesItsIconAndManifest() {
+#ifndef _WIN32
+    QSKIP("Windows resources of depthpost.exe");
+#else
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/depthpost.exe");
+    const std::wstring path = QDir::toNativeSeparators(program).toStdWString();
+    const HMODULE module = ::LoadLibraryExW(
+        path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    QVERIFY2(module != nullptr, qPrintable(program));
+    const auto resource = [module](LPCWSTR type) {
+        const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), type);
+        if (found == nullptr) return QByteArray();
+        const HGLOBAL loaded = ::LoadResource(module, found);
+        const void* bytes = loaded == nullptr ? nullptr : ::LockResource(loaded);
+        if (bytes == nullptr) return QByteArray();
+        return QByteArray(static_cast<const char*>(bytes),
+                          static_cast<qsizetype>(::SizeofResource(module, found)));
+    };
+    const QByteArray icons = resource(RT_GROUP_ICON);
+    const QByteArray manifest = resource(RT_MANIFEST);
+    ::FreeLibrary(module);
+
+    // The icon group: a 6-byte head with the count, then 14 bytes for each image, its width
+    // first (0 for 256).
+    QVERIFY(icons.size() >= 6);
+    const int count = static_cast<unsigned char>(icons[4]) | static_cast<unsigned char>(icons[5])
+                                                                 << 8;
+    QCOMPARE(icons.size(), 6 + 14 * count);
+    QList<int> widths;
+    for (int i = 0; i < count; ++i) {
+        const int width = static_cast<unsigned char>(icons[6 + 14 * i]);
+        widths << (width == 0 ? 256 : width);
+    }
+    QList<int> builtIn;
+    for (const QSize& size : programicon().availableSizes()) builtIn << size.width();
+    std::sort(widths.begin(), widths.end());
+    std::sort(builtIn.begin(), builtIn.end());
+    QCOMPARE(widths, builtIn);
+
+    for (const char* part : {"level=\"asInvoker\"", "<dpiAware", "PerMonitorV2", "supportedOS"}) {
+        QVERIFY2(manifest.contains(part), part);
+    }
+
+    QProcess run;
+    run.start(program, {QStringLiteral("--version")});
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(run.readAllStandardOutput().startsWith("depthpost "), "no version");
+#endif
 }
 
 // The argument's road: the league opens with the dialog's checks, boxes and settings restore,

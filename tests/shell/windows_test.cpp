@@ -2,6 +2,8 @@
 // The folder chooser and the About box driven through their own widgets: clicks, double
 // clicks, the drive list and the keyboard.
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -388,10 +390,11 @@ void WindowsTest::systemInfoStartsAToolOrSaysItCannot() {
     test::ScratchFolder scratch;
     if (tool == QStringLiteral("<missing>")) tool = qs(scratch.file("no-such-tool"));
     if (tool == QStringLiteral("<installed>")) {
-        // A small program of the system that ends at once.
+        // A program that ends at once.
 #ifdef _WIN32
-        tool = firstprogramonpath(
-            {QStringLiteral("depthpost-no-such-tool"), QStringLiteral("hostname")});
+        // Beside this test program.
+        tool = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                        QStringLiteral("/quietprogram.exe"));
 #else
         tool =
             firstprogramonpath({QStringLiteral("depthpost-no-such-tool"), QStringLiteral("true")});
