@@ -40,11 +40,7 @@ class FileBytes {
         size_ = 0;
     }
     // A buffer for length bytes, of which the caller fills the first size() (see settle).
-    char* make(std::size_t length) {
-        data_.reset(new char[length == 0 ? 1 : length]);
-        size_ = length;
-        return data_.get();
-    }
+    char* make(std::size_t length);
     // Keeps the first length bytes (length <= size()).
     void settle(std::size_t length) { size_ = length; }
     // A copy of bytes.

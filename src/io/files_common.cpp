@@ -52,6 +52,13 @@ Status readwholefile(const std::string& path, std::string& bytes, std::int64_t m
     return status;
 }
 
+char* FileBytes::make(std::size_t length) {
+    data_.reset(new char[length == 0 ? 1 : length]);
+    size_ = length;
+    native::prefault(data_.get(), length);
+    return data_.get();
+}
+
 ContentsPrint contentsprint(std::string_view bytes) {
     return ContentsPrint{static_cast<std::int64_t>(bytes.size()),
                          XXH3_64bits(bytes.data(), bytes.size())};

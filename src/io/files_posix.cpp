@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,30 @@ namespace dp::io {
 namespace fs = std::filesystem;
 
 namespace native {
+
+void prefault(char* data, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::size_t kLarge = std::size_t{1} << 20;
+    if (length < kLarge) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    // Only the pages that lie wholly inside the buffer.
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(data) + length) / page * page;
+    if (to <= from) return;
+    const std::size_t pages = (to - from) / page;
+    // Memory the allocator hands out again is mostly present already: asking the kernel to make
+    // it present then costs more than it saves.
+    std::vector<unsigned char> present(pages);
+    if (::mincore(reinterpret_cast<void*>(from), to - from, present.data()) != 0) return;
+    std::size_t resident = 0;
+    for (unsigned char p : present) resident += p & 1U;
+    if (resident * 2 >= pages) return;
+    (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)length;
+#endif
+}
 
 fs::path fspath(const std::string& path) {
     return fs::path(path);

@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 
 namespace native {
 
+void prefault(char*, std::size_t) {}
+
 std::wstring widen(const std::string& utf8) {
     if (utf8.empty()) return std::wstring();
     const int length =

@@ -37,6 +37,12 @@ Status listentries(const std::string& folder, bool folders,
                    const std::function<bool(std::string_view)>& matches,
                    std::vector<std::string>& names);
 
+// Makes the memory of a large new buffer present in one step where it is not yet (a buffer the
+// size of a player file otherwise takes a thousand page faults as it is first written, which cost
+// more than the read that fills it). Only a hint: the bytes are untouched, and a platform or
+// kernel without the means does nothing.
+void prefault(char* data, std::size_t length);
+
 // Reads the regular file at path (under readwholefile's rules) in pieces of at most chunk bytes
 // through one buffer, handing each to take in order: for a caller that only looks at the bytes
 // once, such as a print, and need not hold a large file whole.
