@@ -301,6 +301,46 @@ std::string knownfolder(REFKNOWNFOLDERID id) {
     return folder.empty() ? folder : withseparator(folder);
 }
 
+// GetFullPathNameW of path into full. Asked with a buffer at once, never for the length
+// alone: Wine faults when asked for the length of a drive's current folder ("Z:").
+bool fullpathname(const std::wstring& path, std::wstring& full) {
+    full.assign(MAX_PATH + 1, L'\0');
+    for (int tries = 0; tries < 3; ++tries) {
+        const DWORD written =
+            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (written == 0) break;
+        if (written < full.size()) {
+            full.resize(written);
+            return true;
+        }
+        full.assign(written + 1, L'\0');  // the length it needs
+    }
+    full.clear();
+    return false;
+}
+
+// full (a full path) with each short name (the 8.3 form such as PROGRA~1) spelled out as its
+// folder holds it, so that both spellings of one file read the same. Parts that do not exist
+// keep their spelling; so does the whole when it cannot be looked up.
+std::wstring longform(const std::wstring& full) {
+    std::wstring out(MAX_PATH + 1, L'\0');
+    for (int tries = 0; tries < 3; ++tries) {
+        const DWORD written =
+            ::GetLongPathNameW(full.c_str(), out.data(), static_cast<DWORD>(out.size()));
+        if (written == 0) break;
+        if (written < out.size()) {
+            out.resize(written);
+            return out;
+        }
+        out.assign(written + 1, L'\0');
+    }
+    // Not there (a file about to be made): its folder's long form and its own name.
+    const std::size_t cut = full.find_last_of(L"\\/");
+    const std::size_t root = pathrootlength(native::narrow(full));
+    if (cut == std::wstring::npos || cut + 1 <= root || cut + 1 >= full.size()) return full;
+    return longform(full.substr(0, cut)) + full.substr(cut);
+}
+
 }  // namespace
 
 namespace {
@@ -558,16 +598,11 @@ Status flushfolder(const std::string& folder) {
 
 Status resolvedpath(const std::string& path, std::string& resolved) {
     resolved.clear();
-    const std::wstring wide = widen(path.empty() ? std::string(".") : path);
-    const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return failure(path, "cannot resolve the path", ::GetLastError());
-    std::wstring full(length, L'\0');
-    const DWORD written = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-    if (written == 0 || written >= length) {
+    std::wstring full;
+    if (!fullpathname(widen(path.empty() ? std::string(".") : path), full)) {
         return failure(path, "cannot resolve the path", ::GetLastError());
     }
-    full.resize(written);
-    resolved = native::narrow(full);
+    resolved = native::narrow(longform(full));
     return Status::ok();
 }
 
@@ -596,7 +631,10 @@ std::string programfolder() {
         }
         wide.resize(wide.size() * 2);  // cut short: try a larger buffer
     }
-    return withseparator(folderofpath(native::narrow(wide)));
+    // Started through a short name (PROGRA~1) or as \\?\C:\..., the module's name spells the
+    // folder otherwise than the system folders' names: its plain long form compares with them.
+    if (wide.size() > 6 && wide.compare(0, 4, L"\\\\?\\") == 0 && wide[5] == L':') wide.erase(0, 4);
+    return withseparator(folderofpath(native::narrow(longform(wide))));
 }
 
 std::string homefolder() {
@@ -642,19 +680,9 @@ std::string systemfolderofdrive(const std::string& drive) {
     // "X:" alone names the folder current on drive X: the process's current folder on its own
     // drive, on another the one the system keeps for it, else the root.
     if (drive.size() < 2 || drive[1] != ':' || pathrootlength(drive) != drive.size()) return drive;
-    const std::wstring letter = widen(drive.substr(0, 2));
-    std::wstring full(MAX_PATH + 1, L'\0');
-    for (int tries = 0; tries < 3; ++tries) {
-        const DWORD written = ::GetFullPathNameW(letter.c_str(), static_cast<DWORD>(full.size()),
-                                                 full.data(), nullptr);
-        if (written == 0) return drive;
-        if (written < full.size()) {
-            full.resize(written);
-            return native::narrow(full);
-        }
-        full.assign(written + 1, L'\0');  // the length it needs
-    }
-    return drive;
+    std::wstring full;
+    if (!fullpathname(widen(drive.substr(0, 2)), full)) return drive;
+    return native::narrow(full);
 }
 
 std::vector<std::string> systemprogramfolders() {

@@ -17,6 +17,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "io/faults.h"
 #include "io/filelock.h"
@@ -561,6 +563,44 @@ TEST(FileLocks, LocksNoneOfTheFilesData) {
 #else
     ::close(other);
 #endif
+}
+
+// Every spelling of one file resolves to one text, and so does a file about to be made: the
+// runs' records and the program's places compare these texts.
+TEST(ResolvedPath, EverySpellingOfAFileGivesOneText) {
+    ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.file("Long Folder Name/inner"));
+    writefile(scratch.file("Long Folder Name/spring.lge"), "league");
+    std::string file, folder;
+    ASSERT_TRUE(resolvedpath(scratch.file("Long Folder Name/spring.lge"), file));
+    ASSERT_TRUE(resolvedpath(scratch.file("Long Folder Name"), folder));
+    const std::string made = withseparator(folder) + "new.lge";
+
+    std::vector<std::pair<std::string, std::string>> spellings = {
+        {scratch.file("Long Folder Name/./spring.lge"), file},
+        {scratch.file("Long Folder Name/inner/../spring.lge"), file},
+        {scratch.file("Long Folder Name/inner/../new.lge"), made},
+    };
+#ifdef _WIN32
+    // The folder's short name (8.3), where the file system gives one.
+    const std::wstring longName =
+        std::filesystem::path(std::u8string(folder.begin(), folder.end())).wstring();
+    std::wstring shortName(MAX_PATH + 1, L'\0');
+    const DWORD length = ::GetShortPathNameW(longName.c_str(), shortName.data(),
+                                             static_cast<DWORD>(shortName.size()));
+    shortName.resize(length < shortName.size() ? length : 0);
+    if (!shortName.empty() && shortName != longName) {
+        const std::u8string bytes = std::filesystem::path(shortName).u8string();
+        const std::string shortFolder(bytes.begin(), bytes.end());
+        spellings.push_back({withseparator(shortFolder) + "spring.lge", file});
+        spellings.push_back({withseparator(shortFolder) + "new.lge", made});
+    }
+#endif
+    for (const auto& [spelling, expected] : spellings) {
+        std::string resolved;
+        ASSERT_TRUE(resolvedpath(spelling, resolved)) << spelling;
+        EXPECT_EQ(resolved, expected) << spelling;
+    }
 }
 
 }  // namespace
