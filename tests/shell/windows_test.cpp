@@ -212,6 +212,11 @@ void WindowsTest::chooserShowsWhereItIsTenFoldersDown() {
     QVERIFY2(name.left() >= 0 && name.left() < dir1->viewport()->width() / 2,
              qPrintable(QString::number(name.left())));
     QVERIFY(open->font(0).bold());
+    // Its subfolder is in view below it, not under the list's lower edge.
+    const QRect under = dir1->visualItemRect(inside);
+    QVERIFY2(
+        under.top() > name.top() && under.bottom() < dir1->viewport()->height(),
+        qPrintable(QStringLiteral("%1 of %2").arg(under.bottom()).arg(dir1->viewport()->height())));
     QTest::mouseClick(dir1->viewport(), Qt::LeftButton, {}, test::onitemname(dir1, inside));
     QCOMPARE(dir1->currentItem(), inside);
     QVERIFY(!inside->font(0).bold());
