@@ -591,7 +591,10 @@ TEST(ResolvedPath, EverySpellingOfAFileGivesOneText) {
     shortName.resize(length < shortName.size() ? length : 0);
     if (!shortName.empty() && shortName != longName) {
         const std::u8string bytes = std::filesystem::path(shortName).u8string();
-        const std::string shortFolder(bytes.begin(), bytes.end());
+        // Only the last part short: Wine's short names of the scratch folders' parents are not
+        // unique among folders of like names (tests that run at once), Windows' are.
+        const std::string shortFolder = withseparator(folderofpath(folder)) +
+                                        nameofpath(std::string(bytes.begin(), bytes.end()));
         spellings.push_back({withseparator(shortFolder) + "spring.lge", file});
         spellings.push_back({withseparator(shortFolder) + "new.lge", made});
     }
