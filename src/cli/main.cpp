@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // The output is UTF-8 (names and paths as the program keeps them): so says the console.
     ::SetConsoleOutputCP(CP_UTF8);
+    // A drive without its medium (an empty card reader, a stick pulled out) is an error that
+    // the program reports, not a box of the system's that waits for a click.
+    ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS);
     std::vector<std::string> arguments = utf8arguments();
 #else
     // No QCoreApplication: nothing here needs one (argument parsing and Qt's text conversions

@@ -54,6 +54,11 @@ int main(int argc, char* argv[]) {
         case dp::EarlyAnswer::none:
             break;
     }
+#ifdef _WIN32
+    // A drive without its medium (an empty card reader, a stick pulled out) is an error that
+    // the program reports, not a box of the system's that waits for a click.
+    ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS);
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("DepthPost"));
     QApplication::setApplicationVersion(QString::fromLatin1(dp::kVersionNumber));
