@@ -8,8 +8,8 @@
 #include "cli/cli.h"
 
 #ifdef _WIN32
-#include <QCoreApplication>
 #include <windows.h>
+#include <QCoreApplication>
 // After windows.h, which it needs.
 #include <shellapi.h>
 

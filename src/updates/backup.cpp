@@ -302,13 +302,11 @@ Status makenewbackups(const BackupFiles& files, std::string_view leagueBytes,
     // backups that a crash took away), and all three before the first game byte is written:
     // one flush of the folder after each step.
     const std::string folder = io::folderofpath(files.pendingRecord);
-    Status made = io::writewholefile(files.pendingLeague, leagueBytes, io::FolderFlush::byCaller);
-    if (made)
-        made = io::writewholefile(files.pendingPlayer, playerBytes, io::FolderFlush::byCaller);
+    constexpr io::FolderFlush kLater = io::FolderFlush::byCaller;
+    Status made = io::writewholefile(files.pendingLeague, leagueBytes, kLater);
+    if (made) made = io::writewholefile(files.pendingPlayer, playerBytes, kLater);
     if (made) made = io::flushfolder(folder);
-    if (made)
-        made =
-            io::writewholefile(files.pendingRecord, recordtext(record), io::FolderFlush::byCaller);
+    if (made) made = io::writewholefile(files.pendingRecord, recordtext(record), kLater);
     if (made) made = io::flushfolder(folder);
     if (!made) discardnewbackups(files);
     return made;

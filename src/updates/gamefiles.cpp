@@ -97,10 +97,10 @@ Status PlannedFile::write(std::int64_t position, std::string_view bytes) {
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> PlannedFile::changedruns() const {
+    if (keeps_ == PlanKeeps::afterOnly) return {};
     std::vector<std::pair<std::size_t, std::size_t>> touched = touched_;
     std::sort(touched.begin(), touched.end());
     std::vector<std::pair<std::size_t, std::size_t>> runs;
-    if (keeps_ == PlanKeeps::afterOnly) return {};
     const std::string_view before = before_;
     const std::string_view after = after_;
     std::size_t scanned = 0;  // offsets below this were looked at already
