@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "league/format.h"
 
+#include <bit>
+#include <cstring>
+
 namespace dp {
 
 const FormatVersion* formatofmagic(std::string_view magic) {
@@ -53,8 +56,30 @@ std::uint8_t scramblekey(int t, std::uint8_t keyByte) {
 }
 
 void scramble(std::string& data, std::size_t from, std::size_t to, std::uint8_t key) {
-    for (std::size_t i = from; i <= to && i < data.size(); ++i) {
-        data[i] = static_cast<char>(static_cast<std::uint8_t>(data[i]) ^ key);
+    const std::size_t end = to < data.size() ? to + 1 : data.size();
+    char* bytes = data.data();
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: the keys key .. key + 7 in one word, byte b of the word being
+        // the key of the word's byte b; each step adds 8 to every byte without a carry from one
+        // byte into the next.
+        constexpr std::uint64_t kHigh = 0x8080808080808080U;
+        constexpr std::uint64_t kStep = 0x0808080808080808U;
+        std::uint64_t keys = 0;
+        for (unsigned b = 0; b < 8; ++b) {
+            keys |= std::uint64_t{static_cast<std::uint8_t>(key + b)} << (8 * b);
+        }
+        for (; i < end && end - i >= 8; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            word ^= keys;
+            std::memcpy(bytes + i, &word, sizeof word);
+            keys = ((keys & ~kHigh) + kStep) ^ (keys & kHigh);
+            key = static_cast<std::uint8_t>(key + 8);
+        }
+    }
+    for (; i < end; ++i) {
+        bytes[i] = static_cast<char>(static_cast<std::uint8_t>(bytes[i]) ^ key);
         key = static_cast<std::uint8_t>(key + 1);
     }
 }
