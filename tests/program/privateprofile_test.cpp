@@ -15,7 +15,7 @@
 
 #include "io/faults.h"
 #include "io/files.h"
-#include "support/jsonvalue.h"
+#include "support/bytejson.h"
 #include "support/scratch.h"
 
 #ifndef DEPTHPOST_TEST_DATA_DIR
@@ -25,7 +25,8 @@
 namespace dp {
 namespace {
 
-using test::JsonValue;
+using nlohmann::json;
+using test::member;
 using test::ScratchFolder;
 
 // The cases recorded from the platform, and its rules that those cases do not show.
@@ -36,7 +37,7 @@ const std::string kVectorFiles[] = {
 
 struct VectorCase {
     std::string label;  // group_name, usable as a test name
-    JsonValue json;
+    json recorded;
 };
 
 void PrintTo(const VectorCase& c, std::ostream* out) {
@@ -61,20 +62,22 @@ const LoadedVectors& vectors() {
     static const LoadedVectors loaded = [] {
         LoadedVectors result;
         for (const std::string& path : kVectorFiles) {
-            std::string text;
-            if (Status read = io::readwholefile(path, text); !read) {
-                result.error += read.message() + "\n";
-                continue;
-            }
             std::string error;
-            auto json = JsonValue::parse(text, error);
-            if (!json) {
-                result.error += path + ": " + error + "\n";
+            const auto document = test::readbytejson(path, error);
+            if (!document) {
+                result.error += error + "\n";
                 continue;
             }
             const std::size_t before = result.cases.size();
-            for (const JsonValue& c : (*json)["cases"].array()) {
-                result.cases.push_back({testname(c["group"].string(), c["name"].string()), c});
+            for (const json& c : member(*document, "cases")) {
+                const json& group = member(c, "group");
+                const json& name = member(c, "name");
+                if (!group.is_string() || !name.is_string()) {
+                    result.error += path + ": a case without a group or a name\n";
+                    continue;
+                }
+                result.cases.push_back(
+                    {testname(group.get<std::string>(), name.get<std::string>()), c});
             }
             if (result.cases.size() == before) result.error += path + ": no cases\n";
         }
@@ -92,38 +95,44 @@ TEST(PrivateProfileVectors, FilesArePresentAndHoldCases) {
 class PrivateProfileVector : public ::testing::TestWithParam<VectorCase> {};
 
 TEST_P(PrivateProfileVector, MatchesThePlatform) {
-    const JsonValue& c = GetParam().json;
+    const json& c = GetParam().recorded;
+    // A member a case lacks or holds in another type throws from here, which the test framework
+    // reports as this case's failure.
+    const auto text = [](const json& object, const char* name) {
+        return object.at(name).get<std::string>();
+    };
     ScratchFolder scratch;
     // The case's file lives in the scratch folder; a "missing folder" case points one level
     // further down, into a folder nobody creates.
     const std::string folder =
-        c["folder_missing"].boolean() ? scratch.path() + "absent/" : scratch.path();
+        c.value("folder_missing", false) ? scratch.path() + "absent/" : scratch.path();
     const std::string path = folder + "settings.ini";
-    if (!c["initial"].isnull()) {
-        test::writefile(path, c["initial"].string());
+    if (!member(c, "initial").is_null()) {
+        test::writefile(path, text(c, "initial"));
     }
 
     int step = 0;
-    for (const JsonValue& op : c["ops"].array()) {
-        SCOPED_TRACE("operation " + std::to_string(++step) + " (" + op["op"].string() + " [" +
-                     op["section"].string() + "] " + op["key"].string() + ")");
-        if (op["op"].string() == "get") {
-            const std::string text = getprivateprofilestring(
-                op["section"].string(), op["key"].string(), op["default"].string(),
-                static_cast<int>(op["size"].number()), path);
-            EXPECT_EQ(text, op["text"].string());
-            EXPECT_EQ(text.size(), static_cast<std::size_t>(op["count"].number()));
-        } else if (op["op"].string() == "write") {
-            const bool ok = writeprivateprofilestring(op["section"].string(), op["key"].string(),
-                                                      op["value"].string(), path);
-            EXPECT_EQ(ok, op["ok"].boolean());
-            if (op["file"].isnull()) {
+    for (const json& op : c.at("ops")) {
+        const std::string kind = text(op, "op");
+        SCOPED_TRACE("operation " + std::to_string(++step) + " (" + kind + " [" +
+                     text(op, "section") + "] " + text(op, "key") + ")");
+        if (kind == "get") {
+            const std::string got =
+                getprivateprofilestring(text(op, "section"), text(op, "key"), text(op, "default"),
+                                        op.at("size").get<int>(), path);
+            EXPECT_EQ(got, text(op, "text"));
+            EXPECT_EQ(got.size(), op.at("count").get<std::size_t>());
+        } else if (kind == "write") {
+            const bool ok = writeprivateprofilestring(text(op, "section"), text(op, "key"),
+                                                      text(op, "value"), path);
+            EXPECT_EQ(ok, op.at("ok").get<bool>());
+            if (member(op, "file").is_null()) {
                 EXPECT_FALSE(test::fileexists(path));
             } else {
-                EXPECT_EQ(test::readfile(path), op["file"].string());
+                EXPECT_EQ(test::readfile(path), text(op, "file"));
             }
         } else {
-            ADD_FAILURE() << "unknown operation " << op["op"].string();
+            ADD_FAILURE() << "unknown operation " << kind;
         }
     }
 }
