@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The commands' one description: the manual page made from its prose and the table, and each
-// command's --help and usage errors made from its table entry.
+// The commands' one description: the manual page made from its prose and the table, each
+// command's --help and usage errors made from its table entry, and the README's synopsis
+// checked against it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/manualpage.h"
+#include "io/files.h"
 
 namespace dp::cli {
 namespace {
@@ -125,6 +129,39 @@ TEST(CommandTable, HelpAndUsageErrorsComeFromTheEntry) {
         *std::find_if(commandtable().begin(), commandtable().end(),
                       [](const Command& c) { return c.name == std::string_view("create"); });
     EXPECT_EQ(usageline(create), "depthpost-cli create LEAGUE --team N [--out DIR]");
+}
+
+// The README's synopsis (the first block under "Scripting a season with depthpost-cli") shows
+// every command's usage line as the table makes it, in the table's order, so that a new command
+// or a changed option the README does not show fails here. Its lines may be aligned with runs
+// of blanks and wrapped (a continuation line begins with a blank).
+TEST(CommandTable, TheReadmeShowsEveryUsageLine) {
+    std::string readme;
+    ASSERT_TRUE(io::readwholefile(DEPTHPOST_SOURCE_DIR "/README.md", readme));
+    const std::size_t heading = readme.find("\n## Scripting a season with depthpost-cli\n");
+    ASSERT_NE(heading, std::string::npos);
+    const std::string fence = "\n```\n";
+    const std::size_t open = readme.find(fence, heading);
+    ASSERT_NE(open, std::string::npos);
+    const std::size_t start = open + fence.size();
+    const std::size_t close = readme.find(fence, start - 1);
+    ASSERT_NE(close, std::string::npos);
+
+    std::vector<std::string> shown;
+    std::istringstream block(readme.substr(start, close + 1 - start));
+    for (std::string line; std::getline(block, line);) {
+        std::istringstream words(line);
+        std::string joined;
+        for (std::string word; words >> word;) joined += (joined.empty() ? "" : " ") + word;
+        if (line.starts_with(' ') && !shown.empty()) {
+            shown.back() += " " + joined;
+        } else {
+            shown.push_back(joined);
+        }
+    }
+    std::vector<std::string> made;
+    for (const Command& command : commandtable()) made.push_back(usageline(command));
+    EXPECT_EQ(shown, made);
 }
 
 }  // namespace
