@@ -2,6 +2,7 @@
 #include "league/leaguemodel.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "io/text.h"
 
@@ -14,11 +15,25 @@ void TeamRecord::reset() {
     hasUpdate = false;
 }
 
+namespace {
+
+// Sets name to kNameWidth NUL bytes; a name of that width already (as every slot's is, unless a
+// caller changed it) is cleared where it lies, without the string's general replace.
+void clearname(std::string& name) {
+    if (name.size() == kNameWidth) {
+        std::memset(name.data(), 0, kNameWidth);
+    } else {
+        name.assign(kNameWidth, '\0');
+    }
+}
+
+}  // namespace
+
 void RosterSlot::reset() {
     playerId = 0;
     positionCode = 0;
-    firstName.assign(kNameWidth, '\0');
-    lastName.assign(kNameWidth, '\0');
+    clearname(firstName);
+    clearname(lastName);
     namePos = 0;
     positionPos = 0;
 }
@@ -65,7 +80,8 @@ int playercount(const LeagueModel& league, int t) {
 
 std::array<std::uint16_t, kSlots> sortedrosterids(const LeagueModel& league, int t) {
     std::array<std::uint16_t, kSlots> ids{};
-    for (int s = 1; s <= kSlots; ++s) ids[static_cast<std::size_t>(s - 1)] = league.slot(t, s).playerId;
+    for (int s = 1; s <= kSlots; ++s)
+        ids[static_cast<std::size_t>(s - 1)] = league.slot(t, s).playerId;
     std::sort(ids.begin(), ids.end());
     return ids;
 }
