@@ -118,6 +118,10 @@ class FdGuard {
         if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
     int release() {
         int fd = fd_;
         fd_ = -1;
@@ -207,18 +211,25 @@ mode_t modeforexisting(const std::string& path, mode_t fallback) {
 
 namespace {
 
+// Opens path for reading into fd and fills info, refusing what is not a regular file. O_NONBLOCK:
+// a named pipe must be refused here, not waited on for a writer.
+Status openregularfile(const std::string& path, FdGuard& fd, struct stat& info) {
+    if (faults::injectfailure()) return injected(path, "cannot open");
+    fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) return failure(path, "cannot open", errno);
+    if (::fstat(fd.get(), &info) != 0) return failure(path, "cannot read", errno);
+    if (S_ISDIR(info.st_mode)) return Status::error(path + ": cannot read: it is a folder");
+    if (!S_ISREG(info.st_mode)) return Status::error(path + ": cannot read: not a regular file");
+    return Status::ok();
+}
+
 // Reads at most length bytes (the whole file when length < 0) of the regular file at path.
 Status readfile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes,
                 std::int64_t length) {
     bytes.clear();
-    if (faults::injectfailure()) return injected(path, "cannot open");
-    // O_NONBLOCK: a named pipe must be refused below, not waited on for a writer.
-    FdGuard fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) return failure(path, "cannot open", errno);
+    FdGuard fd(-1);
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return failure(path, "cannot read", errno);
-    if (S_ISDIR(info.st_mode)) return Status::error(path + ": cannot read: it is a folder");
-    if (!S_ISREG(info.st_mode)) return Status::error(path + ": cannot read: not a regular file");
+    if (Status opened = openregularfile(path, fd, info); !opened) return opened;
     if (info.st_size > maxbytes) {
         return Status::error(path + ": cannot read: the file is too large (" +
                              std::to_string(info.st_size) + " bytes)");
@@ -251,13 +262,9 @@ namespace native {
 
 Status readinpieces(const std::string& path, std::size_t chunk,
                     const std::function<void(std::string_view)>& take) {
-    if (faults::injectfailure()) return injected(path, "cannot open");
-    FdGuard fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) return failure(path, "cannot open", errno);
+    FdGuard fd(-1);
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return failure(path, "cannot read", errno);
-    if (S_ISDIR(info.st_mode)) return Status::error(path + ": cannot read: it is a folder");
-    if (!S_ISREG(info.st_mode)) return Status::error(path + ": cannot read: not a regular file");
+    if (Status opened = openregularfile(path, fd, info); !opened) return opened;
     FileBytes buffer;
     char* data = buffer.make(chunk);
     for (;;) {
