@@ -36,6 +36,7 @@
 #include "shell/frmpreviewupdate.h"
 #include "shell/frmviewupdate.h"
 #include "shell/groupboxstyle.h"
+#include "shell/menubarstyle.h"
 #include "shell/newdirfrm.h"
 #include "shell/placement.h"
 #include "shell/programicon.h"
@@ -223,7 +224,9 @@ void FrmMain::buildmenus() {
     QMenuBar* bar = menuBar();
     // Narrow items, so that the four menus fit the window's width as they did on the old
     // desktop; with a wider font the window grows rather than hiding a menu (see below).
-    bar->setStyleSheet(u"QMenuBar { spacing: 0px; } QMenuBar::item { padding: 2px 4px; }"_s);
+    auto* barStyle = new MenuBarStyle;
+    barStyle->setParent(bar);
+    bar->setStyle(barStyle);
 
     QMenu* file = menu(bar, "mnufile", u"&File"_s);
     connect(menuitem(file, "mnuFileOpen", u"&Open League File"_s), &QAction::triggered, this,

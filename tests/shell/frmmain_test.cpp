@@ -224,6 +224,7 @@ class FrmMainTest : public QObject {
     }
 
     void startsWithItsControlsMenusAndFolders();
+    void menuTitlesStandSideBySideWithNarrowPadding();
     void openingALeagueFillsTheWindowAndSavesItsSettings();
     void openDialogOffersLeagueFilesInAnyLetterCase();
     void choosingTheOpenLeagueAgainDoesNothingButOtherLetterCaseReads();
@@ -364,6 +365,24 @@ void FrmMainTest::startsWithItsControlsMenusAndFolders() {
         // The old desktop's 18 pixels, or more when the panels' text needs it.
         QVERIFY(s.find<QStatusBar>("sbStatusBar")->height() >= 18);
     }
+}
+
+// The four menus fit the window's width: no space between the items, and each item only its
+// title's text with 4 pixels of padding left and right and 2 above and below.
+void FrmMainTest::menuTitlesStandSideBySideWithNarrowPadding() {
+    Session s;
+    QVERIFY(s.showandactivate());
+    QMenuBar* bar = s.window->menuBar();
+    const QFontMetrics metrics = bar->fontMetrics();
+    int left = 0;
+    for (QAction* title : bar->actions()) {
+        // The title's text as the bar shows it: the mnemonic underlined, its mark not drawn.
+        const QSize text = metrics.size(Qt::TextShowMnemonic, title->text());
+        QCOMPARE(bar->actionGeometry(title), QRect(left, 0, text.width() + 8, text.height() + 4));
+        left += text.width() + 8;
+    }
+    QCOMPARE(bar->sizeHint().width(), left);
+    QVERIFY(bar->width() >= left);
 }
 
 void FrmMainTest::openingALeagueFillsTheWindowAndSavesItsSettings() {
