@@ -59,6 +59,29 @@ char* FileBytes::make(std::size_t length) {
     return data_.get();
 }
 
+Status makefolders(const std::string& folder) {
+    if (faults::injectfailure()) return injected(folder, "cannot create the folder");
+    // Each missing folder is made in turn and then flushed in its parent, so that a crash cannot
+    // take away a folder that files were already written into, and a failure names the folder
+    // being made.
+    const std::size_t root = pathrootlength(folder);
+    std::size_t from = root;
+    while (from < folder.size()) {
+        std::size_t to = from;
+        while (to < folder.size() && !ispathseparator(folder[to])) ++to;
+        const std::string made = folder.substr(0, to);
+        from = to + 1;
+        if (made.size() <= root || ispathseparator(made.back()) || isfolder(made)) continue;
+        if (Status status = native::makefolder(made, folder); !status) return status;
+        if (Status flushed = flushfolder(folderofpath(made)); !flushed) {
+            return Status::error(folder + ": cannot create the folder: " + flushed.message());
+        }
+    }
+    if (!isfolder(folder))
+        return Status::error(folder + ": cannot create the folder: not a folder");
+    return Status::ok();
+}
+
 ContentsPrint contentsprint(std::string_view bytes) {
     return ContentsPrint{static_cast<std::int64_t>(bytes.size()),
                          XXH3_64bits(bytes.data(), bytes.size())};

@@ -466,27 +466,10 @@ bool isfolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-Status makefolders(const std::string& folder) {
-    if (faults::injectfailure()) return injected(folder, "cannot create the folder");
-    // Each missing folder is made and then flushed in its parent, so that a crash cannot take
-    // away a folder that files were already written into.
-    std::string made;
-    std::size_t from = 0;
-    while (from < folder.size()) {
-        std::size_t to = folder.find('/', from);
-        if (to == std::string::npos) to = folder.size();
-        made = folder.substr(0, to);
-        from = to + 1;
-        if (made.empty() || made.back() == '/' || isfolder(made)) continue;
-        if (::mkdir(made.c_str(), 0777) != 0 && errno != EEXIST) {
-            return failure(folder, "cannot create the folder", errno);
-        }
-        if (Status flushed = flushfolder(folderofpath(made)); !flushed) {
-            return Status::error(folder + ": cannot create the folder: " + flushed.message());
-        }
+Status native::makefolder(const std::string& path, const std::string& folder) {
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+        return failure(folder, "cannot create the folder", errno);
     }
-    if (!isfolder(folder))
-        return Status::error(folder + ": cannot create the folder: not a folder");
     return Status::ok();
 }
 

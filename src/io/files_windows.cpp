@@ -559,29 +559,11 @@ bool isfolder(const std::string& path) {
     return isdirectoryattribute(attributesof(path));
 }
 
-Status makefolders(const std::string& folder) {
-    if (faults::injectfailure()) return injected(folder, "cannot create the folder");
-    // Each missing folder is made in turn (and its parent flushed, as on every platform), so
-    // that a failure names the folder that could not be made.
-    const std::size_t root = pathrootlength(folder);
-    std::size_t from = root;
-    while (from < folder.size()) {
-        std::size_t to = from;
-        while (to < folder.size() && !ispathseparator(folder[to])) ++to;
-        const std::string made = folder.substr(0, to);
-        from = to + 1;
-        if (made.size() <= root || isfolder(made)) continue;
-        if (!::CreateDirectoryW(widen(made).c_str(), nullptr)) {
-            const DWORD err = ::GetLastError();
-            if (err != ERROR_ALREADY_EXISTS)
-                return failure(folder, "cannot create the folder", err);
-        }
-        if (Status flushed = flushfolder(folderofpath(made)); !flushed) {
-            return Status::error(folder + ": cannot create the folder: " + flushed.message());
-        }
+Status native::makefolder(const std::string& path, const std::string& folder) {
+    if (!::CreateDirectoryW(widen(path).c_str(), nullptr)) {
+        const DWORD err = ::GetLastError();
+        if (err != ERROR_ALREADY_EXISTS) return failure(folder, "cannot create the folder", err);
     }
-    if (!isfolder(folder))
-        return Status::error(folder + ": cannot create the folder: not a folder");
     return Status::ok();
 }
 

@@ -49,6 +49,10 @@ void prefault(char* data, std::size_t length);
 Status readinpieces(const std::string& path, std::size_t chunk,
                     const std::function<void(std::string_view)>& take);
 
+// Makes the one folder path (its parent exists); a folder already there is no failure. A
+// failure names folder, the whole path being made.
+Status makefolder(const std::string& path, const std::string& folder);
+
 #ifdef _WIN32
 // UTF-8 to UTF-16 and back. Bytes that are not UTF-8 become U+FFFD.
 std::wstring widen(const std::string& utf8);
