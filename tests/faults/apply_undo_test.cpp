@@ -19,14 +19,9 @@ namespace dp {
 namespace {
 
 using test::fileexists;
+using test::GameFiles;
 using test::readfile;
 using test::writefile;
-
-struct Pair {
-    std::string league;
-    std::string player;
-    bool operator==(const Pair&) const = default;
-};
 
 // What the backup folder holds before the run.
 enum class Start {
@@ -42,7 +37,7 @@ class ApplyUndoFaults : public test::LeagueFixture {
   protected:
     void SetUp() override {
         load(test::standardleague(3, 4, 40));
-        original = current();
+        original = gamefiles();
         UpdateContents first = contentsof(1);
         std::swap(first.ids[1], first.ids[2]);
         first.positions[3] = 7;
@@ -51,7 +46,7 @@ class ApplyUndoFaults : public test::LeagueFixture {
         writefile(state->inputFolder + "spring.D02", "short");
         // The earlier run: the league as it left it, and its backups.
         ASSERT_TRUE(applyupdatefiles(*state, reporter).status);
-        afterFirst = current();
+        afterFirst = gamefiles();
         earlierSource = readfile(backupsourcepath(*state));
         std::filesystem::remove_all(backupfolder);
         // This run's second file.
@@ -64,11 +59,7 @@ class ApplyUndoFaults : public test::LeagueFixture {
         writeupdate(3, third);
     }
 
-    Pair current() const { return {leaguebytes(), playerbytes()}; }
-    Pair backups() const {
-        return {readfile(state->leagueBackupPath), readfile(state->playerBackupPath)};
-    }
-    void setgame(const Pair& pair) {
+    void setgame(const GameFiles& pair) {
         writefile(leaguepath(), pair.league);
         writefile(playerpath(), pair.player);
         takefilesasread();
@@ -102,8 +93,8 @@ class ApplyUndoFaults : public test::LeagueFixture {
         }
     }
 
-    Pair original;
-    Pair afterFirst;
+    GameFiles original;
+    GameFiles afterFirst;
     std::string earlierSource;
 };
 
@@ -120,7 +111,7 @@ TEST_F(ApplyUndoFaults, EveryFailurePointLosesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Pair before = c.start == Start::none ? original : afterFirst;
+        const GameFiles before = c.start == Start::none ? original : afterFirst;
         ApplyResult applied;
         UndoResult undone;
         test::FaultRoad road;
@@ -138,14 +129,14 @@ TEST_F(ApplyUndoFaults, EveryFailurePointLosesNothing) {
             if (!failed) {
                 EXPECT_TRUE(applied.status) << applied.status.message();
                 EXPECT_TRUE(undone.status) << undone.status.message();
-                EXPECT_TRUE(current() == before);
+                EXPECT_TRUE(gamefiles() == before);
                 EXPECT_TRUE(backupfiles().empty()) << "undo leaves no backup and no leftover";
                 return;
             }
             if (applied.status && undone.status) {
                 // Only a failure after both files were restored and flushed (clearing away the
                 // backups) leaves the undo a success.
-                EXPECT_TRUE(undone.restored && current() == before)
+                EXPECT_TRUE(undone.restored && gamefiles() == before)
                     << "a failure reported as success";
             } else {
                 // An undo that cannot read a game file asks first (the caller's box).
@@ -161,15 +152,16 @@ TEST_F(ApplyUndoFaults, EveryFailurePointLosesNothing) {
                 case UndoChange::keep:
                     // The backups could not be made: nothing was touched, and an earlier pair
                     // that was still whole stays whole.
-                    EXPECT_TRUE(current() == before);
+                    EXPECT_TRUE(gamefiles() == before);
                     if (c.start == Start::none) {
                         EXPECT_FALSE(fileexists(state->leagueBackupPath));
                         EXPECT_FALSE(fileexists(state->playerBackupPath));
                     } else if (c.start != Start::unplaced) {
-                        EXPECT_TRUE(backups() == original) << "the earlier pair must stay whole";
+                        EXPECT_TRUE(backuppair() == original) << "the earlier pair must stay whole";
                         EXPECT_EQ(readfile(backupsourcepath(*state)), earlierSource);
                     } else if (!fileexists(backupsourcepath(*state) + ".new")) {
-                        EXPECT_TRUE(backups() == afterFirst) << "the settled pair must stay whole";
+                        EXPECT_TRUE(backuppair() == afterFirst)
+                            << "the settled pair must stay whole";
                     } else {
                         // Stopped while it put the complete new pair in place: what is not in
                         // place yet still waits beside the backups, for the next run.
@@ -181,19 +173,19 @@ TEST_F(ApplyUndoFaults, EveryFailurePointLosesNothing) {
                 case UndoChange::disable:
                     // The new backups were complete but could not all be put in place: nothing
                     // was written, and undo puts them in place and back (identical files).
-                    EXPECT_TRUE(current() == before);
+                    EXPECT_TRUE(gamefiles() == before);
                     ASSERT_TRUE(undolastupdate(*state, reporter).status);
-                    EXPECT_TRUE(current() == before);
+                    EXPECT_TRUE(gamefiles() == before);
                     break;
                 case UndoChange::enable:
                     // A game file differs, or an undo that had begun was stopped (it may have
                     // written everything but the file's length): the next undo finishes it.
-                    if (!(current() == before) || undone.undo == UndoChange::keep) {
-                        ASSERT_TRUE(backups() == before)
+                    if (!(gamefiles() == before) || undone.undo == UndoChange::keep) {
+                        ASSERT_TRUE(backuppair() == before)
                             << "a game file differs and its backup is lost";
                         EXPECT_EQ(undone.undo, UndoChange::keep) << "undo must stay available";
                         ASSERT_TRUE(undolastupdate(*state, reporter).status);
-                        EXPECT_TRUE(current() == before);
+                        EXPECT_TRUE(gamefiles() == before);
                     }
                     break;
             }
@@ -201,7 +193,7 @@ TEST_F(ApplyUndoFaults, EveryFailurePointLosesNothing) {
             ASSERT_TRUE(applyupdatefiles(*state, reporter).status)
                 << ::testing::PrintToString(reporter.boxes);
             ASSERT_TRUE(undolastupdate(*state, reporter).status);
-            EXPECT_TRUE(current() == before);
+            EXPECT_TRUE(gamefiles() == before);
             EXPECT_TRUE(backupfiles().empty());
         };
         const int points = test::sweep(road);
@@ -227,12 +219,12 @@ TEST_F(ApplyUndoFaults, ConfirmedUndoOverNewerFilesLosesNeitherSeason) {
     std::vector<std::pair<std::string, std::string>> made;
     for (const std::string& name : backupfiles())
         made.emplace_back(name, readfile(backupfolder + name));
-    Pair newer = current();
+    GameFiles newer = gamefiles();
     newer.league[100] ^= 0x5a;  // the game's next week
     newer.player += std::string(64, 'n');
     const auto replaced = [&] {
-        return Pair{readfile(state->leagueBackupPath + ".replaced.1"),
-                    readfile(state->playerBackupPath + ".replaced.1")};
+        return GameFiles{readfile(state->leagueBackupPath + ".replaced.1"),
+                         readfile(state->playerBackupPath + ".replaced.1")};
     };
     UndoResult undone;
     test::FaultRoad road;
@@ -257,13 +249,14 @@ TEST_F(ApplyUndoFaults, ConfirmedUndoOverNewerFilesLosesNeitherSeason) {
             EXPECT_EQ(undone.undo, UndoChange::disable);
         } else {
             EXPECT_FALSE(undone.status) << "a failure reported as success";
-            EXPECT_TRUE(current() == newer || replaced() == newer) << "the newer files are lost";
-            EXPECT_TRUE(backups() == original) << "a backup went before both files were restored";
+            EXPECT_TRUE(gamefiles() == newer || replaced() == newer) << "the newer files are lost";
+            EXPECT_TRUE(backuppair() == original)
+                << "a backup went before both files were restored";
             EXPECT_EQ(undone.undo, UndoChange::keep);
             ASSERT_TRUE(undolastupdate(*state, reporter, OverNewer::restore).status);
             EXPECT_EQ(backupfiles().size(), 2u) << "only the two .replaced files stay";
         }
-        EXPECT_TRUE(current() == original);
+        EXPECT_TRUE(gamefiles() == original);
         EXPECT_TRUE(replaced() == newer);
     };
     const int points = test::sweep(road);

@@ -23,14 +23,9 @@ namespace dp {
 namespace {
 
 using test::fileexists;
+using test::GameFiles;
 using test::readfile;
 using test::writefile;
-
-struct Pair {
-    std::string league;
-    std::string player;
-    bool operator==(const Pair&) const = default;
-};
 
 enum class Next { undo, applySame, applyEmpty, windowUpdate, windowUndo };
 
@@ -75,7 +70,7 @@ class CutOff : public test::LeagueFixture {
         inbox = state->inputFolder;
         emptyInbox = scratch.file("empty/");
         std::filesystem::create_directories(emptyInbox);
-        before = current();
+        before = gamefiles();
         UpdateContents first = contentsof(1);
         std::swap(first.ids[1], first.ids[2]);
         first.positions[3] = 7;
@@ -86,16 +81,12 @@ class CutOff : public test::LeagueFixture {
         third.firstNames[7] = "Again";
         writeupdate(3, third);
         ASSERT_TRUE(applyupdatefiles(*state, reporter).status);
-        after = current();
+        after = gamefiles();
         ASSERT_FALSE(after == before);
         doneRecord = readfile(backupsourcepath(*state));
     }
 
-    Pair current() const { return {leaguebytes(), playerbytes()}; }
-    Pair backups() const {
-        return {readfile(state->leagueBackupPath), readfile(state->playerBackupPath)};
-    }
-    void setgame(const Pair& pair) {
+    void setgame(const GameFiles& pair) {
         writefile(leaguepath(), pair.league);
         writefile(playerpath(), pair.player);
     }
@@ -174,33 +165,33 @@ class CutOff : public test::LeagueFixture {
             const std::optional<RunRecord> pending =
                 fileexists(pendingPath) ? parserecord(readfile(pendingPath)) : std::nullopt;
             const bool runFinished =
-                !cutUndo && current() == after &&
+                !cutUndo && gamefiles() == after &&
                 ((pending && pending->stage == RunStage::done) ||
-                 (!pending && backups() == before && record && record->stage == RunStage::done));
+                 (!pending && backuppair() == before && record && record->stage == RunStage::done));
             const bool undoBegun = cutUndo && record && record->stage == RunStage::restoring;
             reporter.clear();
             runnext(next);
-            const Pair now = current();
+            const GameFiles now = gamefiles();
             ASSERT_TRUE(now == before || now == after) << "the league is a mix of two states: "
                                                        << ::testing::PrintToString(reporter.boxes);
             if (undoBegun) {
                 // Finished by the next command, which then does its own work: a run with files
                 // applies them again, over new backups of the league as it was before.
                 const bool applies = next == Next::applySame || next == Next::windowUpdate;
-                EXPECT_TRUE(now == before || (applies && backups() == before))
+                EXPECT_TRUE(now == before || (applies && backuppair() == before))
                     << "a cut-off undo was not finished: "
                     << ::testing::PrintToString(reporter.boxes);
             }
             if (!cutUndo && !runFinished) {
-                EXPECT_TRUE(now == before || backups() == before)
+                EXPECT_TRUE(now == before || backuppair() == before)
                     << "the league before the cut-off run is lost";
             }
             // (An update run after an undo that never began replaces the backups, as every run
             // does.)
             if (cutUndo && !undoBegun && now == after &&
                 (next == Next::undo || next == Next::windowUndo)) {
-                EXPECT_TRUE(backups() == before) << "the league before the run is lost: "
-                                                 << ::testing::PrintToString(reporter.boxes);
+                EXPECT_TRUE(backuppair() == before) << "the league before the run is lost: "
+                                                    << ::testing::PrintToString(reporter.boxes);
             }
             if (::testing::Test::HasFatalFailure()) return;
         }
@@ -210,8 +201,8 @@ class CutOff : public test::LeagueFixture {
 
     std::string inbox;
     std::string emptyInbox;
-    Pair before;
-    Pair after;
+    GameFiles before;
+    GameFiles after;
     std::string doneRecord;
 };
 
@@ -255,7 +246,7 @@ TEST_F(CutOff, TheWindowUndoesALeagueFileItCannotOpen) {
     EXPECT_EQ(readfile(league), "") << "undone without asking";
     view.yes = true;
     commands.undoupdate();
-    EXPECT_TRUE(current() == before) << ::testing::PrintToString(reporter.boxes);
+    EXPECT_TRUE(gamefiles() == before) << ::testing::PrintToString(reporter.boxes);
     EXPECT_EQ(readfile(state->leagueBackupPath + ".replaced.1"), "");
     EXPECT_FALSE(view.commands.undo);
 }

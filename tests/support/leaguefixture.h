@@ -22,6 +22,13 @@ namespace dp::test {
 ::testing::AssertionResult openedleague(const std::string& path, ProgramState& state,
                                         const std::string& backupFolder);
 
+// The bytes of a league's two game files (or of their backups).
+struct GameFiles {
+    std::string league;
+    std::string player;
+    bool operator==(const GameFiles&) const = default;
+};
+
 class LeagueFixture : public ::testing::Test {
   protected:
     LeagueFixture();
@@ -37,6 +44,11 @@ class LeagueFixture : public ::testing::Test {
     const std::string& playerpath() const { return state->league.playerFilePath; }
     std::string leaguebytes() const { return readfile(leaguepath()); }
     std::string playerbytes() const { return readfile(playerpath()); }
+    // Both game files as they are now, and both backups of the last run.
+    GameFiles gamefiles() const { return {leaguebytes(), playerbytes()}; }
+    GameFiles backuppair() const {
+        return {readfile(state->leagueBackupPath), readfile(state->playerBackupPath)};
+    }
 
     // Takes the game files as they are now as what the program last read, as though the league
     // had been opened again with the model kept: for tests that change the files by hand to
