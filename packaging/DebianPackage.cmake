@@ -35,18 +35,19 @@ companion depthpost-cli, which does the same jobs headless and scriptable.")
 # The window program runs under Wayland with Qt's Wayland plugin, and under X11 without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 
-# The shared libraries the programs link (Qt among them) become the package's dependencies
-# through dpkg-shlibdeps (Debian package dpkg-dev). Without it, the Qt libraries the programs
-# link directly are named by hand, with the C++ runtime.
+# The shared libraries the programs link (Qt among them, for the window program) become the
+# package's dependencies through dpkg-shlibdeps (Debian package dpkg-dev). Without it, the
+# libraries the programs link directly are named by hand.
 find_program(DEPTHPOST_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DEPTHPOST_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
     message(STATUS "dpkg-shlibdeps not found: the Debian package names its Qt dependencies by hand")
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libc6, libstdc++6, libgcc-s1, libqt6core6 (>= 6.4), libxxhash0")
+        "libc6, libstdc++6, libgcc-s1, libxxhash0")
     if(TARGET depthpost)
-        string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4)")
+        string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+               ", libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4)")
     endif()
 endif()
 

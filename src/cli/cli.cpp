@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli.h"
 
-#include <QCommandLineParser>
-#include <QString>
 #include <string_view>
 
 #include "cli/commands.h"
-#include "frontend/qttext.h"
 #include "program/version.h"
 
 namespace dp::cli {
@@ -126,14 +123,6 @@ std::string usageline(const Command& command) {
     return line;
 }
 
-QString argumenttext(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string argumentbytes(const QString& text) {
-    return text.toLatin1().toStdString();
-}
-
 int runcli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     if (arguments.size() < 2) {
         printusage(err);
@@ -150,11 +139,7 @@ int runcli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     }
     for (const Command& command : kCommands) {
         if (name != command.name) continue;
-        CommandContext context{{}, out, err, command};
-        context.arguments << argumenttext(arguments[0]);
-        for (std::size_t i = 2; i < arguments.size(); ++i) {
-            context.arguments << argumenttext(arguments[i]);
-        }
+        CommandContext context{{arguments.begin() + 2, arguments.end()}, out, err, command};
         return command.run(context);
     }
     err << "depthpost-cli: unknown command '" << name << "'\n";

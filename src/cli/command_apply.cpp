@@ -44,10 +44,10 @@ void changejson(JsonWriter& json, const SlotChange& change) {
     if (numbers) {
         json.value(std::int64_t{change.fromNumber});
     } else {
-        json.value(gametext(change.fromText));
+        json.gametext(change.fromText);
     }
     json.key("kind");
-    json.value(QString::fromLatin1(kindname(change.kind)));
+    json.text(kindname(change.kind));
     if (!numbers) {
         // A position or a name belongs to a player, whose id comes with it.
         json.key("player");
@@ -59,7 +59,7 @@ void changejson(JsonWriter& json, const SlotChange& change) {
     if (numbers) {
         json.value(std::int64_t{change.toNumber});
     } else {
-        json.value(gametext(change.toText));
+        json.gametext(change.toText);
     }
     json.endobject();
 }
@@ -84,7 +84,7 @@ void filejson(JsonWriter& json, const FileReport& file) {
     for (const SlotChange& change : file.changes) changejson(json, change);
     json.endarray();
     json.key("file");
-    json.value(localtext(file.file));
+    json.localtext(file.file);
     json.key("madeWithKey");
     if (file.madeWithKey) {
         json.value(std::int64_t{*file.madeWithKey});
@@ -93,16 +93,16 @@ void filejson(JsonWriter& json, const FileReport& file) {
     }
     idsjson(json, "missing", file.missing);
     json.key("outcome");
-    json.value(QString::fromLatin1(outcomename(file.outcome)));
+    json.text(outcomename(file.outcome));
     json.key("reasons");
     json.beginarray();
-    for (const std::string& line : file.reasons) json.value(messagetext(line));
+    for (const std::string& line : file.reasons) json.messagetext(line);
     json.endarray();
     json.key("team");
     json.value(std::int64_t{file.team});
     json.key("teamName");
     if (file.teamName) {
-        json.value(gametext(*file.teamName));
+        json.gametext(*file.teamName);
     } else {
         json.null();
     }
@@ -117,9 +117,9 @@ std::string applyjson(const ProgramState& state, const ApplyResult& result, bool
     if (!dry && result.undo == UndoChange::enable) {
         json.beginobject();
         json.key("league");
-        json.value(localtext(state.leagueBackupPath));
+        json.localtext(state.leagueBackupPath);
         json.key("player");
-        json.value(localtext(state.playerBackupPath));
+        json.localtext(state.playerBackupPath);
         json.endobject();
     } else {
         json.null();
@@ -131,25 +131,25 @@ std::string applyjson(const ProgramState& state, const ApplyResult& result, bool
     for (const FileReport& file : result.files) filejson(json, file);
     json.endarray();
     json.key("leagueFile");
-    json.value(localtext(state.league.leagueFilePath));
+    json.localtext(state.league.leagueFilePath);
     return std::move(json.finish());
 }
 
 }  // namespace
 
 int commandapply(CommandContext& context) {
-    QCommandLineParser parser;
+    ParsedArguments parsed;
     LeagueCommand command;
     if (auto stop =
-            parseleaguecommand(parser, context, LeagueUse::update, MarkUpdates::no, command)) {
+            parseleaguecommand(parsed, context, LeagueUse::update, MarkUpdates::no, command)) {
         return *stop;
     }
     ProgramState& state = command.state;
-    state.verifyRosters = !parser.isSet(QStringLiteral("no-verify"));
-    state.allowNameChanges = !parser.isSet(QStringLiteral("no-name-changes"));
-    state.allowPositionChanges = !parser.isSet(QStringLiteral("no-position-changes"));
-    const bool dry = parser.isSet(QStringLiteral("dry-run"));
-    const bool json = parser.isSet(QStringLiteral("json"));
+    state.verifyRosters = !parsed.isset("no-verify");
+    state.allowNameChanges = !parsed.isset("no-name-changes");
+    state.allowPositionChanges = !parsed.isset("no-position-changes");
+    const bool dry = parsed.isset("dry-run");
+    const bool json = parsed.isset("json");
     // A dry run's lines go out in one write at the end (before a box, to keep their order).
     CliReporter lines(context.out, context.err,
                       dry ? CliReporter::Lines::buffered : CliReporter::Lines::flushedEach);

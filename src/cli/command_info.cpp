@@ -1,59 +1,82 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // depthpost-cli info: a league shown: title, format, teams and rosters. Its argument and options
 // are in the table of cli.cpp.
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include "cli/cli.h"
+#include "cli/jsonwriter.h"
 #include "cli/options.h"
 #include "updates/updatefile.h"
 
 namespace dp::cli {
 namespace {
 
-QJsonObject leaguejson(const ProgramState& state) {
+// Each object's members in the order of their names, as the document has always had them.
+std::string leaguejson(const ProgramState& state) {
     const LeagueModel& league = state.league;
-    QJsonObject root;
-    root[QStringLiteral("leagueBase")] = localtext(league.leagueBase);
-    root[QStringLiteral("leagueFilePath")] = localtext(league.leagueFilePath);
-    root[QStringLiteral("leagueName")] = gametext(league.leagueName);
-    root[QStringLiteral("leagueTitle")] = gametext(league.leagueTitle);
-    root[QStringLiteral("formatVersion")] = league.profile.formatVersion;
-    root[QStringLiteral("teamTag")] = gametext(league.profile.teamTag);
-    root[QStringLiteral("rosterTag")] = gametext(league.profile.rosterTag);
-    root[QStringLiteral("recordSize")] = league.profile.recordSize;
-    root[QStringLiteral("teamCount")] = league.teamCount;
-    QJsonArray list;
-    for (const std::string& name : league.teamList) list.append(gametext(name));
-    root[QStringLiteral("teamList")] = list;
-    QJsonArray teams;
+    JsonWriter json;
+    json.begindocument();
+    json.key("formatVersion");
+    json.value(std::int64_t{league.profile.formatVersion});
+    json.key("leagueBase");
+    json.localtext(league.leagueBase);
+    json.key("leagueFilePath");
+    json.localtext(league.leagueFilePath);
+    json.key("leagueName");
+    json.gametext(league.leagueName);
+    json.key("leagueTitle");
+    json.gametext(league.leagueTitle);
+    json.key("recordSize");
+    json.value(std::int64_t{league.profile.recordSize});
+    json.key("rosterTag");
+    json.gametext(league.profile.rosterTag);
+    json.key("teamCount");
+    json.value(std::int64_t{league.teamCount});
+    json.key("teamList");
+    json.beginarray();
+    for (const std::string& name : league.teamList) json.gametext(name);
+    json.endarray();
+    json.key("teamTag");
+    json.gametext(league.profile.teamTag);
+    json.key("teams");
+    json.beginarray();
     for (int t = 1; isselectableteam(league, t); ++t) {
         const TeamRecord& team = league.team(t);
-        QJsonObject entry;
-        entry[QStringLiteral("team")] = t;
-        entry[QStringLiteral("teamName")] = gametext(team.teamName);
-        entry[QStringLiteral("rosterPos")] = team.rosterPos;
-        entry[QStringLiteral("keyByte")] = team.keyByte;
-        entry[QStringLiteral("hasUpdate")] = team.hasUpdate;
-        QJsonArray slots;
+        json.beginobject();
+        json.key("hasUpdate");
+        json.value(team.hasUpdate);
+        json.key("keyByte");
+        json.value(std::int64_t{team.keyByte});
+        json.key("rosterPos");
+        json.value(std::int64_t{team.rosterPos});
+        json.key("slots");
+        json.beginarray();
         for (int s = 1; s <= kSlots; ++s) {
             const RosterSlot& slot = league.slot(t, s);
-            QJsonObject item;
-            item[QStringLiteral("slot")] = s;
-            item[QStringLiteral("playerId")] = slot.playerId;
-            item[QStringLiteral("positionCode")] = slot.positionCode;
-            item[QStringLiteral("firstName")] = gametext(slot.firstName);
-            item[QStringLiteral("lastName")] = gametext(slot.lastName);
-            item[QStringLiteral("namePos")] = slot.namePos;
-            item[QStringLiteral("positionPos")] = slot.positionPos;
-            slots.append(item);
+            json.beginobject();
+            json.key("firstName");
+            json.gametext(slot.firstName);
+            json.key("lastName");
+            json.gametext(slot.lastName);
+            json.key("namePos");
+            json.value(std::int64_t{slot.namePos});
+            json.key("playerId");
+            json.value(std::int64_t{slot.playerId});
+            json.key("positionCode");
+            json.value(std::int64_t{slot.positionCode});
+            json.key("positionPos");
+            json.value(std::int64_t{slot.positionPos});
+            json.key("slot");
+            json.value(std::int64_t{s});
+            json.endobject();
         }
-        entry[QStringLiteral("slots")] = slots;
-        teams.append(entry);
+        json.endarray();
+        json.key("team");
+        json.value(std::int64_t{t});
+        json.key("teamName");
+        json.gametext(team.teamName);
+        json.endobject();
     }
-    root[QStringLiteral("teams")] = teams;
-    return root;
+    json.endarray();
+    return std::move(json.finish());
 }
 
 void printsummary(const ProgramState& state, std::ostream& out) {
@@ -88,16 +111,16 @@ void printsummary(const ProgramState& state, std::ostream& out) {
 }  // namespace
 
 int commandinfo(CommandContext& context) {
-    QCommandLineParser parser;
+    ParsedArguments parsed;
     LeagueCommand command;
     if (auto stop =
-            parseleaguecommand(parser, context, LeagueUse::readOnce, MarkUpdates::yes, command)) {
+            parseleaguecommand(parsed, context, LeagueUse::readOnce, MarkUpdates::yes, command)) {
         return *stop;
     }
     ProgramState& state = command.state;
-    if (parser.isSet(QStringLiteral("json"))) {
-        const QByteArray json = QJsonDocument(leaguejson(state)).toJson(QJsonDocument::Indented);
-        context.out.write(json.constData(), json.size());
+    if (parsed.isset("json")) {
+        const std::string json = leaguejson(state);
+        context.out.write(json.data(), static_cast<std::streamsize>(json.size()));
     } else {
         printsummary(state, context.out);
     }

@@ -11,12 +11,12 @@
 namespace dp::cli {
 
 int commandsample(CommandContext& context) {
-    QCommandLineParser parser;
-    if (auto stop = parsearguments(parser, context)) return *stop;
+    ParsedArguments parsed;
+    if (auto stop = parsearguments(parsed, context)) return *stop;
 
-    auto teams = integeroption(parser, QStringLiteral("teams"), 12, context.err);
-    auto format = integeroption(parser, QStringLiteral("format"), 3, context.err);
-    auto seed = integeroption(parser, QStringLiteral("seed"), 1, context.err);
+    auto teams = integeroption(parsed, "teams", 12, context.err);
+    auto format = integeroption(parsed, "format", 3, context.err);
+    auto seed = integeroption(parsed, "seed", 1, context.err);
     if (!teams || !format || !seed) return kUsage;
     if (sizecodeofteamcount(*teams) < 0) {
         context.err << "depthpost-cli: --teams must be 8, 10, 12, 18, 28 or 30\n";
@@ -26,16 +26,14 @@ int commandsample(CommandContext& context) {
         context.err << "depthpost-cli: --format must be 1, 2 or 3\n";
         return kUsage;
     }
-    const QString nameOption = QStringLiteral("name");
-    const std::string name =
-        parser.isSet(nameOption) ? argumentbytes(parser.value(nameOption)) : "sample";
+    const std::string name = parsed.isset("name") ? parsed.value("name") : "sample";
     // The league's files are NAME.lge and NAME.pyr: NAME must make a valid file name on this
     // platform (on Windows none of < > : " | ? * \\, no device name, no trailing dot).
     if (name.empty() || !io::isvalidfilename(name + ".lge")) {
         context.err << "depthpost-cli: --name must be a plain file name\n";
         return kUsage;
     }
-    const std::string folder = argumentbytes(parser.positionalArguments().front());
+    const std::string folder = parsed.positional().front();
     if (Status made = io::makefolders(folder); !made) {
         return filefault(context, made);
     }

@@ -8,10 +8,10 @@
 namespace dp::cli {
 
 int commandscan(CommandContext& context) {
-    QCommandLineParser parser;
+    ParsedArguments parsed;
     LeagueCommand command;
     if (auto stop =
-            parseleaguecommand(parser, context, LeagueUse::readOnce, MarkUpdates::yes, command)) {
+            parseleaguecommand(parsed, context, LeagueUse::readOnce, MarkUpdates::yes, command)) {
         return *stop;
     }
     ProgramState& state = command.state;

@@ -9,16 +9,16 @@
 namespace dp::cli {
 
 int commandundo(CommandContext& context) {
-    QCommandLineParser parser;
-    const QString force = QStringLiteral("force");
+    ParsedArguments parsed;
     // Undo works from the backups and their record alone: the league is not read, so a league
     // file that the game left damaged or empty can be undone too.
     LeaguePath league;
-    if (auto stop = parseleaguepath(parser, context, league)) return *stop;
+    if (auto stop = parseleaguepath(parsed, context, league)) return *stop;
     CliReporter reporter(context.out, context.err);
-    const UndoResult undone = UndoRun(undotargetofpath(league.path, league.backupFolder), reporter,
-                                      parser.isSet(force) ? OverNewer::restore : OverNewer::refuse)
-                                  .run();
+    const UndoResult undone =
+        UndoRun(undotargetofpath(league.path, league.backupFolder), reporter,
+                parsed.isset("force") ? OverNewer::restore : OverNewer::refuse)
+            .run();
     if (undone.newerFiles) {
         reporter.messagebox(kProgramTitle,
                             undone.status.message() +

@@ -9,10 +9,10 @@
 namespace dp::cli {
 
 int commandview(CommandContext& context) {
-    QCommandLineParser parser;
+    ParsedArguments parsed;
     LeagueCommand command;
     if (auto stop =
-            parseleaguecommand(parser, context, LeagueUse::readOnce, MarkUpdates::no, command)) {
+            parseleaguecommand(parsed, context, LeagueUse::readOnce, MarkUpdates::no, command)) {
         return *stop;
     }
     CliReporter reporter(context.out, context.err);

@@ -10,15 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <QStringList>
-
 namespace dp::cli {
-
-// Arguments are bytes: a file name on Linux need not be valid in any encoding. Each byte
-// becomes the character of the same value for QCommandLineParser, and back, so that every name
-// reaches the file system exactly as it was given.
-QString argumenttext(const std::string& bytes);
-std::string argumentbytes(const QString& text);
 
 // One option of a command.
 struct OptionSpec {
@@ -40,7 +32,9 @@ struct ArgumentSpec {
 struct Command;
 
 struct CommandContext {
-    QStringList arguments;  // program name, then everything after the command's name
+    // Everything after the command's name, as bytes: a file name on Linux need not be valid in
+    // any encoding, and every name reaches the file system exactly as it was given.
+    std::vector<std::string> arguments;
     std::ostream& out;
     std::ostream& err;
     const Command& command;  // the table's entry of the command that runs

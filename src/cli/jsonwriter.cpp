@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/jsonwriter.h"
 
-#include <QByteArray>
 #include <cstdio>
+
+#include "io/text.h"
 
 namespace dp::cli {
 namespace {
@@ -110,10 +111,29 @@ void JsonWriter::value(bool flag) {
     text_ += flag ? "true" : "false";
 }
 
-void JsonWriter::value(const QString& text) {
+void JsonWriter::text(std::string_view utf8) {
     beforevalue();
-    const QByteArray utf8 = text.toUtf8();
-    appendquoted(text_, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    appendquoted(text_, utf8);
+}
+
+void JsonWriter::gametext(std::string_view bytes) {
+    std::string utf8;
+    io::appendlatin1asutf8(utf8, bytes);
+    text(utf8);
+}
+
+void JsonWriter::localtext(std::string_view bytes) {
+    std::string utf8;
+    io::appendutf8orreplacement(utf8, bytes);
+    text(utf8);
+}
+
+void JsonWriter::messagetext(std::string_view bytes) {
+    if (io::isutf8(bytes)) {
+        text(bytes);
+    } else {
+        gametext(bytes);
+    }
 }
 
 void JsonWriter::null() {

@@ -5,7 +5,6 @@
 // every object's members in the order they are to appear.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,8 +32,15 @@ class JsonWriter {
 
     void value(std::int64_t number);
     void value(bool flag);
-    void value(const QString& text);  // written as UTF-8
+    void value(const char*) = delete;  // a string is one of the kinds of text below
     void null();
+
+    // Strings, by what their bytes are; each is written as UTF-8.
+    void text(std::string_view utf8);          // the program's own words (ASCII)
+    void gametext(std::string_view bytes);     // the game's names: one character per byte
+    void localtext(std::string_view bytes);    // a path (see io::appendutf8orreplacement)
+    void messagetext(std::string_view bytes);  // a message line: UTF-8 when it is, else as
+                                               // the game's bytes
 
   private:
     void beforevalue();

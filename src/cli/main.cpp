@@ -9,7 +9,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <QCoreApplication>
 // After windows.h, which it needs.
 #include <shellapi.h>
 
@@ -40,7 +39,7 @@ std::vector<std::string> utf8arguments() {
 }  // namespace
 #endif
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #ifdef SIGPIPE
     // A reader that goes away (depthpost-cli apply ... | head -1) must not cut a run off in the
     // middle: the writes to the closed pipe fail instead, the run goes to its end, and the exit
@@ -48,7 +47,6 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 #ifdef _WIN32
-    QCoreApplication app(argc, argv);
     // The output is UTF-8 (names and paths as the program keeps them): so says the console.
     ::SetConsoleOutputCP(CP_UTF8);
     // A drive without its medium (an empty card reader, a stick pulled out) is an error that
@@ -56,10 +54,7 @@ int main(int argc, char** argv) {
     ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS);
     std::vector<std::string> arguments = utf8arguments();
 #else
-    // No QCoreApplication: nothing here needs one (argument parsing and Qt's text conversions
-    // work without it, and Qt reads and writes text as UTF-8 on Linux whatever the locale), and
-    // setting one up cost about half a millisecond of every command. The user's locale is taken
-    // as it would have set it (the system's messages in the user's language).
+    // The user's locale, for the system's messages in the user's language.
     std::setlocale(LC_ALL, "");
     std::vector<std::string> arguments(argv, argv + argc);
 #endif

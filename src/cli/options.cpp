@@ -11,38 +11,23 @@
 
 namespace dp::cli {
 
-std::optional<int> parsearguments(QCommandLineParser& parser, CommandContext& context) {
+std::optional<int> parsearguments(ParsedArguments& parsed, CommandContext& context) {
     const Command& command = context.command;
     const std::string usage = usageline(command);
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addPositionalArgument(QString::fromUtf8(command.argument.name),
-                                 QString::fromUtf8(command.argument.help));
-    for (const OptionSpec& spec : command.options) {
-        const QString name = QString::fromUtf8(spec.name);
-        const QString help = QString::fromUtf8(spec.help);
-        parser.addOption(spec.value != nullptr
-                             ? QCommandLineOption(name, help, QString::fromUtf8(spec.value))
-                             : QCommandLineOption(name, help));
-    }
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help."));
-    parser.addOption(help);
-    if (!parser.parse(context.arguments)) {
-        context.err << "depthpost-cli: " << argumentbytes(parser.errorText())
-                    << "\nUsage: " << usage << '\n';
+    if (auto fault = parsed.parse(command.options, context.arguments)) {
+        context.err << "depthpost-cli: " << *fault << "\nUsage: " << usage << '\n';
         return kUsage;
     }
-    if (parser.isSet(help)) {
-        context.out << "Usage: " << usage << "\n\n"
-                    << localbytes(parser.helpText().section(QLatin1Char('\n'), 2));
+    if (parsed.helpasked()) {
+        context.out << "Usage: " << usage << "\n\n" << optionshelp(command);
         return kDone;
     }
-    if (parser.positionalArguments().size() != 1) {
+    if (parsed.positional().size() != 1) {
         context.err << "depthpost-cli: wrong number of arguments\nUsage: " << usage << '\n';
         return kUsage;
     }
     for (const OptionSpec& spec : command.options) {
-        if (spec.required && !parser.isSet(QString::fromUtf8(spec.name))) {
+        if (spec.required && !parsed.isset(spec.name)) {
             context.err << "depthpost-cli: --" << spec.name
                         << (spec.value != nullptr ? std::string(" ") + spec.value : "")
                         << " is required\n";
@@ -52,15 +37,13 @@ std::optional<int> parsearguments(QCommandLineParser& parser, CommandContext& co
     return std::nullopt;
 }
 
-std::optional<int> integeroption(const QCommandLineParser& parser, const QString& name,
-                                 int fallback, std::ostream& err) {
-    if (!parser.isSet(name)) return fallback;
-    bool ok = false;
-    const int value = parser.value(name).toInt(&ok);
-    if (!ok) {
-        err << "depthpost-cli: --" << localbytes(name) << " needs a whole number, not '"
-            << argumentbytes(parser.value(name)) << "'\n";
-        return std::nullopt;
+std::optional<int> integeroption(const ParsedArguments& parsed, std::string_view name, int fallback,
+                                 std::ostream& err) {
+    if (!parsed.isset(name)) return fallback;
+    const std::string text = parsed.value(name);
+    const auto value = wholenumber(text);
+    if (!value) {
+        err << "depthpost-cli: --" << name << " needs a whole number, not '" << text << "'\n";
     }
     return value;
 }
@@ -70,10 +53,9 @@ namespace {
 // The --team value as a team number of the open league: 1 up to the length of its team list
 // (at most 30), as the window's drop-down offers them. A missing or other value is reported on
 // err and gives nothing.
-std::optional<int> teamoption(const QCommandLineParser& parser, const ProgramState& state,
+std::optional<int> teamoption(const ParsedArguments& parsed, const ProgramState& state,
                               std::ostream& err) {
-    const QString name = QStringLiteral("team");
-    auto team = integeroption(parser, name, 0, err);
+    auto team = integeroption(parsed, "team", 0, err);
     if (!team) return std::nullopt;
     if (!isselectableteam(state.league, *team)) {
         err << "depthpost-cli: --team must be a team of the league: 1 to "
@@ -91,24 +73,33 @@ int filefault(CommandContext& context, const Status& status) {
     return kFileError;
 }
 
-std::string folderoption(const QCommandLineParser& parser, const QString& name) {
-    if (!parser.isSet(name)) return io::currentfolder();
-    return io::withslash(argumentbytes(parser.value(name)));
+std::optional<std::string> folderoption(const ParsedArguments& parsed, std::string_view name,
+                                        std::ostream& err) {
+    if (!parsed.isset(name)) return io::currentfolder();
+    const std::string folder = parsed.value(name);
+    // An empty value (--in= or an unset variable in a script) would otherwise turn into the
+    // root folder.
+    if (folder.empty()) {
+        err << "depthpost-cli: --" << name << " needs a folder\n";
+        return std::nullopt;
+    }
+    return io::withslash(folder);
 }
 
-std::optional<int> parseleaguepath(QCommandLineParser& parser, CommandContext& context,
+std::optional<int> parseleaguepath(ParsedArguments& parsed, CommandContext& context,
                                    LeaguePath& league) {
-    if (auto stop = parsearguments(parser, context)) return stop;
+    if (auto stop = parsearguments(parsed, context)) return stop;
     const Command& command = context.command;
-    const QString in = QStringLiteral("in");
-    const QString out = QStringLiteral("out");
-    const QString backups = QStringLiteral("backup-dir");
-    if (command.option("in")) league.inputFolder = folderoption(parser, in);
-    if (command.option("out")) league.outputFolder = folderoption(parser, out);
-    league.backupFolder = command.option("backup-dir") && parser.isSet(backups)
-                              ? folderoption(parser, backups)
-                              : ProgramPlaces::installed().dataFolder;
-    league.path = argumentbytes(parser.positionalArguments().front());
+    const auto folder = [&](const char* name, std::string& chosen) {
+        if (!command.option(name)) return true;
+        auto value = folderoption(parsed, name, context.err);
+        if (value) chosen = std::move(*value);
+        return value.has_value();
+    };
+    league.backupFolder = ProgramPlaces::installed().dataFolder;
+    if (!folder("in", league.inputFolder) || !folder("out", league.outputFolder)) return kUsage;
+    if (parsed.isset("backup-dir") && !folder("backup-dir", league.backupFolder)) return kUsage;
+    league.path = parsed.positional().front();
     if (league.path.empty()) {
         context.err << "depthpost-cli: no league file given\n";
         return kUsage;
@@ -116,10 +107,10 @@ std::optional<int> parseleaguepath(QCommandLineParser& parser, CommandContext& c
     return std::nullopt;
 }
 
-std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext& context,
+std::optional<int> parseleaguecommand(ParsedArguments& parsed, CommandContext& context,
                                       LeagueUse use, MarkUpdates marks, LeagueCommand& command) {
     LeaguePath league;
-    if (auto stop = parseleaguepath(parser, context, league)) return stop;
+    if (auto stop = parseleaguepath(parsed, context, league)) return stop;
     ProgramState& state = command.state;
     state.inputFolder = league.inputFolder;
     state.outputFolder = league.outputFolder;
@@ -143,7 +134,7 @@ std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext
         }
     }
     if (context.command.option("team")) {
-        const auto team = teamoption(parser, state, context.err);
+        const auto team = teamoption(parsed, state, context.err);
         if (!team) return kUsage;
         command.team = *team;
     }

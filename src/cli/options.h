@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Small helpers the commands share: argument parsing with QCommandLineParser, paths, file
-// faults, and opening the league a command works on.
+// Small helpers the commands share: argument parsing, paths, file faults, and opening the league
+// a command works on.
 #pragma once
 
-#include <QCommandLineParser>
-#include <QString>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
-#include "frontend/qttext.h"
 #include "io/files.h"
 #include "io/status.h"
 #include "program/openleague.h"
@@ -17,21 +16,24 @@
 
 namespace dp::cli {
 
-// Gives parser the command's argument and options from its table entry (context.command) and
-// --help, and parses context.arguments. Returns an exit code when the command must stop now
-// (--help printed, or bad usage reported on err), or nothing when the command goes on.
-std::optional<int> parsearguments(QCommandLineParser& parser, CommandContext& context);
+// Parses context.arguments into parsed against the options of the command's table entry
+// (context.command) and --help. Returns an exit code when the command must stop now (--help
+// printed, or bad usage reported on err), or nothing when the command goes on.
+std::optional<int> parsearguments(ParsedArguments& parsed, CommandContext& context);
 
-// An integer option's value, or a usage error on err.
-std::optional<int> integeroption(const QCommandLineParser& parser, const QString& name,
-                                 int fallback, std::ostream& err);
+// An integer option's value, fallback when it is not given, or nothing after a usage error on
+// err.
+std::optional<int> integeroption(const ParsedArguments& parsed, std::string_view name, int fallback,
+                                 std::ostream& err);
 
 // Reports a file that could not be opened, read or written as the window's "DepthPost" box
 // on err. Returns the exit code kFileError.
 int filefault(CommandContext& context, const Status& status);
 
-// A folder option's value with a trailing '/', or the current folder.
-std::string folderoption(const QCommandLineParser& parser, const QString& name);
+// A folder option's value with a trailing '/', or the current folder when it is not given.
+// An empty value is a usage error on err and gives nothing.
+std::optional<std::string> folderoption(const ParsedArguments& parsed, std::string_view name,
+                                        std::ostream& err);
 
 // LEAGUE and the shared options as given, before anything is read. Each is read when the
 // command's table entry has its option: --in, --out, --backup-dir.
@@ -44,7 +46,7 @@ struct LeaguePath {
 
 // Parses context.arguments (parsearguments) and fills league, reading nothing. Returns the exit
 // code to stop with (help printed, bad usage), or nothing.
-std::optional<int> parseleaguepath(QCommandLineParser& parser, CommandContext& context,
+std::optional<int> parseleaguepath(ParsedArguments& parsed, CommandContext& context,
                                    LeaguePath& league);
 
 // Whether a league command marks the input folder's update files in the league (hasUpdate)
@@ -64,7 +66,7 @@ struct LeagueCommand {
 // then marks the input folder's update files (MarkUpdates::yes) and checks --team as chosen.
 // Returns the exit code to stop with (help printed, bad usage, a rejected league: 2; a league
 // that could not be read or recovered, an input folder that cannot be listed: 1), or nothing.
-std::optional<int> parseleaguecommand(QCommandLineParser& parser, CommandContext& context,
+std::optional<int> parseleaguecommand(ParsedArguments& parsed, CommandContext& context,
                                       LeagueUse use, MarkUpdates marks, LeagueCommand& command);
 
 }  // namespace dp::cli

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The core's bytes as Qt text and back, for both front ends: the window program shows the
-// core's text and hands paths back through them, depthpost-cli prints its JSON through them
-// (its arguments it takes as bytes itself). The core keeps text as bytes; only these functions
-// decide how bytes become characters.
+// The core's bytes as Qt text and back, for the window program: it shows the core's text and
+// hands paths back through them. The core keeps text as bytes; only these functions decide how
+// bytes become characters (depthpost-cli, which has no Qt, writes its JSON by the same rules
+// through cli/jsonwriter.h).
 #pragma once
 
 #include <QString>

@@ -199,4 +199,71 @@ std::string shownbytes(std::string_view text, LineBreaks breaks) {
     return shown;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence of one character that begins text, or 0 when text does not
+// begin with a whole one in its shortest form (RFC 3629: U+0000..U+10FFFF without surrogates).
+std::size_t utf8sequence(std::string_view text) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;  // the second byte's range, which rules out the longer forms
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // below: a character that fits in two bytes
+        if (lead == 0xED) high = 0x9F;  // above: the surrogates U+D800..U+DFFF
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;   // below: a character that fits in three bytes
+        if (lead == 0xF4) high = 0x8F;  // above: beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t at = 2; at < length; ++at) {
+        if ((byte(at) & 0xC0) != 0x80) return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+void appendlatin1asutf8(std::string& utf8, std::string_view bytes) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            utf8 += c;
+        } else {
+            utf8 += static_cast<char>(0xC0 | (byte >> 6));
+            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+}
+
+void appendutf8orreplacement(std::string& utf8, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t length = utf8sequence(bytes);
+        if (length == 0) {
+            utf8 += "\xEF\xBF\xBD";
+            bytes.remove_prefix(1);
+        } else {
+            utf8.append(bytes.substr(0, length));
+            bytes.remove_prefix(length);
+        }
+    }
+}
+
+bool isutf8(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t length = utf8sequence(bytes);
+        if (length == 0) return false;
+        bytes.remove_prefix(length);
+    }
+    return true;
+}
+
 }  // namespace dp::io

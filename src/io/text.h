@@ -81,4 +81,14 @@ bool isvalidfilename(std::string_view name, PathStyle style = kNativePathStyle);
 // text without the blanks (' ') at its end.
 std::string withouttrailingblanks(std::string_view text);
 
+// Text as UTF-8, for output that must be valid UTF-8 (depthpost-cli's JSON):
+// - the game's bytes, one character per byte (Latin-1), appended to utf8;
+void appendlatin1asutf8(std::string& utf8, std::string_view bytes);
+// - bytes that should be UTF-8 (paths on Windows, paths and messages on Linux, where names are
+//   UTF-8 by custom): each byte that does not begin a whole, shortest-form UTF-8 sequence of a
+//   character (none above U+10FFFF, no surrogates) becomes U+FFFD, the rest stays;
+void appendutf8orreplacement(std::string& utf8, std::string_view bytes);
+// - and whether bytes are UTF-8 that way throughout.
+bool isutf8(std::string_view bytes);
+
 }  // namespace dp::io

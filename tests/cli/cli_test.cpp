@@ -8,18 +8,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
-
 #include <filesystem>
 #include <memory>
 #include <sstream>
 
 #include "io/filelock.h"
 #include "io/files.h"
+#include "support/bytejson.h"
 #include "support/otherlock.h"
 #include "support/scratch.h"
 #include "updates/viewer.h"
@@ -51,29 +46,33 @@ std::vector<std::string> splitlines(const std::string& text) {
     return out;
 }
 
-// The document depthpost-cli printed, read with Qt's JSON reader.
-QJsonObject parsejson(const std::string& text) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
-                                                     << text;
-    return document.object();
+// The document depthpost-cli printed, its strings as bytes (see test::parsebytejson): the game's
+// and the system's bytes are one character (U+0000..U+00FF) per byte in these tests.
+nlohmann::json parsejson(const std::string& text) {
+    std::string error;
+    auto document = test::parsebytejson(text, "the output", error);
+    EXPECT_TRUE(document.has_value()) << error << "\n" << text;
+    return document.value_or(nlohmann::json::object());
 }
 
-// A JSON string of the game's or the system's bytes: one character (U+0000..U+00FF) per byte.
-std::string bytes(const QJsonValue& value) {
-    return value.toString().toLatin1().toStdString();
+std::string bytes(const nlohmann::json& value) {
+    return value.is_string() ? value.get<std::string>() : "(not a string: " + value.dump() + ")";
 }
 
-std::vector<std::string> strings(const QJsonValue& array) {
+int number(const nlohmann::json& value) {
+    EXPECT_TRUE(value.is_number_integer()) << value.dump();
+    return value.is_number_integer() ? value.get<int>() : -1;
+}
+
+std::vector<std::string> strings(const nlohmann::json& array) {
     std::vector<std::string> out;
-    for (const QJsonValue item : array.toArray()) out.push_back(bytes(item));
+    for (const nlohmann::json& item : array) out.push_back(bytes(item));
     return out;
 }
 
-std::vector<int> numbers(const QJsonValue& array) {
+std::vector<int> numbers(const nlohmann::json& array) {
     std::vector<int> out;
-    for (const QJsonValue item : array.toArray()) out.push_back(item.toInt());
+    for (const nlohmann::json& item : array) out.push_back(number(item));
     return out;
 }
 
@@ -280,6 +279,10 @@ TEST_F(CliTest, BadUsageExitsWithTwo) {
         {"apply", commish, "--frobnicate"},
         {"undo", commish, "extra"},
         {"scan", scratch.file("bad.lge")},
+        // An empty folder (an unset variable in a script) is not taken for the root folder.
+        {"apply", commish, "--in="},
+        {"undo", commish, "--backup-dir", ""},
+        {"create", owner, "--team", "1", "--out", ""},
     };
     for (const auto& arguments : cases) {
         const CliRun result = run(arguments);
@@ -292,6 +295,8 @@ TEST_F(CliTest, BadUsageExitsWithTwo) {
     EXPECT_EQ(run({"create", owner, "--team", "5"}).err,
               "depthpost-cli: --team must be a team of the league: 1 to 4\n");
     EXPECT_FALSE(fileexists(mail + "spring.D05"));
+    EXPECT_EQ(run({"apply", commish, "--backup-dir="}).err,
+              "depthpost-cli: --backup-dir needs a folder\n");
 }
 
 // sample's --name makes two file names: a name that cannot be one on this platform is refused
@@ -450,20 +455,20 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
         const CliRun json = run({"apply", commish, "--in", mail, "--dry-run", "--json"});
         EXPECT_EQ(json.code, 0);
         EXPECT_EQ(json.err, dryLine);
-        const QJsonObject document = parsejson(json.out);
-        ASSERT_EQ(document["files"].toArray().size(), 1);
-        const QJsonValue file = document["files"].toArray()[0];
+        nlohmann::json document = parsejson(json.out);
+        ASSERT_EQ(document["files"].size(), 1);
+        nlohmann::json file = document["files"][0];
         EXPECT_EQ(bytes(file["outcome"]), "refused");
         EXPECT_EQ(strings(file["reasons"]), lines);
         if (c.madeWithKey) {
-            EXPECT_EQ(file["madeWithKey"].toInt(), *c.madeWithKey);
+            EXPECT_EQ(number(file["madeWithKey"]), *c.madeWithKey);
         } else {
-            EXPECT_TRUE(file["madeWithKey"].isNull());
+            EXPECT_TRUE(file["madeWithKey"].is_null());
         }
         if (c.belongsToTeam) {
-            EXPECT_EQ(file["belongsToTeam"].toInt(), *c.belongsToTeam);
+            EXPECT_EQ(number(file["belongsToTeam"]), *c.belongsToTeam);
         } else {
-            EXPECT_TRUE(file["belongsToTeam"].isNull());
+            EXPECT_TRUE(file["belongsToTeam"].is_null());
         }
         if (c.listsPlayers) {
             EXPECT_EQ(numbers(file["missing"]), c.missing);
@@ -508,11 +513,11 @@ TEST_F(CliTest, JsonTellsEveryFileWithAndWithoutDryRun) {
                                   "e\\u0001"),
                   std::string::npos)
             << result.out;
-        const QJsonObject document = parsejson(result.out);
+        nlohmann::json document = parsejson(result.out);
         EXPECT_EQ(bytes(document["leagueFile"]), commish);
-        EXPECT_EQ(document["dryRun"].toBool(), c.dry);
+        EXPECT_EQ(document["dryRun"], nlohmann::json(c.dry));
         if (c.dry) {
-            EXPECT_TRUE(document["backups"].isNull());
+            EXPECT_TRUE(document["backups"].is_null());
             EXPECT_FALSE(fileexists(backups));
             EXPECT_TRUE(readfile(commish) == commishLeague);
         } else {
@@ -521,46 +526,46 @@ TEST_F(CliTest, JsonTellsEveryFileWithAndWithoutDryRun) {
             EXPECT_TRUE(readfile(backups + "spring.tbf1") == commishLeague);
             EXPECT_TRUE(readfile(commish) == readfile(owner));
         }
-        const QJsonArray files = document["files"].toArray();
+        nlohmann::json files = document["files"];
         ASSERT_EQ(files.size(), 3);
 
-        const QJsonValue applied = files[0];
+        nlohmann::json applied = files[0];
         EXPECT_EQ(bytes(applied["file"]), "spring.D02");
-        EXPECT_EQ(applied["team"].toInt(), 2);
+        EXPECT_EQ(number(applied["team"]), 2);
         EXPECT_EQ(bytes(applied["teamName"]), "Team 2");
         EXPECT_EQ(bytes(applied["outcome"]), "applied");
         EXPECT_EQ(strings(applied["reasons"]),
                   std::vector<std::string>{"Team 2 succesfully updated!"});
-        EXPECT_TRUE(applied["missing"].toArray().isEmpty());
-        EXPECT_TRUE(applied["madeWithKey"].isNull());
-        const QJsonArray changes = applied["changes"].toArray();
+        EXPECT_EQ(applied["missing"], nlohmann::json::array());
+        EXPECT_TRUE(applied["madeWithKey"].is_null());
+        nlohmann::json changes = applied["changes"];
         ASSERT_EQ(changes.size(), 2);
-        EXPECT_EQ(changes[0]["slot"].toInt(), 3);
+        EXPECT_EQ(number(changes[0]["slot"]), 3);
         EXPECT_EQ(bytes(changes[0]["kind"]), "jersey");
-        EXPECT_EQ(changes[0]["from"].toInt(), 3);
-        EXPECT_EQ(changes[0]["to"].toInt(), 88);
-        EXPECT_EQ(changes[1]["slot"].toInt(), 5);
+        EXPECT_EQ(number(changes[0]["from"]), 3);
+        EXPECT_EQ(number(changes[0]["to"]), 88);
+        EXPECT_EQ(number(changes[1]["slot"]), 5);
         EXPECT_EQ(bytes(changes[1]["kind"]), "name");
-        EXPECT_EQ(changes[1]["player"].toInt(), 144);
+        EXPECT_EQ(number(changes[1]["player"]), 144);
         EXPECT_EQ(bytes(changes[1]["from"]), "Last2_5, First2_5");
         EXPECT_EQ(bytes(changes[1]["to"]),
                   "Ren\xe9"
                   "e\x01, First2_5");
 
-        const QJsonValue refused = files[1];
+        nlohmann::json refused = files[1];
         EXPECT_EQ(bytes(refused["file"]), "spring.D03");
         EXPECT_EQ(bytes(refused["outcome"]), "refused");
         EXPECT_EQ(strings(refused["reasons"]),
                   (std::vector<std::string>{"Team 3 depthpost file does not appear to be valid!",
                                             "Team 3 was not updated!"}));
-        EXPECT_TRUE(refused["changes"].toArray().isEmpty());
+        EXPECT_EQ(refused["changes"], nlohmann::json::array());
 
-        const QJsonValue skipped = files[2];
+        nlohmann::json skipped = files[2];
         EXPECT_EQ(bytes(skipped["file"]), "spring.D09");
-        EXPECT_EQ(skipped["team"].toInt(), 9);
-        EXPECT_TRUE(skipped["teamName"].isNull());
+        EXPECT_EQ(number(skipped["team"]), 9);
+        EXPECT_TRUE(skipped["teamName"].is_null());
         EXPECT_EQ(bytes(skipped["outcome"]), "skipped");
-        EXPECT_TRUE(skipped["reasons"].toArray().isEmpty());
+        EXPECT_EQ(skipped["reasons"], nlohmann::json::array());
 
         test::writefile(commish, commishLeague);
         test::writefile(playerfile(commish), commishPlayers);

@@ -25,7 +25,7 @@ TEST(JsonWriter, EscapesWhatJsonNeedsAndKeepsTheLayout) {
     json.endobject();
     json.endarray();
     json.key("text");
-    json.value(QStringLiteral("q\"b\\n\nt\tc\x01 \u00e9/"));
+    json.text("q\"b\\n\nt\tc\x01 \xc3\xa9/");
     EXPECT_EQ(json.finish(),
               "{\n"
               "    \"empty\": [\n"
@@ -39,6 +39,32 @@ TEST(JsonWriter, EscapesWhatJsonNeedsAndKeepsTheLayout) {
               "    ],\n"
               "    \"text\": \"q\\\"b\\\\n\\nt\\tc\\u0001 \xc3\xa9/\"\n"
               "}\n");
+}
+
+// Each kind of text comes out as valid UTF-8: the game's bytes one character each, a path's bytes
+// that are not UTF-8 as U+FFFD, a message that is not UTF-8 as the game's bytes.
+TEST(JsonWriter, WritesEachKindOfTextAsUtf8) {
+    const struct {
+        void (JsonWriter::*write)(std::string_view);
+        std::string bytes;
+        std::string written;
+    } cases[] = {
+        {&JsonWriter::gametext, "Caf\xe9 \xff", "Caf\xc3\xa9 \xc3\xbf"},
+        {&JsonWriter::gametext, "Caf\xc3\xa9", "Caf\xc3\x83\xc2\xa9"},
+        {&JsonWriter::localtext, "/caf\xe9/a.lge", "/caf\xef\xbf\xbd/a.lge"},
+        {&JsonWriter::localtext, "/caf\xc3\xa9/a.lge", "/caf\xc3\xa9/a.lge"},
+        {&JsonWriter::messagetext, "/caf\xc3\xa9: gone", "/caf\xc3\xa9: gone"},
+        {&JsonWriter::messagetext, "/caf\xe9: gone", "/caf\xc3\xa9: gone"},
+        {&JsonWriter::messagetext, "/caf\xc3", "/caf\xc3\x83"},  // cut off: nothing lost
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        JsonWriter json;
+        json.begindocument();
+        json.key("t");
+        (json.*c.write)(c.bytes);
+        EXPECT_EQ(json.finish(), "{\n    \"t\": \"" + c.written + "\"\n}\n");
+    }
 }
 
 }  // namespace

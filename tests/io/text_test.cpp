@@ -147,5 +147,56 @@ TEST(ShownBytes, ControlBytesAreShownAndNeverBreakALine) {
     }
 }
 
+// Bytes that are not UTF-8 (a Latin-1 path on Linux, a cut-off name) must give valid UTF-8 with
+// one U+FFFD for each byte that does not begin a whole character, and lose no other byte.
+TEST(Utf8Text, EachByteOutsideAWholeCharacterBecomesOneReplacement) {
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        std::string bytes;
+        std::string utf8;
+    } cases[] = {
+        {"plain", "plain"},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},  // two and four bytes
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"\xEF\xBB\xBF"
+         "a",
+         "\xEF\xBB\xBF"
+         "a"},                       // a leading byte order mark is a character
+        {"caf\xE9", "caf" + r},      // Latin-1
+        {"a\xC3", "a" + r},          // cut off at the end
+        {"\xE2\x82x", r + r + "x"},  // cut off before another character
+        {"\xC3(", r + "("},
+        {"\x80\xBF", r + r},  // continuation bytes alone
+        {"\xC0\x80", r + r},  // longer forms than needed
+        {"\xE0\x80\x80", r + r + r},
+        {"\xF0\x80\x80\x80", r + r + r + r},
+        {"\xED\xA0\x80", r + r + r},                               // a surrogate
+        {"\xED\x9F\xBF\xEE\x80\x80", "\xED\x9F\xBF\xEE\x80\x80"},  // either side of them
+        {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},                  // U+10FFFF
+        {"\xF4\x90\x80\x80", r + r + r + r},                       // beyond it
+        {"\xF5\x80\xF8\xFF", r + r + r + r},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(shownbytes(c.bytes));
+        std::string utf8 = "<";
+        appendutf8orreplacement(utf8, c.bytes);
+        EXPECT_EQ(utf8, "<" + c.utf8);
+        EXPECT_EQ(isutf8(c.bytes), c.bytes == c.utf8);
+        EXPECT_TRUE(isutf8(c.utf8));
+    }
+}
+
+TEST(Utf8Text, EveryLatin1ByteBecomesItsCharacter) {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    std::string utf8;
+    appendlatin1asutf8(utf8, bytes);
+    ASSERT_EQ(utf8.size(), 128u + 2 * 128u);
+    EXPECT_EQ(utf8.substr(0, 128), bytes.substr(0, 128));
+    EXPECT_EQ(utf8.substr(128, 4), "\xC2\x80\xC2\x81");
+    EXPECT_EQ(utf8.substr(utf8.size() - 4), "\xC3\xBE\xC3\xBF");
+    EXPECT_TRUE(isutf8(utf8));
+}
+
 }  // namespace
 }  // namespace dp::io

@@ -67,18 +67,23 @@ std::optional<nlohmann::json> readbytejson(const std::string& path, std::string&
         error = read.message();
         return std::nullopt;
     }
+    return parsebytejson(text, path, error);
+}
+
+std::optional<nlohmann::json> parsebytejson(const std::string& text, const std::string& name,
+                                            std::string& error) {
     // The parser reports a syntax error only by its exception, whose text says where: it is
     // caught here and goes no further.
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& bad) {
-        error = path + ": " + bad.what();
+        error = name + ": " + bad.what();
         return std::nullopt;
     }
     std::string why;
     if (!decodestrings(document, why)) {
-        error = path + ": " + why;
+        error = name + ": " + why;
         return std::nullopt;
     }
     return document;

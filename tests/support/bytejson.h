@@ -16,6 +16,10 @@ namespace dp::test {
 // naming the file. Throws nothing.
 std::optional<nlohmann::json> readbytejson(const std::string& path, std::string& error);
 
+// The same for a document in text; error names it as name.
+std::optional<nlohmann::json> parsebytejson(const std::string& text, const std::string& name,
+                                            std::string& error);
+
 // The member called name of object, or a null value when there is none (or object is none).
 const nlohmann::json& member(const nlohmann::json& object, const std::string& name);
 
