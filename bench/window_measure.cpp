@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and league-opening figures of the window program, run on the offscreen platform:
 //   window_measure empty              an empty QMainWindow: shown, then the program ends
-//   window_measure frmmain            the main window: shown, then the program ends
+//   window_measure frmmain            the main window in the program's style: shown, then the
+//                                     program ends
 //   window_measure plain              a window of a menu, a label and a status line: shown,
 //                                     then the program ends (the main window's baseline)
 //   window_measure open LEAGUE [N]    opens LEAGUE (.lge) N times (default 50) through the main
@@ -34,6 +35,7 @@
 #include "program/settings.h"
 #include "shell/dialogs.h"
 #include "shell/frmmain.h"
+#include "shell/programstyle.h"
 #include "updates/updatefile.h"
 
 namespace {
@@ -178,6 +180,7 @@ int main(int argc, char* argv[]) {
         return showandquit(window);
     }
     if (mode == "frmmain") {
+        dp::useprogramstyle();  // as the program starts
         dp::ModalDialogs dialogs;
         QTemporaryDir scratch;
         const std::string folder = scratch.path().toStdString() + "/";

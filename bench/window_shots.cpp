@@ -28,6 +28,7 @@
 #include "shell/frmpreviewupdate.h"
 #include "shell/frmviewupdate.h"
 #include "shell/newdirfrm.h"
+#include "shell/programstyle.h"
 #include "updates/makeupdatefile.h"
 #include "updates/updatefile.h"
 
@@ -81,6 +82,7 @@ class SilentReporter final : public dp::Reporter {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    dp::useprogramstyle();  // the program's look
     if (argc != 2 && argc != 3) {
         std::fprintf(stderr, "usage: window_shots OUTPUT_FOLDER [LEAGUE_FOLDER]\n");
         return 2;

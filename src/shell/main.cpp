@@ -14,6 +14,7 @@
 #include "shell/dialogs.h"
 #include "shell/frmmain.h"
 #include "shell/programicon.h"
+#include "shell/programstyle.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -60,6 +61,7 @@ int main(int argc, char* argv[]) {
     ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS);
 #endif
     QApplication app(argc, argv);
+    dp::useprogramstyle();
     QApplication::setApplicationName(QStringLiteral("DepthPost"));
     QApplication::setApplicationVersion(QString::fromLatin1(dp::kVersionNumber));
     // Lets desktops match the window to its menu entry and icon.

@@ -47,6 +47,7 @@
 #include "shell/frmpreviewupdate.h"
 #include "shell/frmviewupdate.h"
 #include "shell/newdirfrm.h"
+#include "shell/programstyle.h"
 #include "support/otherlock.h"
 #include "support/reporters.h"
 #include "support/scratch.h"
@@ -218,6 +219,9 @@ class FrmMainTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
+    // The main window as the program shows it: in the program's style.
+    void initTestCase() { useprogramstyle(); }
+
     void cleanup() {
         // The open command moves the current folder into scratch folders that are gone now.
         QVERIFY(::chdir("/") == 0);

@@ -8,13 +8,17 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "io/files.h"
@@ -26,6 +30,7 @@
 #include "shell/frmviewupdate.h"
 #include "shell/newdirfrm.h"
 #include "shell/programicon.h"
+#include "shell/programstyle.h"
 #include "support/scratch.h"
 #include "windowtesting.h"
 
@@ -82,6 +87,7 @@ class WindowsTest : public QObject {
     void chooserShowsWhereItIsTenFoldersDown();
     void aboutBoxShowsTheProgram();
     void programIconDrawsEachSizeWhenAsked();
+    void programStyleGivesTheOverflowIconOfItsStyle();
     void everyDialogStaysADialog();
     void systemInfoStartsAToolOrSaysItCannot_data();
     void systemInfoStartsAToolOrSaysItCannot();
@@ -337,6 +343,50 @@ void WindowsTest::programIconDrawsEachSizeWhenAsked() {
     }
     QCOMPARE(icon.pixmap(QSize(20, 20)).size(), QSize(20, 20));  // the next larger, made smaller
     QCOMPARE(icon.pixmap(QSize(600, 600)).size(), QSize(256, 256));  // the largest, as it is
+}
+
+void WindowsTest::programStyleGivesTheOverflowIconOfItsStyle() {
+    // The program's style over the style Qt chose, beside a second copy of that style.
+    const QString name = QApplication::style()->name();
+    ProgramStyle program(QStyleFactory::create(name));
+    std::unique_ptr<QStyle> chosen(QStyleFactory::create(name));
+    QVERIFY(chosen != nullptr);
+    QMenuBar bar;
+    const auto which = QStyle::SP_ToolBarHorizontalExtensionButton;
+    const QIcon deferred = program.standardIcon(which, nullptr, &bar);
+    const QIcon expected = chosen->standardIcon(which, nullptr, &bar);
+    QCOMPARE(deferred.isNull(), expected.isNull());
+    QCOMPARE(deferred.availableSizes(), expected.availableSizes());
+    const auto image = [](const QPixmap& pixmap) { return pixmap.toImage(); };
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+        for (const int side : {4, 8, 12, 16, 20, 32, 48}) {
+            const QSize size(side, side);
+            const QByteArray what = QByteArray::number(side) + " mode " + QByteArray::number(mode);
+            QVERIFY2(deferred.actualSize(size, mode) == expected.actualSize(size, mode), what);
+            QVERIFY2(image(deferred.pixmap(size, mode)) == image(expected.pixmap(size, mode)),
+                     what);
+            QVERIFY2(
+                image(deferred.pixmap(size, 2.0, mode)) == image(expected.pixmap(size, 2.0, mode)),
+                what);
+            // Drawn into a button's rectangle, at the screen's ratio and at twice it.
+            for (const qreal ratio : {1.0, 2.0}) {
+                QImage drawn[2];
+                for (int i = 0; i < 2; ++i) {
+                    drawn[i] = QImage(QSize(50, 30) * ratio, QImage::Format_ARGB32_Premultiplied);
+                    drawn[i].setDevicePixelRatio(ratio);
+                    drawn[i].fill(Qt::transparent);
+                    QPainter painter(&drawn[i]);
+                    (i == 0 ? deferred : expected)
+                        .paint(&painter, QRect(3, 2, side, side), Qt::AlignCenter, mode);
+                }
+                QVERIFY2(drawn[0] == drawn[1], what + " ratio " + QByteArray::number(ratio));
+            }
+        }
+    }
+    // Every other icon is the style's at once.
+    const auto warning = QStyle::SP_MessageBoxWarning;
+    QVERIFY(image(program.standardIcon(warning, nullptr, nullptr).pixmap(32)) ==
+            image(chosen->standardIcon(warning, nullptr, nullptr).pixmap(32)));
 }
 
 void WindowsTest::aboutBoxShowsTheProgram() {
