@@ -140,8 +140,15 @@ std::string applyjson(const ProgramState& state, const ApplyResult& result, bool
 int commandapply(CommandContext& context) {
     ParsedArguments parsed;
     LeagueCommand command;
-    if (auto stop =
-            parseleaguecommand(parsed, context, LeagueUse::update, MarkUpdates::no, command)) {
+    // The open comes before the options are read, so they are read once ahead for --dry-run: a
+    // dry run's open takes no prints (and a run that writes refuses a league opened so).
+    const auto dryrunasked = [&context] {
+        ParsedArguments ahead;
+        return !ahead.parse(context.command.options, context.arguments) && ahead.isset("dry-run");
+    };
+    if (auto stop = parseleaguecommand(parsed, context,
+                                       dryrunasked() ? LeagueUse::dryRun : LeagueUse::update,
+                                       MarkUpdates::no, command)) {
         return *stop;
     }
     ProgramState& state = command.state;

@@ -380,7 +380,7 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model, Pla
         return OpenResult{OpenOutcome::failed, locked.message(), {}, {}, {}};
     }
     io::FileBytes playerBytes;
-    const bool whole = reads == OpenReads::wholeFiles;
+    const bool whole = reads != OpenReads::rostersOnly;
     if (Status read = whole ? io::readwholefile(playerFile, playerBytes)
                             : io::readfilestart(playerFile, playerBytes,
                                                 playerbytesneeded(leagueBytes, header));
@@ -388,8 +388,8 @@ OpenResult readleaguefile(const std::string& chosenPath, LeagueModel& model, Pla
         return OpenResult{OpenOutcome::failed, read.message(), {}, {}, {}};
     }
     locks.release();
-    OpenResult result =
-        fillmodel(leagueFile, leagueBytes, header, playerFile, playerBytes, model, codes, whole);
+    OpenResult result = fillmodel(leagueFile, leagueBytes, header, playerFile, playerBytes, model,
+                                  codes, reads == OpenReads::wholeFiles);
     if (result.outcome == OpenOutcome::loaded) {
         result.leagueBytes = std::move(leagueBytes);
         result.playerBytes = std::move(playerBytes);

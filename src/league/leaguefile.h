@@ -33,11 +33,13 @@ struct OpenResult {
 
 // What an open reads. wholeFiles: both files whole, and the model keeps their prints, for a
 // league that stays open and may be written later (the window program, an update run).
-// rostersOnly: the league file whole, and of the player file only its start up to the last
-// record a roster names (with the code table's probes); no prints. For a command that reads
-// the league once and is done with it: its cost does not grow with the records past the last
-// roster player.
-enum class OpenReads { wholeFiles, rostersOnly };
+// wholeFilesUnprinted: both files whole, no prints, for a caller that checks the bytes it is
+// handed back and writes nothing (a dry run of an update). rostersOnly: the league file whole,
+// and of the player file only its start up to the last record a roster names (with the code
+// table's probes); no prints. For a command that reads the league once and is done with it:
+// its cost does not grow with the records past the last roster player. A model without prints
+// must never be written: unknown prints let every check that the files are as read pass.
+enum class OpenReads { wholeFiles, wholeFilesUnprinted, rostersOnly };
 
 // What readleaguefile does with the path of the league that is open: keep it (alreadyOpen, nothing
 // read) or read it again.

@@ -60,12 +60,14 @@ OpenOutcome openleaguefor(LeagueUse use, const std::string& path, ProgramState& 
                           WhenOpen whenOpen) {
     opened.outcome = OpenOutcome::cancelled;
     if (path.empty()) return opened.outcome;
+    // A dry run is opened as an update is, but for the prints.
+    const bool update = use == LeagueUse::update || use == LeagueUse::dryRun;
     if (use != LeagueUse::readOnce) {
         // What a cut-off run or undo of this league left comes to a whole state before the
         // league is read (and locked for reading).
         opened.recovery = recoverbeforeopen(path, backupFolder);
         reportrecovery(reporter, opened.recovery);
-        if (use == LeagueUse::update) {
+        if (update) {
             if (!opened.recovery.status) return opened.outcome = OpenOutcome::failed;
             if (opened.recovery.what == Recovered::changedSince) {
                 reporter.messagebox(kProgramTitle,
@@ -79,19 +81,19 @@ OpenOutcome openleaguefor(LeagueUse use, const std::string& path, ProgramState& 
     // The file the open will read, locked before it is read; the open's own locks on it are then
     // granted at once. One that is not there at all is left to the open, which says so.
     const std::string leagueFile = leaguefileofchoice(path);
-    const io::LockKind kind =
-        use == LeagueUse::update ? io::LockKind::exclusive : io::LockKind::shared;
+    const io::LockKind kind = update ? io::LockKind::exclusive : io::LockKind::shared;
     const LockWait waited({{leagueFile, kind, false}}, path, wait);
-    if (use == LeagueUse::update && io::pathexists(leagueFile)) {
+    if (update && io::pathexists(leagueFile)) {
         if (Status locked = lockgamefile(opened.locks, leagueFile, kind); !locked) {
             reportfault(reporter, locked.message());
             return opened.outcome = OpenOutcome::failed;
         }
     }
     const bool once = use == LeagueUse::readOnce;
-    const bool update = use == LeagueUse::update;
-    opened.outcome = openleague(path, state, backupFolder, reporter, loaded, whenOpen,
-                                once ? OpenReads::rostersOnly : OpenReads::wholeFiles,
+    const OpenReads reads = once                       ? OpenReads::rostersOnly
+                            : use == LeagueUse::dryRun ? OpenReads::wholeFilesUnprinted
+                                                       : OpenReads::wholeFiles;
+    opened.outcome = openleague(path, state, backupFolder, reporter, loaded, whenOpen, reads,
                                 once || update ? &opened.leagueBytes : nullptr,
                                 update ? &opened.playerBytes : nullptr);
     return opened.outcome;

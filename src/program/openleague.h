@@ -55,17 +55,22 @@ enum class LeagueUse {
     // brought to one whole state is not opened (failed, a box says why). The league file is
     // locked exclusively before it is read, until the OpenedLeague goes, so that no other run
     // writes it between the read and the update's own writes. Both files read whole, with prints,
-    // and their bytes handed back (a dry run checks those instead of reading them again).
+    // and their bytes handed back.
     update,
+    // Checked for an update that writes nothing (depthpost-cli apply --dry-run): as update (the
+    // same recovery first, the same exclusive lock held, both files read whole and their bytes
+    // handed back), but without the prints, which only a run that writes compares: the dry run
+    // checks the bytes handed back. Never write a league opened so.
+    dryRun,
 };
 
 // What openleaguefor leaves to its caller.
 struct OpenedLeague {
     OpenOutcome outcome = OpenOutcome::cancelled;
-    Recovery recovery;          // what the recovery before the read found (keepOpen, update)
-    io::FileLocks locks;        // update: the league file's exclusive lock
-    io::FileBytes leagueBytes;  // readOnce, update, loaded: the league file as read
-    io::FileBytes playerBytes;  // update, loaded: the player file as read
+    Recovery recovery;          // what the recovery before the read found (all but readOnce)
+    io::FileLocks locks;        // update, dryRun: the league file's exclusive lock
+    io::FileBytes leagueBytes;  // readOnce, update, dryRun, loaded: the league file as read
+    io::FileBytes playerBytes;  // update, dryRun, loaded: the player file as read
 };
 
 // Opens the league at path for use: recovery (as use says, with the backups in backupFolder),

@@ -163,6 +163,13 @@ void UpdateRun::steps() {
         fault("No league is open.");
         return;
     }
+    if (!dry_ && (!league_.leagueFilePrint.known() || !league_.playerFilePrint.known())) {
+        // A league read without its prints (by a command that only reads, or for a dry run)
+        // could not show that the files still hold what it was read from.
+        fault(league_.leagueFilePath + ": the league was opened only to be read" +
+              kStoppedUnchanged);
+        return;
+    }
     // One run at a time: the locks are held until the run has returned.
     io::FileLocks locks;
     Status locked = Status::ok();

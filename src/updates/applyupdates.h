@@ -97,6 +97,8 @@ struct ApplyResult {
 // run can be rolled back. The model is only read, but for its prints: after a run that wrote,
 // they are what the run left in the files, and a run without a fault records them in the
 // backups' record for undo (recordfilesafterrun).
+// A run that writes refuses a league read without its prints (for reading only, or for a dry
+// run: see OpenReads), whose files it could not show to be still as read, before anything.
 // In ApplyMode::dryRun no backup is made and no game file is opened for writing; under each
 // team that would be applied come lines "  slot S: ..." telling what would change.
 ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter,

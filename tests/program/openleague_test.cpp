@@ -35,7 +35,8 @@ class CountingWait : public LockWaitView {
     std::optional<test::OtherLock>* release = nullptr;
 };
 
-constexpr LeagueUse kUses[] = {LeagueUse::readOnce, LeagueUse::keepOpen, LeagueUse::update};
+constexpr LeagueUse kUses[] = {LeagueUse::readOnce, LeagueUse::keepOpen, LeagueUse::update,
+                               LeagueUse::dryRun};
 
 const char* usename(LeagueUse use) {
     switch (use) {
@@ -44,9 +45,17 @@ const char* usename(LeagueUse use) {
         case LeagueUse::keepOpen:
             return "keepOpen";
         case LeagueUse::update:
+            return "update";
+        case LeagueUse::dryRun:
             break;
     }
-    return "update";
+    return "dryRun";
+}
+
+// An update and its dry run hold the league, and are refused it where a cut-off run cannot be
+// put back.
+bool updates(LeagueUse use) {
+    return use == LeagueUse::update || use == LeagueUse::dryRun;
 }
 
 class OpenLeagueFor : public test::LeagueFixture {
@@ -89,8 +98,10 @@ class OpenLeagueFor : public test::LeagueFixture {
     std::string beforePlayer;
 };
 
-// The window and an update recover first and then read the league as it was before the cut-off
-// run; a command that only reads leaves the backups alone and reads the files as they are.
+// The window, an update and its dry run recover first and then read the league as it was before
+// the cut-off run; a command that only reads leaves the backups alone and reads the files as they
+// are. Only the uses that may write keep the prints; an update and its dry run get both files'
+// bytes back as read, a command that only reads the league file's.
 TEST_F(OpenLeagueFor, ACutOffRunIsPutBackBeforeTheLeagueIsRead) {
     for (LeagueUse use : kUses) {
         SCOPED_TRACE(usename(use));
@@ -106,24 +117,38 @@ TEST_F(OpenLeagueFor, ACutOffRunIsPutBackBeforeTheLeagueIsRead) {
             EXPECT_TRUE(reporter.boxes.empty()) << ::testing::PrintToString(reporter.boxes);
             EXPECT_EQ(leaguebytes(), mixed);
             EXPECT_EQ(std::string(opened.leagueBytes.data(), opened.leagueBytes.size()), mixed);
-            EXPECT_FALSE(fresh.league.leagueFilePrint.known());
+            EXPECT_TRUE(opened.playerBytes.empty());
         } else {
             EXPECT_EQ(opened.recovery.what, Recovered::back);
             ASSERT_EQ(reporter.boxes.size(), 1u);
             EXPECT_EQ(reporter.icons.front(), BoxIcon::warning);
             EXPECT_EQ(leaguebytes(), beforeLeague);
             EXPECT_EQ(playerbytes(), beforePlayer);
-            // Read after the recovery: the model holds the files as they are put back.
+        }
+        if (updates(use)) {
+            // Read after the recovery: the bytes handed back are the files as they are put back.
+            EXPECT_EQ(std::string(opened.leagueBytes.data(), opened.leagueBytes.size()),
+                      beforeLeague);
+            EXPECT_EQ(std::string(opened.playerBytes.data(), opened.playerBytes.size()),
+                      beforePlayer);
+        } else if (use == LeagueUse::keepOpen) {
+            EXPECT_TRUE(opened.leagueBytes.empty());
+            EXPECT_TRUE(opened.playerBytes.empty());
+        }
+        if (use == LeagueUse::keepOpen || use == LeagueUse::update) {
             EXPECT_EQ(fresh.league.leagueFilePrint, io::contentsprint(beforeLeague));
             EXPECT_EQ(fresh.league.playerFilePrint, io::contentsprint(beforePlayer));
+        } else {
+            EXPECT_FALSE(fresh.league.leagueFilePrint.known());
+            EXPECT_FALSE(fresh.league.playerFilePrint.known());
         }
     }
 }
 
 // A cut-off run whose league the game changed since cannot be put back: the window opens the
-// league (and may offer Undo), an update does not start on it.
+// league (and may offer Undo), an update and its dry run do not start on it.
 TEST_F(OpenLeagueFor, AnUpdateStopsWhereTheCutOffRunCannotBePutBack) {
-    for (LeagueUse use : {LeagueUse::keepOpen, LeagueUse::update}) {
+    for (LeagueUse use : {LeagueUse::keepOpen, LeagueUse::update, LeagueUse::dryRun}) {
         SCOPED_TRACE(usename(use));
         cutoffrun();
         std::string changed = leaguebytes();
@@ -135,7 +160,7 @@ TEST_F(OpenLeagueFor, AnUpdateStopsWhereTheCutOffRunCannotBePutBack) {
         const OpenOutcome outcome = open(use, fresh, opened, wait);
         EXPECT_EQ(opened.recovery.what, Recovered::changedSince);
         EXPECT_EQ(leaguebytes(), changed) << "the game's save was overwritten";
-        if (use == LeagueUse::update) {
+        if (updates(use)) {
             EXPECT_EQ(outcome, OpenOutcome::failed);
             EXPECT_FALSE(fresh.league.isloaded());
             ASSERT_FALSE(reporter.boxes.empty());
@@ -149,8 +174,8 @@ TEST_F(OpenLeagueFor, AnUpdateStopsWhereTheCutOffRunCannotBePutBack) {
 }
 
 // Another run holding the league file: a shared hold lets the reading uses in at once and makes
-// an update wait; an exclusive one makes every use wait. A use that waits calls the view, and
-// when the user gives up, fails without reading, with a box that names the league file.
+// an update and its dry run wait; an exclusive one makes every use wait. A use that waits calls the
+// view, and when the user gives up, fails without reading, with a box that names the league file.
 TEST_F(OpenLeagueFor, AHeldLeagueIsWaitedForThroughTheViewThenRefused) {
     struct Case {
         bool otherExclusive;
@@ -159,8 +184,9 @@ TEST_F(OpenLeagueFor, AHeldLeagueIsWaitedForThroughTheViewThenRefused) {
     };
     const Case cases[] = {
         {false, LeagueUse::readOnce, false}, {false, LeagueUse::keepOpen, false},
-        {false, LeagueUse::update, true},    {true, LeagueUse::readOnce, true},
-        {true, LeagueUse::keepOpen, true},   {true, LeagueUse::update, true},
+        {false, LeagueUse::update, true},    {false, LeagueUse::dryRun, true},
+        {true, LeagueUse::readOnce, true},   {true, LeagueUse::keepOpen, true},
+        {true, LeagueUse::update, true},     {true, LeagueUse::dryRun, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(usename(c.use)) + (c.otherExclusive ? ", held" : ", read"));
@@ -207,9 +233,9 @@ TEST_F(OpenLeagueFor, AWaitThatSeesTheLockGoOpensTheLeague) {
     }
 }
 
-// An update holds the league file exclusively from the open until its OpenedLeague goes, so that
-// no other run writes it between the read and the update's writes; the other uses hold nothing
-// once open.
+// An update (and its dry run) holds the league file exclusively from the open until its
+// OpenedLeague goes, so that no other run writes it between the read and the update's writes (or
+// the dry run's check of the bytes it read); the other uses hold nothing once open.
 TEST_F(OpenLeagueFor, OnlyAnUpdateKeepsTheLeagueLocked) {
     for (LeagueUse use : kUses) {
         SCOPED_TRACE(usename(use));
@@ -218,9 +244,35 @@ TEST_F(OpenLeagueFor, OnlyAnUpdateKeepsTheLeagueLocked) {
             OpenedLeague opened;
             LockWaitView wait;
             ASSERT_EQ(open(use, fresh, opened, wait), OpenOutcome::loaded);
-            EXPECT_EQ(test::OtherLock::taken(leaguepath(), false), use == LeagueUse::update);
+            EXPECT_EQ(test::OtherLock::taken(leaguepath(), false), updates(use));
         }
         EXPECT_FALSE(test::OtherLock::taken(leaguepath(), false));
+    }
+}
+
+// Only a league read with its prints can be shown to be still as read before a run writes it: a
+// run that writes refuses a league opened to be read or for a dry run, and changes nothing.
+TEST_F(OpenLeagueFor, OnlyALeagueReadWithItsPrintsIsWritten) {
+    for (LeagueUse use : kUses) {
+        SCOPED_TRACE(usename(use));
+        writefile(leaguepath(), beforeLeague);
+        writefile(playerpath(), beforePlayer);
+        std::filesystem::remove_all(backupfolder);
+        reporter.clear();
+        ProgramState fresh;
+        OpenedLeague opened;
+        LockWaitView wait;
+        ASSERT_EQ(open(use, fresh, opened, wait), OpenOutcome::loaded);
+        fresh.inputFolder = state->inputFolder;
+        const ApplyResult result = applyupdatefiles(fresh, reporter);
+        const bool printed = use == LeagueUse::keepOpen || use == LeagueUse::update;
+        EXPECT_EQ(static_cast<bool>(result.status), printed) << result.status.message();
+        EXPECT_EQ(result.applied, printed ? 1 : 0);
+        EXPECT_EQ(leaguebytes() != beforeLeague, printed);
+        if (!printed) {
+            EXPECT_EQ(playerbytes(), beforePlayer);
+            EXPECT_FALSE(std::filesystem::exists(backupfolder)) << "a backup was made";
+        }
     }
 }
 
