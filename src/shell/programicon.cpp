@@ -2,6 +2,7 @@
 #include "shell/programicon.h"
 
 #include <QIconEngine>
+#include <QImageReader>
 #include <QList>
 #include <QPainter>
 #include <QString>
@@ -30,7 +31,12 @@ class ProgramIconEngine final : public QIconEngine {
         }
         QPixmap& image = decoded_[chosen];
         if (image.isNull()) {
-            image = QPixmap(QStringLiteral(":/icons/%1x%1/apps/depthpost.png").arg(chosen));
+            // Read as the PNG image it is: a reader left to find the format asks every image
+            // format plugin first, which loads them all.
+            QImageReader reader(QStringLiteral(":/icons/%1x%1/apps/depthpost.png").arg(chosen),
+                                QByteArrayLiteral("png"));
+            reader.setAutoDetectImageFormat(false);
+            image = QPixmap::fromImage(reader.read());
         }
         // Never larger than asked, never blown up beyond the largest size.
         if (image.width() <= size.width() && image.height() <= size.height()) return image;

@@ -339,7 +339,10 @@ void WindowsTest::programIconDrawsEachSizeWhenAsked() {
     const QList<QSize> sizes = icon.availableSizes();
     QCOMPARE(sizes.size(), 7);
     for (const QSize& size : sizes) {
-        QCOMPARE(icon.pixmap(size).size(), size);  // each built-in image is found
+        QCOMPARE(icon.pixmap(size).size(), size);  // each built-in image is found, as it is
+        QCOMPARE(icon.pixmap(size).toImage(),
+                 QPixmap(QStringLiteral(":/icons/%1x%1/apps/depthpost.png").arg(size.width()))
+                     .toImage());
     }
     QCOMPARE(icon.pixmap(QSize(20, 20)).size(), QSize(20, 20));  // the next larger, made smaller
     QCOMPARE(icon.pixmap(QSize(600, 600)).size(), QSize(256, 256));  // the largest, as it is
