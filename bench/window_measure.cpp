@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and league-opening figures of the window program, run on the offscreen platform:
 //   window_measure empty              an empty QMainWindow: shown, then the program ends
-//   window_measure frmmain            the main window in the program's style: shown, then the
-//                                     program ends
+//   window_measure frmmain            the main window as the program starts it: shown, then
+//                                     the program ends
 //   window_measure plain              a window of a menu, a label and a status line: shown,
 //                                     then the program ends (the main window's baseline)
 //   window_measure open LEAGUE [N]    opens LEAGUE (.lge) N times (default 50) through the main
@@ -180,11 +180,11 @@ int main(int argc, char* argv[]) {
         return showandquit(window);
     }
     if (mode == "frmmain") {
-        dp::useprogramstyle();  // as the program starts
+        // As the program starts: its style, and the places of the program as installed, where
+        // the start reads and writes nothing (the settings are read when a league opens).
+        dp::useprogramstyle();
         dp::ModalDialogs dialogs;
-        QTemporaryDir scratch;
-        const std::string folder = scratch.path().toStdString() + "/";
-        dp::FrmMain window(dialogs, dp::ProgramPlaces{folder, folder + "depthpost.ini", folder});
+        dp::FrmMain window(dialogs, dp::ProgramPlaces::installed());
         return showandquit(window);
     }
     if (mode == "open" && argc > 2) return measureopen(argv[2], argc > 3 ? std::atoi(argv[3]) : 50);
