@@ -135,20 +135,18 @@ std::string applyjson(const ProgramState& state, const ApplyResult& result, bool
     return std::move(json.finish());
 }
 
+// A dry run checks the bytes its open hands back and needs no prints of them (and a run that
+// writes refuses a league opened without them).
+LeagueUse applyuse(const ParsedArguments& parsed) {
+    return parsed.isset("dry-run") ? LeagueUse::dryRun : LeagueUse::update;
+}
+
 }  // namespace
 
 int commandapply(CommandContext& context) {
     ParsedArguments parsed;
     LeagueCommand command;
-    // The open comes before the options are read, so they are read once ahead for --dry-run: a
-    // dry run's open takes no prints (and a run that writes refuses a league opened so).
-    const auto dryrunasked = [&context] {
-        ParsedArguments ahead;
-        return !ahead.parse(context.command.options, context.arguments) && ahead.isset("dry-run");
-    };
-    if (auto stop = parseleaguecommand(parsed, context,
-                                       dryrunasked() ? LeagueUse::dryRun : LeagueUse::update,
-                                       MarkUpdates::no, command)) {
+    if (auto stop = parseleaguecommand(parsed, context, applyuse, MarkUpdates::no, command)) {
         return *stop;
     }
     ProgramState& state = command.state;

@@ -11,8 +11,7 @@ namespace dp::cli {
 int commandcreate(CommandContext& context) {
     ParsedArguments parsed;
     LeagueCommand command;
-    if (auto stop =
-            parseleaguecommand(parsed, context, LeagueUse::readOnce, MarkUpdates::no, command)) {
+    if (auto stop = parseleaguecommand(parsed, context, readonce, MarkUpdates::no, command)) {
         return *stop;
     }
     CliReporter reporter(context.out, context.err);

@@ -113,8 +113,7 @@ void printsummary(const ProgramState& state, std::ostream& out) {
 int commandinfo(CommandContext& context) {
     ParsedArguments parsed;
     LeagueCommand command;
-    if (auto stop =
-            parseleaguecommand(parsed, context, LeagueUse::readOnce, MarkUpdates::yes, command)) {
+    if (auto stop = parseleaguecommand(parsed, context, readonce, MarkUpdates::yes, command)) {
         return *stop;
     }
     ProgramState& state = command.state;

@@ -10,8 +10,7 @@ namespace dp::cli {
 int commandscan(CommandContext& context) {
     ParsedArguments parsed;
     LeagueCommand command;
-    if (auto stop =
-            parseleaguecommand(parsed, context, LeagueUse::readOnce, MarkUpdates::yes, command)) {
+    if (auto stop = parseleaguecommand(parsed, context, readonce, MarkUpdates::yes, command)) {
         return *stop;
     }
     ProgramState& state = command.state;

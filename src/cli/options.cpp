@@ -108,7 +108,8 @@ std::optional<int> parseleaguepath(ParsedArguments& parsed, CommandContext& cont
 }
 
 std::optional<int> parseleaguecommand(ParsedArguments& parsed, CommandContext& context,
-                                      LeagueUse use, MarkUpdates marks, LeagueCommand& command) {
+                                      LeagueUseOf useof, MarkUpdates marks,
+                                      LeagueCommand& command) {
     LeaguePath league;
     if (auto stop = parseleaguepath(parsed, context, league)) return stop;
     ProgramState& state = command.state;
@@ -117,8 +118,8 @@ std::optional<int> parseleaguecommand(ParsedArguments& parsed, CommandContext& c
     CliReporter reporter(context.out, context.err);
     // Another run that holds the league is waited for, without a word, up to io::lockwait().
     LockWaitView plainwait;
-    switch (openleaguefor(use, league.path, state, league.backupFolder, reporter, plainwait,
-                          command.opened)) {
+    switch (openleaguefor(useof(parsed), league.path, state, league.backupFolder, reporter,
+                          plainwait, command.opened)) {
         case OpenOutcome::rejected:
             return kUsage;
         case OpenOutcome::failed:

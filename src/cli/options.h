@@ -60,13 +60,21 @@ struct LeagueCommand {
     OpenedLeague opened;  // the locks and bytes the open leaves (see openleaguefor)
 };
 
-// parseleaguepath, then sets the folders and opens the league for use through the program's
+// What a league command opens its league for, given its parsed arguments.
+using LeagueUseOf = LeagueUse (*)(const ParsedArguments& parsed);
+// A command that only reads the league, whatever its arguments.
+inline LeagueUse readonce(const ParsedArguments&) {
+    return LeagueUse::readOnce;
+}
+
+// parseleaguepath, then sets the folders and opens the league for the use useof gives through
+// the program's
 // one procedure (openleaguefor), with the backups in --backup-dir (or the data folder), its boxes
 // on err as "TITLE: TEXT" and a plain wait while another run holds the league (then exit 1);
 // then marks the input folder's update files (MarkUpdates::yes) and checks --team as chosen.
 // Returns the exit code to stop with (help printed, bad usage, a rejected league: 2; a league
 // that could not be read or recovered, an input folder that cannot be listed: 1), or nothing.
 std::optional<int> parseleaguecommand(ParsedArguments& parsed, CommandContext& context,
-                                      LeagueUse use, MarkUpdates marks, LeagueCommand& command);
+                                      LeagueUseOf useof, MarkUpdates marks, LeagueCommand& command);
 
 }  // namespace dp::cli
