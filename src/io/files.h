@@ -109,10 +109,11 @@ Status contentsprintoffile(const std::string& path, ContentsPrint& print);
 // Deletes the file at path. A file that is already gone is an error.
 Status removefile(const std::string& path, FolderFlush folder = FolderFlush::bestEffort);
 
-// Renames the file from over to (replacing a file there) in one step, and flushes the folder (a
-// failed flush is not reported: call flushfolder where it must be known). REQUIRES: both lie in
-// the same folder. On error nothing was renamed.
-Status renamefile(const std::string& from, const std::string& to);
+// Renames the file from over to (replacing a file there) in one step, and flushes the folder as
+// folder says (a failed flush is not reported: call flushfolder where it must be known).
+// REQUIRES: both lie in the same folder. On error nothing was renamed.
+Status renamefile(const std::string& from, const std::string& to,
+                  FolderFlush folder = FolderFlush::bestEffort);
 
 // Deletes the temporary files that writewholefile or copyfilesafely of path left beside it
 // when their process was killed before it could rename or remove them (a call that returns

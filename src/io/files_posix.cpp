@@ -401,12 +401,13 @@ Status removefile(const std::string& path, FolderFlush folder) {
     return Status::ok();
 }
 
-Status renamefile(const std::string& from, const std::string& to) {
+Status renamefile(const std::string& from, const std::string& to, FolderFlush folder) {
     if (faults::injectfailure()) return injected(to, "cannot replace");
     if (::rename(from.c_str(), to.c_str()) != 0) {
         return failure(to, "cannot replace it with " + from, errno);
     }
-    syncfolder(to);  // as replacefile: callers that need it flush the folder themselves
+    // As replacefile: callers that need it flush the folder themselves.
+    if (folder == FolderFlush::bestEffort) syncfolder(to);
     return Status::ok();
 }
 

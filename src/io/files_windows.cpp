@@ -515,7 +515,7 @@ Status removefile(const std::string& path, FolderFlush) {
     return Status::ok();
 }
 
-Status renamefile(const std::string& from, const std::string& to) {
+Status renamefile(const std::string& from, const std::string& to, FolderFlush) {
     if (faults::injectfailure()) return injected(to, "cannot replace");
     if (!movereplacing(from, to)) {
         return failure(to, "cannot replace it with " + from, ::GetLastError());

@@ -44,16 +44,22 @@ bool partlywritten(std::string_view current, std::string_view before,
     return true;
 }
 
-// Renames the new files that are still there over the ones in place, the record last.
+// Renames the new files that are still there over the ones in place, the record last. The two
+// backups may land in either order (while the new record is pending, recovery places whichever
+// is left), so the folder is flushed once after both, before the record's rename.
 Status placenew(const BackupFiles& files) {
-    const std::pair<const std::string*, const std::string*> order[] = {
-        {&files.pendingLeague, &files.league},
-        {&files.pendingPlayer, &files.player},
-        {&files.pendingRecord, &files.record},
-    };
-    for (const auto& [from, to] : order) {
-        if (!io::isregularfile(*from)) continue;
-        if (Status renamed = io::renamefile(*from, *to); !renamed) return renamed;
+    std::vector<std::pair<const std::string*, const std::string*>> order;
+    for (const auto& pair : {std::pair{&files.pendingLeague, &files.league},
+                             std::pair{&files.pendingPlayer, &files.player},
+                             std::pair{&files.pendingRecord, &files.record}}) {
+        if (io::isregularfile(*pair.first)) order.push_back(pair);
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto [from, to] = order[i];
+        const bool backupNext = i + 1 < order.size() && order[i + 1].first != &files.pendingRecord;
+        const io::FolderFlush flush =
+            backupNext ? io::FolderFlush::byCaller : io::FolderFlush::bestEffort;
+        if (Status renamed = io::renamefile(*from, *to, flush); !renamed) return renamed;
     }
     return Status::ok();
 }

@@ -219,6 +219,10 @@ TEST_F(UndoTest, WhatAKilledBackupLeftNeverMakesUndoMixTwoPairs) {
         {"killed between the renames",
          {{".tbf1", leagueAfter}, {".tbf2.new", playerAfter}, {".tbf1.source.new", newSource}},
          true},
+        // The two renames are flushed together, so a crash may keep either without the other.
+        {"the player file's rename kept, the league file's lost",
+         {{".tbf2", playerAfter}, {".tbf1.new", leagueAfter}, {".tbf1.source.new", newSource}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
