@@ -339,10 +339,16 @@ void WindowsTest::programIconDrawsEachSizeWhenAsked() {
     const QList<QSize> sizes = icon.availableSizes();
     QCOMPARE(sizes.size(), 7);
     for (const QSize& size : sizes) {
-        QCOMPARE(icon.pixmap(size).size(), size);  // each built-in image is found, as it is
-        QCOMPARE(icon.pixmap(size).toImage(),
-                 QPixmap(QStringLiteral(":/icons/%1x%1/apps/depthpost.png").arg(size.width()))
-                     .toImage());
+        QCOMPARE(icon.pixmap(size).size(), size);  // each built-in image is found
+        // It holds the theme's image (the desktop's icon) pixel for pixel, the colour of
+        // transparent pixels too, and the icon shows it as it is.
+        const QString name = QStringLiteral("%1x%1/apps/depthpost.png").arg(size.width());
+        const QImage builtin(QStringLiteral(":/icons/") + name);
+        const QImage theme(QStringLiteral(":/theme/") + name);
+        QVERIFY(!theme.isNull());
+        QCOMPARE(builtin.convertToFormat(QImage::Format_ARGB32),
+                 theme.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(icon.pixmap(size).toImage(), QPixmap::fromImage(theme).toImage());
     }
     QCOMPARE(icon.pixmap(QSize(20, 20)).size(), QSize(20, 20));  // the next larger, made smaller
     QCOMPARE(icon.pixmap(QSize(600, 600)).size(), QSize(256, 256));  // the largest, as it is
