@@ -10,13 +10,6 @@ namespace {
 constexpr std::string_view kHelpNames[] = {"h", "help"};
 constexpr std::string_view kHelpText = "Show this help.";
 
-const OptionSpec* findoption(std::span<const OptionSpec> options, std::string_view name) {
-    for (const OptionSpec& spec : options) {
-        if (name == spec.name) return &spec;
-    }
-    return nullptr;
-}
-
 bool ishelpname(std::string_view name) {
     return std::find(std::begin(kHelpNames), std::end(kHelpNames), name) != std::end(kHelpNames);
 }

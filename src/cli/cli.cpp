@@ -101,11 +101,15 @@ void printusage(std::ostream& stream) {
 
 }  // namespace
 
-const OptionSpec* Command::option(const char* optionName) const {
+const OptionSpec* findoption(std::span<const OptionSpec> options, std::string_view name) {
     for (const OptionSpec& spec : options) {
-        if (std::string_view(spec.name) == optionName) return &spec;
+        if (name == spec.name) return &spec;
     }
     return nullptr;
+}
+
+const OptionSpec* Command::option(const char* optionName) const {
+    return findoption(options, optionName);
 }
 
 std::span<const Command> commandtable() {

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dp::cli {
@@ -51,6 +52,9 @@ struct Command {
     // The option of that name, or nullptr when the command has none of it.
     const OptionSpec* option(const char* optionName) const;
 };
+
+// The option of that name among options, or nullptr.
+const OptionSpec* findoption(std::span<const OptionSpec> options, std::string_view name);
 
 // Every command, in the order depthpost-cli --help and the manual page list them.
 std::span<const Command> commandtable();
