@@ -265,16 +265,12 @@ std::int64_t playerbytesneeded(std::string_view bytes, const LeagueHeader& heade
         [&](bool roster, std::int64_t, std::string_view data) {
             const int t = static_cast<std::uint8_t>(data[0]);
             if (!roster || t < 1 || t > kMaxTeams) return;
-            // Only the ids are wanted here: each id's two bytes are descrambled where they lie,
-            // the byte j of the block with the block's key + j.
-            const auto key = scramblekey(t, static_cast<std::uint8_t>(data[kRosterKeyAt]));
-            const auto* block = reinterpret_cast<const std::uint8_t*>(data.data() + kRosterBlockAt);
+            // Only the ids are wanted here: only their part of the block is descrambled.
+            const std::string block = plainrosterblock(
+                data.substr(kRosterBlockAt),
+                scramblekey(t, static_cast<std::uint8_t>(data[kRosterKeyAt])), kRosterIdBytes);
             for (int s = 1; s <= kSlots; ++s) {
-                const auto j = static_cast<unsigned>(2 * (s - 1));
-                const auto low = static_cast<std::uint8_t>(block[j] ^ (key + j));
-                const auto high = static_cast<std::uint8_t>(block[j + 1] ^ (key + j + 1));
-                const auto id = static_cast<std::uint16_t>(low | (high << 8));
-                const std::int64_t namePos = playernamepos(id, recordSize);
+                const std::int64_t namePos = playernamepos(rosterid(block, s), recordSize);
                 if (namePos != 0) {
                     needed = std::max(needed, namePos - 1 + std::int64_t{kNameBlock});
                 }
