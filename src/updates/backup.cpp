@@ -46,22 +46,26 @@ bool partlywritten(std::string_view current, std::string_view before,
 
 // Renames the new files that are still there over the ones in place, the record last. The two
 // backups may land in either order (while the new record is pending, recovery places whichever
-// is left), so the folder is flushed once after both, before the record's rename.
+// is left), so the folder is flushed once after both; the record's rename waits until that flush
+// is known to have worked, since a record in place before its backups would leave them to be
+// cleared away as a cut-off run's.
 Status placenew(const BackupFiles& files) {
-    std::vector<std::pair<const std::string*, const std::string*>> order;
-    for (const auto& pair : {std::pair{&files.pendingLeague, &files.league},
-                             std::pair{&files.pendingPlayer, &files.player},
-                             std::pair{&files.pendingRecord, &files.record}}) {
-        if (io::isregularfile(*pair.first)) order.push_back(pair);
+    bool renamed = false;
+    for (const auto& [from, to] : {std::pair{&files.pendingLeague, &files.league},
+                                   std::pair{&files.pendingPlayer, &files.player}}) {
+        if (!io::isregularfile(*from)) continue;
+        if (Status moved = io::renamefile(*from, *to, io::FolderFlush::byCaller); !moved) {
+            return moved;
+        }
+        renamed = true;
     }
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const auto [from, to] = order[i];
-        const bool backupNext = i + 1 < order.size() && order[i + 1].first != &files.pendingRecord;
-        const io::FolderFlush flush =
-            backupNext ? io::FolderFlush::byCaller : io::FolderFlush::bestEffort;
-        if (Status renamed = io::renamefile(*from, *to, flush); !renamed) return renamed;
+    if (renamed) {
+        if (Status flushed = io::flushfolder(io::folderofpath(files.record)); !flushed) {
+            return flushed;
+        }
     }
-    return Status::ok();
+    if (!io::isregularfile(files.pendingRecord)) return Status::ok();
+    return io::renamefile(files.pendingRecord, files.record);
 }
 
 Status removetemporaries(const BackupFiles& files) {
