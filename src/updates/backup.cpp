@@ -120,13 +120,11 @@ Status lockrecorded(io::FileLocks& locks, const RunRecord& record) {
 // A backup's bytes, checked against the print the record holds of it.
 Status readbackup(const std::string& path, const io::ContentsPrint& print, std::string& bytes) {
     if (Status read = io::readwholefile(path, bytes); !read) return read;
-    if (print.known() && io::contentsprint(bytes) != print) {
-        bytes.clear();
-        return Status::error(path +
-                             ": the backup does not hold what the update run backed up (it was "
-                             "changed since)");
-    }
-    return Status::ok();
+    if (!print.known()) return Status::ok();
+    io::ContentsPrint taken;
+    Status checked = backupprint(path, bytes, print, taken);
+    if (!checked) bytes.clear();
+    return checked;
 }
 
 // A run cut off after its new backups and record were complete: put back, however much of its
@@ -416,6 +414,17 @@ Recovery recoverbeforeopen(const std::string& leaguePath, const std::string& bac
         locks.lockfolder(io::folderofpath(files.league), io::LockKind::exclusive);
     if (!locked) return failed(locked.status);
     return recoverinterruptedrun(files, locks);
+}
+
+Status backupprint(const std::string& path, std::string_view bytes,
+                   const io::ContentsPrint& recorded, io::ContentsPrint& print) {
+    print = io::contentsprint(bytes);
+    if (recorded.known() && print != recorded) {
+        return Status::error(path +
+                             ": the backup does not hold what the update run backed up (it was "
+                             "changed since)");
+    }
+    return Status::ok();
 }
 
 }  // namespace dp

@@ -114,6 +114,11 @@ struct Recovery {
     io::ContentsPrint playerNow;
 };
 
+// The print of a backup's bytes, read from path; one that differs from the print the run's record
+// holds of it (when that is known) is an error that says the backup was changed since.
+Status backupprint(const std::string& path, std::string_view bytes,
+                   const io::ContentsPrint& recorded, io::ContentsPrint& print);
+
 // Brings what a cut-off run or undo left beside the backups (files) to one whole state, never a
 // mix: a cut-off run is put back (the state before it, from its backups), a cut-off undo is
 // finished (the same state), and a run that was done but for renaming its backups into place

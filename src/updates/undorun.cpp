@@ -133,21 +133,16 @@ UndoResult UndoRun::run() {
     io::ContentsPrint leagueBackupPrint;
     io::ContentsPrint playerBackupPrint;
     {
+        const io::ContentsPrint unknown;
         Status read = io::readwholefile(files_.league, leagueBytes);
-        if (read) leagueBackupPrint = io::contentsprint(leagueBytes);
-        if (read && record && record->leagueBefore.known() &&
-            leagueBackupPrint != record->leagueBefore) {
-            read = Status::error(files_.league +
-                                 ": the backup does not hold what the update run "
-                                 "backed up (it was changed since)");
+        if (read) {
+            read = backupprint(files_.league, leagueBytes, record ? record->leagueBefore : unknown,
+                               leagueBackupPrint);
         }
         if (read) read = io::readwholefile(files_.player, playerBytes);
-        if (read) playerBackupPrint = io::contentsprint(playerBytes);
-        if (read && record && record->playerBefore.known() &&
-            playerBackupPrint != record->playerBefore) {
-            read = Status::error(files_.player +
-                                 ": the backup does not hold what the update run "
-                                 "backed up (it was changed since)");
+        if (read) {
+            read = backupprint(files_.player, playerBytes, record ? record->playerBefore : unknown,
+                               playerBackupPrint);
         }
         if (!read) return fail(read.message() + "." + kNothing + keptbackups());
     }
