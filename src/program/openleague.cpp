@@ -64,9 +64,18 @@ OpenOutcome openleaguefor(LeagueUse use, const std::string& path, ProgramState& 
     const bool update = use == LeagueUse::update || use == LeagueUse::dryRun;
     if (use != LeagueUse::readOnce) {
         // What a cut-off run or undo of this league left comes to a whole state before the
-        // league is read (and locked for reading).
+        // league is read (and locked for reading). A run that holds the backup folder meanwhile
+        // is waited for through wait, as one that holds the league file is below; the recovery's
+        // own lock of the folder is then granted at once, or refused at once when the wait ended
+        // without it, and that refusal's box is the open's only one.
+        std::vector<LockTarget> folder;
+        if (std::string held = recoveryfolder(path, backupFolder); !held.empty()) {
+            folder.push_back({std::move(held), io::LockKind::exclusive, true});
+        }
+        const LockWait folderWait(folder, path, wait);
         opened.recovery = recoverbeforeopen(path, backupFolder);
         reportrecovery(reporter, opened.recovery);
+        if (!folderWait.taken()) return opened.outcome = OpenOutcome::failed;
         if (update) {
             if (!opened.recovery.status) return opened.outcome = OpenOutcome::failed;
             if (opened.recovery.what == Recovered::changedSince) {

@@ -401,14 +401,30 @@ void followrecovery(LeagueModel& league, const Recovery& recovery) {
     }
 }
 
+namespace {
+
+BackupFiles backupsofleague(const std::string& leaguePath, const std::string& backupFolder) {
+    const std::string base = io::withslash(backupFolder) + leaguefilenames(leaguePath).leagueName;
+    return backupfiles(base + ".tbf1", base + ".tbf2");
+}
+
+bool hasrunfiles(const BackupFiles& files) {
+    return io::isregularfile(files.pendingRecord) || io::isregularfile(files.record) ||
+           io::isregularfile(files.pendingLeague) || io::isregularfile(files.pendingPlayer);
+}
+
+}  // namespace
+
+std::string recoveryfolder(const std::string& leaguePath, const std::string& backupFolder) {
+    if (backupFolder.empty()) return {};
+    const BackupFiles files = backupsofleague(leaguePath, backupFolder);
+    return hasrunfiles(files) ? io::folderofpath(files.league) : std::string();
+}
+
 Recovery recoverbeforeopen(const std::string& leaguePath, const std::string& backupFolder) {
     if (backupFolder.empty()) return {};
-    const std::string base = io::withslash(backupFolder) + leaguefilenames(leaguePath).leagueName;
-    const BackupFiles files = backupfiles(base + ".tbf1", base + ".tbf2");
-    if (!io::isregularfile(files.pendingRecord) && !io::isregularfile(files.record) &&
-        !io::isregularfile(files.pendingLeague) && !io::isregularfile(files.pendingPlayer)) {
-        return {};
-    }
+    const BackupFiles files = backupsofleague(leaguePath, backupFolder);
+    if (!hasrunfiles(files)) return {};
     io::FileLocks locks;
     const io::LockResult locked =
         locks.lockfolder(io::folderofpath(files.league), io::LockKind::exclusive);

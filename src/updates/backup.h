@@ -140,4 +140,8 @@ void followrecovery(LeagueModel& league, const Recovery& recovery);
 // only. Does nothing when no backup folder is known.
 Recovery recoverbeforeopen(const std::string& leaguePath, const std::string& backupFolder);
 
+// The folder recoverbeforeopen locks for the league at leaguePath: backupFolder when it holds
+// what runs of the league leave (a record or new backups), else empty (nothing to lock).
+std::string recoveryfolder(const std::string& leaguePath, const std::string& backupFolder);
+
 }  // namespace dp

@@ -4,6 +4,12 @@
 // league is waited for through the view and then refuses, and each use reads what it needs.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
 #include <optional>
 
@@ -214,6 +220,69 @@ TEST_F(OpenLeagueFor, AHeldLeagueIsWaitedForThroughTheViewThenRefused) {
             << reporter.boxes.front();
     }
 }
+
+#ifndef _WIN32
+// A hold of a folder as another run's backup folder lock is on Linux (flock of the folder).
+class OtherFolderLock {
+  public:
+    explicit OtherFolderLock(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~OtherFolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OtherFolderLock(const OtherFolderLock&) = delete;
+    OtherFolderLock& operator=(const OtherFolderLock&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    int fd_;
+    bool held_ = false;
+};
+
+// Counts the waits as CountingWait does; lets the other run's backup folder go at the second.
+struct FolderReleasingWait : CountingWait {
+    bool waitforlock(const std::string& league, std::chrono::milliseconds waited) override {
+        if (waits == 1 && folder != nullptr) folder->reset();
+        return CountingWait::waitforlock(league, waited);
+    }
+    std::optional<OtherFolderLock>* folder = nullptr;
+};
+
+// Another run in progress holds the backup folder as well as (or before) the league file: every
+// use that recovers waits for it through the view, and when the user gives up, fails with one
+// box; when the other run ends meanwhile, the open goes on. A command that only reads does not
+// wait for it.
+TEST_F(OpenLeagueFor, AHeldBackupFolderIsWaitedForThroughTheView) {
+    ASSERT_TRUE(applyupdatefiles(*state, reporter).status);  // the record a run leaves
+    for (const bool released : {false, true}) {
+        for (LeagueUse use : kUses) {
+            SCOPED_TRACE(std::string(usename(use)) + (released ? ", released" : ", held"));
+            reporter.clear();
+            std::optional<OtherFolderLock> other;
+            other.emplace(backupfolder);
+            ASSERT_TRUE(other->held());
+            ProgramState fresh;
+            OpenedLeague opened;
+            FolderReleasingWait wait;
+            wait.keepWaiting = released;
+            wait.folder = &other;
+            const OpenOutcome outcome = open(use, fresh, opened, wait);
+            if (use == LeagueUse::readOnce || released) {
+                EXPECT_EQ(outcome, OpenOutcome::loaded) << ::testing::PrintToString(reporter.boxes);
+                EXPECT_EQ(wait.waits, use == LeagueUse::readOnce ? 0 : 2);
+                continue;
+            }
+            EXPECT_EQ(outcome, OpenOutcome::failed);
+            EXPECT_EQ(wait.waits, 1);
+            EXPECT_EQ(wait.ended, 1);
+            EXPECT_FALSE(fresh.league.isloaded());
+            ASSERT_EQ(reporter.boxes.size(), 1u) << ::testing::PrintToString(reporter.boxes);
+        }
+    }
+}
+#endif
 
 // The other run ends while the open waits: the open goes on and loads the league.
 TEST_F(OpenLeagueFor, AWaitThatSeesTheLockGoOpensTheLeague) {
