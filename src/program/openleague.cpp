@@ -79,10 +79,7 @@ OpenOutcome openleaguefor(LeagueUse use, const std::string& path, ProgramState& 
         if (update) {
             if (!opened.recovery.status) return opened.outcome = OpenOutcome::failed;
             if (opened.recovery.what == Recovered::changedSince) {
-                reporter.messagebox(kProgramTitle,
-                                    "The update run was stopped; no game file was changed. Run "
-                                    "it again to update the league as it is now.",
-                                    BoxIcon::warning);
+                reportfault(reporter, kStoppedAfterChange);
                 return opened.outcome = OpenOutcome::failed;
             }
         }

@@ -192,9 +192,7 @@ void UpdateRun::steps() {
         if (recovery.what == Recovered::changedSince) {
             // Its backups are the only copy of the league before that run: this run must not
             // replace them before the user has had a chance to undo.
-            fault(recovery.message +
-                  " The update run was stopped; no game file was changed. Run it again to "
-                  "update the league as it is now.");
+            fault(recovery.message + " " + kStoppedAfterChange);
             result_.undo = UndoChange::enable;
             return;
         }

@@ -102,6 +102,12 @@ enum class Recovered {
     failed,        // it could not be brought to a whole state: status says why
 };
 
+// What an update run that was to come after a changedSince recovery says: it stopped, so that
+// the cut-off run's backups (the only copy of the league before it) stay for an undo.
+inline constexpr const char* kStoppedAfterChange =
+    "The update run was stopped; no game file was changed. Run it again to update the league as "
+    "it is now.";
+
 struct Recovery {
     Status status;
     Recovered what = Recovered::nothing;
