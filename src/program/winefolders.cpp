@@ -14,9 +14,8 @@ bool isasciiletter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool iswindowsseparator(char c) {
-    return c == '\\' || c == '/';
-}
+// Folder values are Windows paths: both '\\' and '/' separate their names.
+constexpr io::PathStyle kValueStyle = io::PathStyle::windows;
 
 // The entry of folder called name: the exact name when such a folder is there, else the first
 // (in byte order) that differs from it only in ASCII letter case. Links to folders count.
@@ -39,7 +38,7 @@ std::vector<std::string> namesbelowdrive(std::string_view rest) {
     std::size_t start = 0;
     while (start <= rest.size()) {
         std::size_t end = start;
-        while (end < rest.size() && !iswindowsseparator(rest[end])) ++end;
+        while (end < rest.size() && !io::ispathseparator(rest[end], kValueStyle)) ++end;
         const std::string_view name = rest.substr(start, end - start);
         if (name == "..") {
             if (!names.empty()) names.pop_back();
@@ -96,7 +95,7 @@ std::optional<std::string> mapwinefolder(std::string_view value, const std::stri
     // Only a drive followed by a separator names a place: "C:name" depends on the drive's
     // current folder under Windows, which a settings file does not record.
     if (value.size() < 3 || !isasciiletter(value[0]) || value[1] != ':' ||
-        !iswindowsseparator(value[2])) {
+        !io::ispathseparator(value[2], kValueStyle)) {
         return std::nullopt;
     }
     if (prefix.empty()) return std::nullopt;
@@ -112,7 +111,7 @@ std::optional<std::string> mapwinefolder(std::string_view value, const std::stri
         if (!next) return std::nullopt;
         folder = *next;
     }
-    if (iswindowsseparator(value.back())) folder = io::withslash(folder);
+    if (io::ispathseparator(value.back(), kValueStyle)) folder = io::withslash(folder);
     return folder;
 }
 
