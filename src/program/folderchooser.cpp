@@ -148,11 +148,12 @@ std::vector<std::string> folderchain(const std::string& drive, const std::string
                                      io::PathStyle style) {
     const std::string top = chooserpath(drive, style);
     const std::string path = chooserpath(folder, style);
-    const std::string_view separators = style == io::PathStyle::windows ? "\\/" : "/";
+    // chooserpath leaves one separator, the platform's own.
+    const char separator = io::pathseparator(style);
     std::vector<std::string> chain{top};
     std::size_t from = top.size();
     while (from < path.size()) {
-        std::size_t next = path.find_first_of(separators, from + 1);
+        std::size_t next = path.find(separator, from + 1);
         if (next == std::string::npos) next = path.size();
         chain.push_back(path.substr(0, next));
         from = next;
