@@ -389,8 +389,7 @@ Status readinpieces(const std::string& path, std::size_t chunk,
                     const std::function<void(std::string_view)>& take) {
     if (faults::injectfailure()) return injected(path, "cannot open");
     HandleGuard handle(INVALID_HANDLE_VALUE);
-    std::int64_t size = 0;
-    if (Status opened = openexisting(path, GENERIC_READ, "cannot open", handle, &size); !opened) {
+    if (Status opened = openexisting(path, GENERIC_READ, "cannot open", handle); !opened) {
         return opened;
     }
     FileBytes buffer;
