@@ -100,6 +100,16 @@ class OpenLeagueFor : public test::LeagueFixture {
         return openleaguefor(use, leaguepath(), fresh, backupfolder, reporter, wait, opened);
     }
 
+    // An open that waited once, the user gave up, and it failed without reading, with one box.
+    void expectrefusedafteronewait(OpenOutcome outcome, const CountingWait& wait,
+                                   const ProgramState& fresh) {
+        EXPECT_EQ(outcome, OpenOutcome::failed);
+        EXPECT_EQ(wait.waits, 1);
+        EXPECT_EQ(wait.ended, 1);
+        EXPECT_FALSE(fresh.league.isloaded());
+        EXPECT_EQ(reporter.boxes.size(), 1u) << ::testing::PrintToString(reporter.boxes);
+    }
+
     std::string beforeLeague;
     std::string beforePlayer;
 };
@@ -208,11 +218,8 @@ TEST_F(OpenLeagueFor, AHeldLeagueIsWaitedForThroughTheViewThenRefused) {
             EXPECT_EQ(wait.waits, 0);
             continue;
         }
-        EXPECT_EQ(outcome, OpenOutcome::failed);
-        EXPECT_EQ(wait.waits, 1);
-        EXPECT_EQ(wait.ended, 1);
-        EXPECT_FALSE(fresh.league.isloaded());
-        ASSERT_EQ(reporter.boxes.size(), 1u) << ::testing::PrintToString(reporter.boxes);
+        expectrefusedafteronewait(outcome, wait, fresh);
+        ASSERT_EQ(reporter.boxes.size(), 1u);
         EXPECT_NE(reporter.boxes.front().find(leaguepath()), std::string::npos)
             << reporter.boxes.front();
         EXPECT_NE(reporter.boxes.front().find("another update of this league is running"),
@@ -274,11 +281,7 @@ TEST_F(OpenLeagueFor, AHeldBackupFolderIsWaitedForThroughTheView) {
                 EXPECT_EQ(wait.waits, use == LeagueUse::readOnce ? 0 : 2);
                 continue;
             }
-            EXPECT_EQ(outcome, OpenOutcome::failed);
-            EXPECT_EQ(wait.waits, 1);
-            EXPECT_EQ(wait.ended, 1);
-            EXPECT_FALSE(fresh.league.isloaded());
-            ASSERT_EQ(reporter.boxes.size(), 1u) << ::testing::PrintToString(reporter.boxes);
+            expectrefusedafteronewait(outcome, wait, fresh);
         }
     }
 }
