@@ -82,6 +82,18 @@ enum class FolderFlush { bestEffort, byCaller };
 Status writewholefile(const std::string& path, std::string_view bytes,
                       FolderFlush folder = FolderFlush::bestEffort);
 
+// The permission bits a file that DepthPost writes beside a user's data gets: those of the file
+// at like (its read and write bits), so that a copy of a private league is as private as the
+// league; owner-only when like cannot be looked at. Windows keeps no such bits: there the new
+// file takes its folder's permissions, and the value is not used.
+using FileMode = std::uint32_t;
+FileMode modelike(const std::string& like);
+
+// writewholefile, the new file made with mode (never more than mode: the process's umask still
+// takes bits away) instead of the mode of the file it replaces.
+Status writewholefile(const std::string& path, std::string_view bytes, FolderFlush folder,
+                      FileMode mode);
+
 // Copies the regular file from over to (created or replaced) the same safe way as
 // writewholefile, using the kernel's copy. On error `to` is untouched.
 Status copyfilesafely(const std::string& from, const std::string& to);
@@ -149,8 +161,53 @@ Status listfilesnamed(const std::string& folder, std::string_view name, std::siz
 bool matchesfilepattern(std::string_view name, std::string_view pattern);
 
 // Creates folder and its missing parents, each flushed in its parent folder so that a crash
-// does not take it away again. An existing folder is fine.
-Status makefolders(const std::string& folder);
+// does not take it away again. An existing folder is fine. Each folder made is made with mode
+// (and the umask), on Linux; Windows' folders take their parent's permissions.
+Status makefolders(const std::string& folder, FileMode mode = 0777);
+
+// What the file system says of the thing at path itself: a symbolic link is not followed.
+struct PathFacts {
+    bool exists = false;
+    bool link = false;     // a symbolic link (on Windows: any reparse point)
+    bool regular = false;  // a regular file (not through a link)
+    bool folder = false;   // a folder (not through a link)
+    // Owned by the user the program runs as, or by the system's administrator (root). Windows:
+    // both true, since its owners are not compared here.
+    bool ownedbyuser = false;
+    bool ownedbyroot = false;
+    std::uint32_t owner = 0;  // the owner's number (uid); 0 on Windows
+    // Group or others may write it (a folder: create, rename and delete names in it); sticky: in
+    // such a folder only a name's owner may rename or delete it.
+    bool otherswrite = false;
+    bool sticky = false;
+    std::uint64_t links = 1;  // the number of names (hard links) of the file
+};
+// The facts of path. Nothing at path is ok with exists false; a failure to look is an error.
+Status pathfacts(const std::string& path, PathFacts& facts);
+
+// Reads the whole file at path as readwholefile does, but only when it is one that DepthPost
+// itself made for this user: not a symbolic link (on Windows, no reparse point), a regular file,
+// owned by the user who runs the program, with no other name (a hard link). A file that is not
+// there is an error too. Anything else is refused with a message that names the file and what
+// it is, so that a file another user planted among the program's own is never taken for one.
+Status readownfile(const std::string& path, FileBytes& bytes,
+                   std::int64_t maxbytes = std::int64_t{1} << 30);
+Status readownfile(const std::string& path, std::string& bytes,
+                   std::int64_t maxbytes = std::int64_t{1} << 30);
+
+// Ok when the program may trust what it finds in folder and write its own files there: the
+// folder is owned by the user who runs the program (or by root), and nobody else may write in
+// it unless it is sticky (as /tmp is: then nobody else may rename or delete the program's
+// files, and what they plant is refused by readownfile). The error names the folder and the
+// mend ("chmod go-w FOLDER"). A folder that is not there is an error.
+Status checktrustedfolder(const std::string& folder);
+
+// Ok when folder may be made by makefolders for the user who runs the program: the nearest of
+// its parents that exists is owned by that user or by root and is a trusted folder as
+// checktrustedfolder says (nobody else could then take a folder made there). For root, whose
+// writes no permission stops, this keeps it from making folders in another user's home. An
+// existing folder is checked as checktrustedfolder checks it.
+Status checkfoldertomake(const std::string& folder);
 
 // The file that path names once symbolic links are followed: path itself when it is no link
 // (or names nothing), else its link's target, followed again while that is a link (a relative
@@ -173,7 +230,9 @@ Status flushfolder(const std::string& folder);
 // there gives its resolved folder followed by its name. On error resolved is left empty.
 Status resolvedpath(const std::string& path, std::string& resolved);
 
-// True when a file can be created in folder (it exists and is writable by this process).
+// True when a file can be created in folder (it exists and is writable by this process) and
+// the folder is the user's own (owned by the user who runs the program): root may write in
+// every folder, but a folder of another user's is not the program's to keep its files in.
 bool folderwritable(const std::string& folder);
 
 // The folder that holds the running program, with a trailing '/'.
@@ -266,8 +325,21 @@ class InPlaceFile : public PositionalWriter {
     std::int64_t size() const { return size_; }
 
     // Writes bytes at the 1-based position. A write that would reach before position 1 or past
-    // the end of the file writes nothing and is an error; so is a failed or short write.
+    // the end of the file writes nothing and is an error; so is a failed or short write. So is a
+    // write past the file's end as it is now: a file that another program cut short since it was
+    // opened is never padded out to its old length.
     Status write(std::int64_t position, std::string_view bytes) override;
+
+    // Makes the file hold exactly bytes: written from its start, then cut to their length (not
+    // flushed: call flush or close). size() is then their length. A failure part of the way may
+    // leave the file partly written, as overwritefile may.
+    Status replaceall(std::string_view bytes);
+
+    // The print of what the file holds now, read through this descriptor in pieces.
+    Status print(ContentsPrint& print) const;
+
+    // The file's length now, through this descriptor.
+    Status currentsize(std::int64_t& size) const;
 
     // From now on every successful write is also made in *bytes, which must hold the file's
     // bytes (so the caller knows what the file holds without reading it again). nullptr: none.
@@ -287,6 +359,10 @@ class InPlaceFile : public PositionalWriter {
     // that renamed a new file over it while it was written (the writes then went to a file that
     // is no longer the league's).
     Status checkstillatpath() const;
+    // checkstillatpath, and the file still has the length it had when opened (or when
+    // replaceall last set it): called after the last write, it also finds a program that cut
+    // the file short or made it longer while it was written.
+    Status checkwhole() const;
 
     // Flushes the file to disk; it stays open.
     Status flush();

@@ -59,7 +59,7 @@ char* FileBytes::make(std::size_t length) {
     return data_.get();
 }
 
-Status makefolders(const std::string& folder) {
+Status makefolders(const std::string& folder, FileMode mode) {
     if (faults::injectfailure()) return injected(folder, "cannot create the folder");
     // Each missing folder is made in turn and then flushed in its parent, so that a crash cannot
     // take away a folder that files were already written into, and a failure names the folder
@@ -72,7 +72,7 @@ Status makefolders(const std::string& folder) {
         const std::string made = folder.substr(0, to);
         from = to + 1;
         if (made.size() <= root || ispathseparator(made.back()) || isfolder(made)) continue;
-        if (Status status = native::makefolder(made, folder); !status) return status;
+        if (Status status = native::makefolder(made, folder, mode); !status) return status;
         if (Status flushed = flushfolder(folderofpath(made)); !flushed) {
             return Status::error(folder + ": cannot create the folder: " + flushed.message());
         }
@@ -105,6 +105,77 @@ Status contentsprintoffile(const std::string& path, ContentsPrint& print) {
     if (read) print = ContentsPrint{size, XXH3_64bits_digest(state)};
     XXH3_freeState(state);
     return read;
+}
+
+Status native::printinpieces(const std::string& path, const ReadAt& readat, ContentsPrint& print) {
+    print = ContentsPrint{};
+    constexpr std::size_t kPiece = std::size_t{1} << 17;
+    XXH3_state_t* state = XXH3_createState();
+    if (state == nullptr || XXH3_64bits_reset(state) != XXH_OK) {
+        XXH3_freeState(state);
+        return Status::error(path + ": cannot read: out of memory");
+    }
+    FileBytes buffer;
+    char* data = buffer.make(kPiece);
+    std::int64_t size = 0;
+    Status read = Status::ok();
+    for (;;) {
+        std::size_t got = 0;
+        read = readat(data, kPiece, size, got);
+        if (!read || got == 0) break;
+        (void)XXH3_64bits_update(state, data, got);
+        size += static_cast<std::int64_t>(got);
+    }
+    if (read) print = ContentsPrint{size, XXH3_64bits_digest(state)};
+    XXH3_freeState(state);
+    return read;
+}
+
+Status readownfile(const std::string& path, std::string& bytes, std::int64_t maxbytes) {
+    FileBytes read;
+    Status status = readownfile(path, read, maxbytes);
+    bytes.assign(read.view());
+    return status;
+}
+
+Status checktrustedfolder(const std::string& folder) {
+    PathFacts facts;
+    // The folder itself, through a link too: a link the user made to a folder of his own is his.
+    std::string target;
+    if (Status resolved = resolvelinks(folder, target); !resolved) return resolved;
+    if (Status looked = pathfacts(target, facts); !looked) return looked;
+    if (!facts.exists) return Status::error(folder + ": the folder is not there");
+    if (!facts.folder) return Status::error(folder + ": not a folder");
+    if (!facts.ownedbyuser && !facts.ownedbyroot) {
+        return Status::error(folder + ": the folder belongs to another user (uid " +
+                             std::to_string(facts.owner) +
+                             "), who may change what DepthPost keeps there, so DepthPost keeps "
+                             "nothing there; name a folder of your own");
+    }
+    if (facts.otherswrite && !facts.sticky) {
+        return Status::error(folder +
+                             ": other users can write in this folder, so DepthPost does not "
+                             "trust what it finds there; make it yours alone (chmod go-w " +
+                             folder + ")");
+    }
+    return Status::ok();
+}
+
+Status checkfoldertomake(const std::string& folder) {
+    // The nearest part of the path that is there decides who could reach what is made below it.
+    std::string nearest = folder;
+    while (nearest.size() > pathrootlength(nearest) && ispathseparator(nearest.back())) {
+        nearest.pop_back();
+    }
+    while (!pathexists(nearest)) {
+        const std::string up = folderofpath(nearest);
+        if (up == nearest) return Status::ok();  // nothing of it is there to look at
+        nearest = up;
+    }
+    if (nearest.size() <= pathrootlength(nearest)) return Status::ok();  // a root: the system's
+    Status trusted = checktrustedfolder(nearest);
+    if (trusted || pathexists(folder)) return trusted;
+    return Status::error(folder + ": cannot create the folder: " + trusted.message());
 }
 
 Status removestaletemporaries(const std::string& path) {

@@ -258,6 +258,73 @@ Status readfile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes
 
 }  // namespace
 
+namespace {
+
+// Why the file at path, as info shows it, is not one the program made for this user; empty
+// when it is.
+std::string notownfile(const struct stat& info) {
+    if (S_ISLNK(info.st_mode)) return "it is a symbolic link";
+    if (S_ISDIR(info.st_mode)) return "it is a folder";
+    if (!S_ISREG(info.st_mode)) return "it is not a regular file";
+    if (info.st_uid != ::geteuid()) {
+        return "it belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+    }
+    if (info.st_nlink != 1) return "it has other names (hard links)";
+    return std::string();
+}
+
+// readfile for a file of the program's own (readownfile): opened without following a link, and
+// refused unless it is a regular file of this user's with one name.
+Status readown(const std::string& path, FileBytes& bytes, std::int64_t maxbytes) {
+    bytes.clear();
+    if (faults::injectfailure()) return injected(path, "cannot open");
+    FdGuard fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) {
+        const int err = errno;
+        struct stat info {};
+        if (err == ELOOP && ::lstat(path.c_str(), &info) == 0) {
+            return Status::error(shownbytes(path) +
+                                 ": not read: DepthPost did not make this file (" +
+                                 notownfile(info) + "); move it away");
+        }
+        return failure(path, "cannot open", err);
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return failure(path, "cannot read", errno);
+    if (const std::string why = notownfile(info); !why.empty()) {
+        return Status::error(shownbytes(path) + ": not read: DepthPost did not make this file (" +
+                             why + "); move it away");
+    }
+    if (info.st_size > maxbytes) {
+        return Status::error(path + ": cannot read: the file is too large (" +
+                             std::to_string(info.st_size) + " bytes)");
+    }
+    char* buffer = bytes.make(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (faults::injectfailure()) {
+            bytes.clear();
+            return injected(path, "cannot read");
+        }
+        const ssize_t got = ::read(fd.get(), buffer + done, bytes.size() - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            bytes.clear();
+            return failure(path, "cannot read", errno);
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.settle(done);
+    return Status::ok();
+}
+
+}  // namespace
+
+Status readownfile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes) {
+    return readown(path, bytes, maxbytes);
+}
+
 namespace native {
 
 Status readinpieces(const std::string& path, std::size_t chunk,
@@ -322,6 +389,22 @@ Status writewholefile(const std::string& path, std::string_view bytes, FolderFlu
             return writeall(fd, bytes.data(), bytes.size(), 0, path);
         },
         folder);
+}
+
+Status writewholefile(const std::string& path, std::string_view bytes, FolderFlush folder,
+                      FileMode mode) {
+    return replacefile(
+        path, static_cast<mode_t>(mode & 0666),
+        [&](int fd, const std::string&) {
+            return writeall(fd, bytes.data(), bytes.size(), 0, path);
+        },
+        folder);
+}
+
+FileMode modelike(const std::string& like) {
+    struct stat info {};
+    if (::stat(like.c_str(), &info) != 0) return 0600;
+    return static_cast<FileMode>(info.st_mode & 0666);
 }
 
 Status copyfilesafely(const std::string& from, const std::string& to) {
@@ -467,8 +550,8 @@ bool isfolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-Status native::makefolder(const std::string& path, const std::string& folder) {
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+Status native::makefolder(const std::string& path, const std::string& folder, FileMode mode) {
+    if (::mkdir(path.c_str(), static_cast<mode_t>(mode & 0777)) != 0 && errno != EEXIST) {
         return failure(folder, "cannot create the folder", errno);
     }
     return Status::ok();
@@ -506,7 +589,39 @@ Status resolvedpath(const std::string& path, std::string& resolved) {
 }
 
 bool folderwritable(const std::string& folder) {
-    return isfolder(folder) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+namespace {
+
+PathFacts factsof(const struct stat& info) {
+    PathFacts facts;
+    facts.exists = true;
+    facts.link = S_ISLNK(info.st_mode);
+    facts.regular = S_ISREG(info.st_mode);
+    facts.folder = S_ISDIR(info.st_mode);
+    facts.owner = static_cast<std::uint32_t>(info.st_uid);
+    facts.ownedbyuser = info.st_uid == ::geteuid();
+    facts.ownedbyroot = info.st_uid == 0;
+    facts.otherswrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    facts.sticky = (info.st_mode & S_ISVTX) != 0;
+    facts.links = static_cast<std::uint64_t>(info.st_nlink);
+    return facts;
+}
+
+}  // namespace
+
+Status pathfacts(const std::string& path, PathFacts& facts) {
+    facts = PathFacts{};
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return Status::ok();
+        return failure(path, "cannot look at it", errno);
+    }
+    facts = factsof(info);
+    return Status::ok();
 }
 
 std::string programfolder() {
@@ -692,6 +807,15 @@ Status InPlaceFile::write(std::int64_t position, std::string_view bytes) {
                              " bytes at position " + std::to_string(position) +
                              ": outside the file (" + std::to_string(size_) + " bytes)");
     }
+    // The file as it is now: one that another program cut short since it was opened would be
+    // padded out with zeros by a write past its end.
+    struct stat now {};
+    if (::fstat(fd_, &now) != 0) return failure(path_, "cannot write", errno);
+    if (position - 1 > now.st_size - length) {
+        return Status::error(path_ +
+                             ": another program has cut the file short while it was written "
+                             "(the game saving the league?)");
+    }
     unflushed_ = true;
     Status written = writeall(fd_, bytes.data(), bytes.size(), position - 1, path_);
     if (written && mirror_ != nullptr &&
@@ -699,6 +823,59 @@ Status InPlaceFile::write(std::int64_t position, std::string_view bytes) {
         mirror_->replace(static_cast<std::size_t>(position - 1), bytes.size(), bytes);
     }
     return written;
+}
+
+Status InPlaceFile::replaceall(std::string_view bytes) {
+    if (fd_ < 0) return Status::error(path_ + ": cannot write: the file is not open");
+    unflushed_ = true;
+    if (Status written = writeall(fd_, bytes.data(), bytes.size(), 0, path_); !written) {
+        return written;
+    }
+    if (faults::injectfailure()) return injected(path_, "cannot set the length");
+    if (::ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0) {
+        return failure(path_, "cannot set the length", errno);
+    }
+    size_ = static_cast<std::int64_t>(bytes.size());
+    return Status::ok();
+}
+
+Status InPlaceFile::currentsize(std::int64_t& size) const {
+    size = -1;
+    if (fd_ < 0) return Status::error(path_ + ": cannot read: the file is not open");
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return failure(path_, "cannot read", errno);
+    size = info.st_size;
+    return Status::ok();
+}
+
+Status InPlaceFile::print(ContentsPrint& print) const {
+    print = ContentsPrint{};
+    if (fd_ < 0) return Status::error(path_ + ": cannot read: the file is not open");
+    return native::printinpieces(
+        path_,
+        [this](char* data, std::size_t length, std::int64_t offset, std::size_t& got) -> Status {
+            for (;;) {
+                if (faults::injectfailure()) return injected(path_, "cannot read");
+                const ssize_t read = ::pread(fd_, data, length, static_cast<off_t>(offset));
+                if (read < 0 && errno == EINTR) continue;
+                if (read < 0) return failure(path_, "cannot read", errno);
+                got = static_cast<std::size_t>(read);
+                return Status::ok();
+            }
+        },
+        print);
+}
+
+Status InPlaceFile::checkwhole() const {
+    if (Status there = checkstillatpath(); !there) return there;
+    std::int64_t now = -1;
+    if (Status looked = currentsize(now); !looked) return looked;
+    if (now != size_) {
+        return Status::error(path_ + ": another program has " +
+                             (now < size_ ? "cut the file short" : "made the file longer") +
+                             " while it was written (the game saving the league?)");
+    }
+    return Status::ok();
 }
 
 Status InPlaceFile::flush() {

@@ -451,6 +451,15 @@ Status writewholefile(const std::string& path, std::string_view bytes, FolderFlu
         path, [&](HANDLE handle) { return writeall(handle, bytes.data(), bytes.size(), 0, path); });
 }
 
+Status writewholefile(const std::string& path, std::string_view bytes, FolderFlush folder,
+                      FileMode) {
+    return writewholefile(path, bytes, folder);
+}
+
+FileMode modelike(const std::string&) {
+    return 0600;
+}
+
 Status copyfilesafely(const std::string& from, const std::string& to) {
     if (faults::injectfailure()) return injected(from, "cannot open");
     HandleGuard source(INVALID_HANDLE_VALUE);
@@ -558,11 +567,82 @@ bool isfolder(const std::string& path) {
     return isdirectoryattribute(attributesof(path));
 }
 
-Status native::makefolder(const std::string& path, const std::string& folder) {
+Status native::makefolder(const std::string& path, const std::string& folder, std::uint32_t) {
     if (!::CreateDirectoryW(widen(path).c_str(), nullptr)) {
         const DWORD err = ::GetLastError();
         if (err != ERROR_ALREADY_EXISTS) return failure(folder, "cannot create the folder", err);
     }
+    return Status::ok();
+}
+
+Status pathfacts(const std::string& path, PathFacts& facts) {
+    facts = PathFacts{};
+    const DWORD attributes = attributesof(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return Status::ok();
+        return failure(path, "cannot look at it", err);
+    }
+    facts.exists = true;
+    facts.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    facts.folder = !facts.link && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts.regular = !facts.link && !facts.folder && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+    // Owners are ACLs' business on Windows; the user's own profile folders are his.
+    facts.ownedbyuser = true;
+    facts.ownedbyroot = true;
+    return Status::ok();
+}
+
+Status readownfile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes) {
+    bytes.clear();
+    const DWORD attributes = attributesof(path);
+    const auto refused = [&](const char* why) {
+        return Status::error(path + ": not read: DepthPost did not make this file (" + why +
+                             "); move it away");
+    };
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            return refused("it is a link or another reparse point");
+        }
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return refused("it is a folder");
+    }
+    if (faults::injectfailure()) return injected(path, "cannot open");
+    HandleGuard handle(::CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.valid()) return failure(path, "cannot open", ::GetLastError());
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle.get(), &info)) {
+        return failure(path, "cannot read", ::GetLastError());
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return refused("it is a link or another reparse point");
+    }
+    if (::GetFileType(handle.get()) != FILE_TYPE_DISK) return refused("it is not a regular file");
+    if (info.nNumberOfLinks != 1) return refused("it has other names (hard links)");
+    const std::int64_t size =
+        (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size > maxbytes) {
+        return Status::error(path + ": cannot read: the file is too large (" +
+                             std::to_string(size) + " bytes)");
+    }
+    char* buffer = bytes.make(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (faults::injectfailure()) {
+            bytes.clear();
+            return injected(path, "cannot read");
+        }
+        std::size_t got = 0;
+        if (Status read = readat(handle.get(), buffer + done, bytes.size() - done,
+                                 static_cast<std::int64_t>(done), got);
+            !read) {
+            bytes.clear();
+            return Status::error(path + ": cannot read: " + read.message());
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    bytes.settle(done);
     return Status::ok();
 }
 
@@ -746,6 +826,17 @@ Status InPlaceFile::write(std::int64_t position, std::string_view bytes) {
                              " bytes at position " + std::to_string(position) +
                              ": outside the file (" + std::to_string(size_) + " bytes)");
     }
+    // The file as it is now: one that another program cut short since it was opened would be
+    // padded out by a write past its end.
+    LARGE_INTEGER now{};
+    if (!::GetFileSizeEx(handleoffd(fd_), &now)) {
+        return failure(path_, "cannot write", ::GetLastError());
+    }
+    if (position - 1 > now.QuadPart - length) {
+        return Status::error(path_ +
+                             ": another program has cut the file short while it was written "
+                             "(the game saving the league?)");
+    }
     unflushed_ = true;
     Status written = writeall(handleoffd(fd_), bytes.data(), bytes.size(), position - 1, path_);
     if (written && mirror_ != nullptr &&
@@ -840,6 +931,63 @@ Status InPlaceFile::checkstillatpath() const {
         return Status::error(path_ +
                              ": another program has put a new file in its place while it was "
                              "written (the game saving the league?)");
+    }
+    return Status::ok();
+}
+
+Status InPlaceFile::replaceall(std::string_view bytes) {
+    if (fd_ < 0) return Status::error(path_ + ": cannot write: the file is not open");
+    const HANDLE handle = handleoffd(fd_);
+    unflushed_ = true;
+    if (Status written = writeall(handle, bytes.data(), bytes.size(), 0, path_); !written) {
+        return written;
+    }
+    if (faults::injectfailure()) return injected(path_, "cannot set the length");
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes.size());
+    if (!::SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end)) {
+        return failure(path_, "cannot set the length", ::GetLastError());
+    }
+    size_ = static_cast<std::int64_t>(bytes.size());
+    return Status::ok();
+}
+
+Status InPlaceFile::currentsize(std::int64_t& size) const {
+    size = -1;
+    if (fd_ < 0) return Status::error(path_ + ": cannot read: the file is not open");
+    LARGE_INTEGER length{};
+    if (!::GetFileSizeEx(handleoffd(fd_), &length)) {
+        return failure(path_, "cannot read", ::GetLastError());
+    }
+    size = length.QuadPart;
+    return Status::ok();
+}
+
+Status InPlaceFile::print(ContentsPrint& print) const {
+    print = ContentsPrint{};
+    if (fd_ < 0) return Status::error(path_ + ": cannot read: the file is not open");
+    const HANDLE handle = handleoffd(fd_);
+    return native::printinpieces(
+        path_,
+        [this, handle](char* data, std::size_t length, std::int64_t offset,
+                       std::size_t& got) -> Status {
+            if (faults::injectfailure()) return injected(path_, "cannot read");
+            if (Status read = readat(handle, data, length, offset, got); !read) {
+                return Status::error(path_ + ": cannot read: " + read.message());
+            }
+            return Status::ok();
+        },
+        print);
+}
+
+Status InPlaceFile::checkwhole() const {
+    if (Status there = checkstillatpath(); !there) return there;
+    std::int64_t now = -1;
+    if (Status looked = currentsize(now); !looked) return looked;
+    if (now != size_) {
+        return Status::error(path_ + ": another program has " +
+                             (now < size_ ? "cut the file short" : "made the file longer") +
+                             " while it was written (the game saving the league?)");
     }
     return Status::ok();
 }

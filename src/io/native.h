@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/files.h"
 #include "io/status.h"
 
 namespace dp::io::native {
@@ -49,9 +50,16 @@ void prefault(char* data, std::size_t length);
 Status readinpieces(const std::string& path, std::size_t chunk,
                     const std::function<void(std::string_view)>& take);
 
-// Makes the one folder path (its parent exists); a folder already there is no failure. A
-// failure names folder, the whole path being made.
-Status makefolder(const std::string& path, const std::string& folder);
+// Makes the one folder path (its parent exists) with mode (Linux only); a folder already there
+// is no failure. A failure names folder, the whole path being made.
+Status makefolder(const std::string& path, const std::string& folder, std::uint32_t mode);
+
+// Reads length bytes (fewer at the end, none past it) at offset into data: got says how many.
+using ReadAt =
+    std::function<Status(char* data, std::size_t length, std::int64_t offset, std::size_t& got)>;
+// The print of the bytes read through readat from offset 0 to the end, in pieces through one
+// buffer; path names the file in messages.
+Status printinpieces(const std::string& path, const ReadAt& readat, ContentsPrint& print);
 
 #ifdef _WIN32
 // UTF-8 to UTF-16 and back. Bytes that are not UTF-8 become U+FFFD.
