@@ -120,10 +120,9 @@ void MainCommands::offerundoafteropen(const std::string& chosenPath, OpenOutcome
     // only those, so it is offered for that league.
     UndoTarget target = undotargetofpath(chosenPath, places_.dataFolder);
     std::optional<RunRecord> record;
-    std::string resolved;
     const BackupFiles files = backupfiles(target.leagueBackupPath, target.playerBackupPath);
     if (target.leagueBackupPath.empty() || !readrecord(files.record, record) || !record ||
-        !io::resolvedpath(target.leagueFile, resolved) || record->leagueFile != resolved ||
+        !recordofleague(*record, GivenLeague{target.leagueFile, target.playerFile}, files.record) ||
         !io::isregularfile(files.league) || !io::isregularfile(files.player)) {
         return;
     }

@@ -73,10 +73,22 @@ OpenOutcome openleaguefor(LeagueUse use, const std::string& path, ProgramState& 
             folder.push_back({std::move(held), io::LockKind::exclusive, true});
         }
         const LockWait folderWait(folder, path, wait);
-        opened.recovery = recoverbeforeopen(path, backupFolder);
-        reportrecovery(reporter, opened.recovery);
-        if (!folderWait.taken()) return opened.outcome = OpenOutcome::failed;
-        if (update) {
+        if (use == LeagueUse::dryRun) {
+            // A dry run writes nothing, not even a recovery: what a cut-off run or undo left is
+            // told, with what an update run does about it, and the dry run stops there, since
+            // the files may hold half of that run.
+            opened.recovery = lookbeforeopen(path, backupFolder);
+            if (!opened.recovery.status || opened.recovery.what != Recovered::nothing) {
+                reportfault(reporter, opened.recovery.message);
+                return opened.outcome = OpenOutcome::failed;
+            }
+            if (!folderWait.taken()) return opened.outcome = OpenOutcome::failed;
+        } else {
+            opened.recovery = recoverbeforeopen(path, backupFolder);
+            reportrecovery(reporter, opened.recovery);
+            if (!folderWait.taken()) return opened.outcome = OpenOutcome::failed;
+        }
+        if (use == LeagueUse::update) {
             if (!opened.recovery.status) return opened.outcome = OpenOutcome::failed;
             if (opened.recovery.what == Recovered::changedSince) {
                 reportfault(reporter, kStoppedAfterChange);

@@ -184,7 +184,8 @@ void UpdateRun::steps() {
     }
     if (!dry_) {
         // What a cut-off run or undo left comes to a whole state before anything else.
-        const Recovery recovery = recoverinterruptedrun(files_, locks);
+        const Recovery recovery = recoverinterruptedrun(
+            files_, GivenLeague{league_.leagueFilePath, league_.playerFilePath}, locks);
         if (!recovery.status) {
             fault(recovery.message + kStoppedUnchanged);
             return;
@@ -335,13 +336,15 @@ bool UpdateRun::commit() {
         return false;
     }
     if (pauseafterwrites()) pauseafterwrites()();
-    // After the last flush: the writes went to the files that are the league's.
-    Status there = leagueFile_.checkstillatpath();
-    if (there) there = playerFile_.checkstillatpath();
+    // After the last flush: the writes went to the files that are the league's, and no other
+    // program cut them short or made them longer meanwhile.
+    Status there = leagueFile_.checkwhole();
+    if (there) there = playerFile_.checkwhole();
     if (!there) {
-        // The game put a new file in place of one (or both) while the run wrote: that file is
-        // the game's save and stays as it is; what the run wrote into a file that is still the
-        // league's goes back, so that the league is the game's save and nothing of the run.
+        // The game put a new file in place of one (or both), or rewrote one in place, while the
+        // run wrote: that file is the game's save and stays as it is; what the run wrote into a
+        // file that is still the league's goes back, so that the league is the game's save and
+        // nothing of the run.
         Status back = Status::ok();
         for (const auto& [file, plan] :
              {std::pair{&leagueFile_, &league}, std::pair{&playerFile_, &player}}) {

@@ -2,6 +2,7 @@
 #include "updates/backup.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "io/files.h"
 #include "io/text.h"
@@ -14,6 +15,13 @@ namespace {
 // A record's file may not be larger than this: the writes of a run over 30 teams take a few
 // tens of kilobytes.
 constexpr std::int64_t kMaxRecordBytes = std::int64_t{1} << 24;
+
+// True when anything is at path itself: a file of any kind, a folder, a link (even one that
+// leads nowhere).
+bool somethingat(const std::string& path) {
+    io::PathFacts facts;
+    return io::pathfacts(path, facts) && facts.exists;
+}
 
 // Removes the file at path when it is there. Returns what failed, or nothing.
 Status removeifthere(const std::string& path) {
@@ -92,23 +100,37 @@ Recovery recovered(Recovered what, std::string message) {
     return result;
 }
 
-// The game files a record names, and what they hold now.
-struct GameBytes {
-    std::string leagueFile;
-    std::string playerFile;
-    std::string league;
-    std::string player;
+// The given league's two game files, opened to be read and written in place: every check and
+// every write of recovery goes through these descriptors, never through the paths again, so that
+// a path that another program points elsewhere meanwhile leads no write astray.
+struct GameFiles {
+    io::InPlaceFile league;
+    io::InPlaceFile player;
 };
 
-Status readgame(const RunRecord& record, GameBytes& game) {
-    game.leagueFile = record.leagueFile;
-    game.playerFile = record.playerFile;
-    if (Status read = io::readwholefile(game.leagueFile, game.league); !read) return read;
-    return io::readwholefile(game.playerFile, game.player);
+Status opengame(const GivenLeague& given, GameFiles& game) {
+    if (Status opened = game.league.open(given.leagueFile); !opened) return opened;
+    return game.player.open(given.playerFile);
 }
 
-Status lockrecorded(io::FileLocks& locks, const RunRecord& record) {
-    for (const std::string* game : {&record.leagueFile, &record.playerFile}) {
+// Both files' bytes, read through their descriptors.
+Status readgame(GameFiles& game, io::FileBytes& league, io::FileBytes& player) {
+    if (Status read = game.league.readall(league); !read) return read;
+    return game.player.readall(player);
+}
+
+// Makes file hold bytes, through its descriptor, flushed; refused when another program has
+// written or replaced the file since it was read, and checked again after the write.
+Status putbackwhole(io::InPlaceFile& file, std::string_view bytes) {
+    if (Status same = file.checkunchanged(); !same) return same;
+    Status written = file.replaceall(bytes);
+    if (written) written = file.flush();
+    if (written) written = file.checkwhole();
+    return written;
+}
+
+Status lockgiven(io::FileLocks& locks, const GivenLeague& given) {
+    for (const std::string* game : {&given.leagueFile, &given.playerFile}) {
         if (game->empty() || !io::pathexists(*game)) continue;
         if (Status locked = lockgamefile(locks, *game, io::LockKind::exclusive); !locked) {
             return locked;
@@ -117,9 +139,10 @@ Status lockrecorded(io::FileLocks& locks, const RunRecord& record) {
     return Status::ok();
 }
 
-// A backup's bytes, checked against the print the record holds of it.
-Status readbackup(const std::string& path, const io::ContentsPrint& print, std::string& bytes) {
-    if (Status read = io::readwholefile(path, bytes); !read) return read;
+// A backup's bytes, read only when it is the program's own file, and checked against the print
+// the record holds of it.
+Status readbackup(const std::string& path, const io::ContentsPrint& print, io::FileBytes& bytes) {
+    if (Status read = io::readownfile(path, bytes); !read) return read;
     if (!print.known()) return Status::ok();
     io::ContentsPrint taken;
     Status checked = backupprint(path, bytes, print, taken);
@@ -127,30 +150,41 @@ Status readbackup(const std::string& path, const io::ContentsPrint& print, std::
     return checked;
 }
 
+// The league file's name as records of earlier versions wrote it: absolute and normalised as
+// text, links not followed.
+std::string earlierspelling(const std::string& path) {
+    const std::string full = io::isabsolutepath(path) ? path : io::currentfolder() + path;
+    return std::filesystem::path(full).lexically_normal().string();
+}
+
 // A run cut off after its new backups and record were complete: put back, however much of its
 // writes had reached the files (all of them too), and left alone when the league changed since.
 // Back, not forward: a run holds its lines until its writes are done, so a cut-off run has told
 // the user nothing, and running it again loses nothing; going forward would let the next run's
 // backups replace the only copy of the league as it was before the cut-off one.
-Recovery recoverwriting(const BackupFiles& files, RunRecord record) {
-    const std::string& league = record.leagueFile;
-    GameBytes game;
-    if (Status read = readgame(record, game); !read) {
-        return failed(Status::error(read.message() + ". An update run of " + league +
+Recovery recoverwriting(const BackupFiles& files, const GivenLeague& given, RunRecord record) {
+    const std::string& league = given.leagueFile;
+    GameFiles game;
+    io::FileBytes leagueNow;
+    io::FileBytes playerNow;
+    Status opened = opengame(given, game);
+    if (opened) opened = readgame(game, leagueNow, playerNow);
+    if (!opened) {
+        return failed(Status::error(opened.message() + ". An update run of " + league +
                                     " was cut off and cannot be finished or put back now; its "
                                     "backups are kept in " +
                                     io::folderofpath(files.league) + "."));
     }
-    std::string leagueBefore;
-    std::string playerBefore;
+    io::FileBytes leagueBefore;
+    io::FileBytes playerBefore;
     Status read = readbackup(files.pendingLeague, record.leagueBefore, leagueBefore);
     if (read) read = readbackup(files.pendingPlayer, record.playerBefore, playerBefore);
     if (!read) {
         return failed(Status::error(read.message() + ". An update run of " + league +
                                     " was cut off; nothing was changed."));
     }
-    const bool leagueOurs = partlywritten(game.league, leagueBefore, record.writes, false);
-    const bool playerOurs = partlywritten(game.player, playerBefore, record.writes, true);
+    const bool leagueOurs = partlywritten(leagueNow, leagueBefore, record.writes, false);
+    const bool playerOurs = partlywritten(playerNow, playerBefore, record.writes, true);
     if (!leagueOurs || !playerOurs) {
         // Someone else wrote the files after the run was cut off (the game saved a week): that
         // is a whole state of its own, and it is left as it is. The run's backups are the only
@@ -164,17 +198,17 @@ Recovery recoverwriting(const BackupFiles& files, RunRecord record) {
                              "of the league as it was before that run are kept; Undo Last Update "
                              "puts them back, and asks first.");
     }
-    const bool leagueWritten = game.league != leagueBefore;
-    const bool playerWritten = game.player != playerBefore;
+    const bool leagueWritten = leagueNow.view() != leagueBefore.view();
+    const bool playerWritten = playerNow.view() != playerBefore.view();
     struct PutBack {
         bool written;
-        const std::string* path;
-        const std::string* bytes;
+        io::InPlaceFile* file;
+        const io::FileBytes* bytes;
     };
-    for (const PutBack& file : {PutBack{leagueWritten, &game.leagueFile, &leagueBefore},
-                                PutBack{playerWritten, &game.playerFile, &playerBefore}}) {
+    for (const PutBack& file : {PutBack{leagueWritten, &game.league, &leagueBefore},
+                                PutBack{playerWritten, &game.player, &playerBefore}}) {
         if (!file.written) continue;
-        if (Status restored = io::overwritefile(*file.path, *file.bytes); !restored) {
+        if (Status restored = putbackwhole(*file.file, *file.bytes); !restored) {
             return failed(Status::error(restored.message() + ". An update run of " + league +
                                         " was cut off while it wrote; putting back what it wrote "
                                         "failed, and is tried again by the next command; its "
@@ -195,17 +229,19 @@ Recovery recoverwriting(const BackupFiles& files, RunRecord record) {
 
 // An undo cut off after it began to write the backups back: it is finished (the user had
 // agreed to it), or, when only deleting the backups was left, that is done.
-Recovery recoverrestoring(const BackupFiles& files, RunRecord record) {
-    const std::string& league = record.leagueFile;
+Recovery recoverrestoring(const BackupFiles& files, const GivenLeague& given, RunRecord record) {
+    const std::string& league = given.leagueFile;
     const bool leagueThere = io::isregularfile(files.league);
     const bool playerThere = io::isregularfile(files.player);
     if (record.stage == RunStage::restoring && (!leagueThere || !playerThere)) {
         // Only when both files already hold the backups' bytes may the rest go.
-        GameBytes game;
+        GameFiles game;
+        io::ContentsPrint leagueNow;
+        io::ContentsPrint playerNow;
         const bool done = record.leagueBefore.known() && record.playerBefore.known() &&
-                          readgame(record, game) &&
-                          io::contentsprint(game.league) == record.leagueBefore &&
-                          io::contentsprint(game.player) == record.playerBefore;
+                          opengame(given, game) && game.league.print(leagueNow) &&
+                          game.player.print(playerNow) && leagueNow == record.leagueBefore &&
+                          playerNow == record.playerBefore;
         if (!done) {
             return failed(Status::error(
                 (leagueThere ? files.player : files.league) +
@@ -216,19 +252,22 @@ Recovery recoverrestoring(const BackupFiles& files, RunRecord record) {
         record.stage = RunStage::restored;
     }
     if (record.stage == RunStage::restoring) {
-        std::string leagueBytes;
-        std::string playerBytes;
+        io::FileBytes leagueBytes;
+        io::FileBytes playerBytes;
+        GameFiles game;
         Status ready = readbackup(files.league, record.leagueBefore, leagueBytes);
         if (ready) ready = readbackup(files.player, record.playerBefore, playerBytes);
-        if (ready) ready = io::overwritefile(record.leagueFile, leagueBytes);
-        if (ready) ready = io::overwritefile(record.playerFile, playerBytes);
+        if (ready) ready = opengame(given, game);
+        if (ready) ready = putbackwhole(game.league, leagueBytes);
+        if (ready) ready = putbackwhole(game.player, playerBytes);
         if (!ready) {
             return failed(Status::error(ready.message() + ". The undo of " + league +
                                         " that was cut off could not be finished; both backups "
                                         "are kept, and the next command tries again."));
         }
         record.stage = RunStage::restored;
-        (void)io::writewholefile(files.record, recordtext(record));
+        (void)io::writewholefile(files.record, recordtext(record), io::FolderFlush::bestEffort,
+                                 io::modelike(given.leagueFile));
     }
     // Both files hold the backups' bytes: the backups go, their record last.
     Status removed = removeifthere(files.league);
@@ -244,6 +283,15 @@ Recovery recoverrestoring(const BackupFiles& files, RunRecord record) {
     result.leagueNow = record.leagueBefore;
     result.playerNow = record.playerBefore;
     return result;
+}
+
+// The league whose backups lie in files, as the backups' own name tells it: for a message about
+// backups whose record is not there.
+std::string leaguenameofbackups(const BackupFiles& files) {
+    std::string name = io::nameofpath(files.league);
+    constexpr std::string_view kSuffix = ".tbf1";
+    if (name.size() > kSuffix.size()) name.resize(name.size() - kSuffix.size());
+    return name;
 }
 
 }  // namespace
@@ -292,9 +340,11 @@ KeptPair nextkeptpair(const BackupFiles& files) {
 
 Status readrecord(const std::string& path, std::optional<RunRecord>& record) {
     record.reset();
-    if (!io::pathexists(path)) return Status::ok();
+    io::PathFacts facts;
+    if (Status looked = io::pathfacts(path, facts); !looked) return looked;
+    if (!facts.exists) return Status::ok();
     std::string text;
-    if (Status read = io::readwholefile(path, text, kMaxRecordBytes); !read) return read;
+    if (Status read = io::readownfile(path, text, kMaxRecordBytes); !read) return read;
     record = parserecord(text);
     if (!record) {
         return Status::error(path +
@@ -309,12 +359,14 @@ Status makenewbackups(const BackupFiles& files, std::string_view leagueBytes,
     // Both backups' names survive a crash before the record's does (a record never names
     // backups that a crash took away), and all three before the first game byte is written:
     // one flush of the folder after each step.
+    // Each is as private as the league file: never readable by anyone the league is not.
     const std::string folder = io::folderofpath(files.pendingRecord);
     constexpr io::FolderFlush kLater = io::FolderFlush::byCaller;
-    Status made = io::writewholefile(files.pendingLeague, leagueBytes, kLater);
-    if (made) made = io::writewholefile(files.pendingPlayer, playerBytes, kLater);
+    const io::FileMode mode = io::modelike(record.leagueFile);
+    Status made = io::writewholefile(files.pendingLeague, leagueBytes, kLater, mode);
+    if (made) made = io::writewholefile(files.pendingPlayer, playerBytes, kLater, mode);
     if (made) made = io::flushfolder(folder);
-    if (made) made = io::writewholefile(files.pendingRecord, recordtext(record), kLater);
+    if (made) made = io::writewholefile(files.pendingRecord, recordtext(record), kLater, mode);
     if (made) made = io::flushfolder(folder);
     if (!made) discardnewbackups(files);
     return made;
@@ -323,8 +375,8 @@ Status makenewbackups(const BackupFiles& files, std::string_view leagueBytes,
 Status marknewbackupsdone(const BackupFiles& files, RunRecord record) {
     record.stage = RunStage::done;
     record.writes.clear();
-    Status marked =
-        io::writewholefile(files.pendingRecord, recordtext(record), io::FolderFlush::byCaller);
+    Status marked = io::writewholefile(files.pendingRecord, recordtext(record),
+                                       io::FolderFlush::byCaller, io::modelike(record.leagueFile));
     if (marked) marked = io::flushfolder(io::folderofpath(files.pendingRecord));
     return marked;
 }
@@ -338,7 +390,9 @@ Status placenewascutoff(const BackupFiles& files, RunRecord record) {
     record.leagueAfter = io::ContentsPrint{};
     record.playerAfter = io::ContentsPrint{};
     record.writes.clear();
-    Status placed = io::writewholefile(files.pendingRecord, recordtext(record));
+    Status placed =
+        io::writewholefile(files.pendingRecord, recordtext(record), io::FolderFlush::bestEffort,
+                           io::modelike(record.leagueFile));
     if (placed) placed = placenew(files);
     return placed;
 }
@@ -351,40 +405,155 @@ void discardnewbackups(const BackupFiles& files) {
     }
 }
 
-Recovery recoverinterruptedrun(const BackupFiles& files, io::FileLocks& locks) {
+Status recordofleague(const RunRecord& record, const GivenLeague& given,
+                      const std::string& recordPath) {
+    std::string league;
+    std::string player;
+    Status resolved = io::resolvedpath(given.leagueFile, league);
+    if (resolved) resolved = io::resolvedpath(given.playerFile, player);
+    if (!resolved) return resolved;
+    const bool sameLeague =
+        record.leagueFile == league ||
+        (record.earlierVersion && record.leagueFile == earlierspelling(given.leagueFile));
+    // A record of an earlier version names no player file: it is the league file's own.
+    const bool samePlayer = record.playerFile.empty() || record.playerFile == player;
+    if (sameLeague && samePlayer) return Status::ok();
+    const std::string other = io::shownbytes(sameLeague ? record.playerFile : record.leagueFile);
+    // The pair's name, from the record's: NAME.tbf1.source (or .source.new while a run is on).
+    std::string name = io::nameofpath(recordPath);
+    for (const std::string_view suffix : {".new", ".source", ".tbf1"}) {
+        if (name.size() > suffix.size() && name.ends_with(suffix)) {
+            name.resize(name.size() - suffix.size());
+        }
+    }
+    name = io::shownbytes(name);
+    return Status::error(io::shownbytes(recordPath) + ": these backups are of an update run of " +
+                         other + ", not of " + (sameLeague ? player : league) +
+                         ": nothing was changed. Open that league to finish or undo its run, or "
+                         "move " +
+                         name + ".tbf1, " + name + ".tbf2 and their records out of " +
+                         io::folderofpath(recordPath));
+}
+
+namespace {
+
+// What a record left beside the backups may make recovery do: only when it is of the league the
+// command was given, and that league's files are there to be written in place.
+Status mayrecover(const RunRecord& record, const GivenLeague& given,
+                  const std::string& recordPath) {
+    if (Status ours = recordofleague(record, given, recordPath); !ours) {
+        return Status::error(ours.message() + ".");
+    }
+    for (const std::string* game : {&given.leagueFile, &given.playerFile}) {
+        if (!io::isregularfile(*game)) {
+            return Status::error(*game + ": the file is not there, so the update run or undo of " +
+                                 given.leagueFile +
+                                 " that was cut off cannot be finished; nothing was changed, and "
+                                 "its backups are kept in " +
+                                 io::folderofpath(recordPath) + ".");
+        }
+    }
+    return Status::ok();
+}
+
+// What a record left beside the backups: read, and checked to be of the given league.
+Status readrecordofleague(const std::string& path, const GivenLeague& given,
+                          std::optional<RunRecord>& record) {
+    if (Status read = readrecord(path, record); !read) return read;
+    if (!record) return Status::ok();
+    if (record->playerFile.empty()) record->playerFile = given.playerFile;
+    return mayrecover(*record, given, path);
+}
+
+}  // namespace
+
+Recovery recoverinterruptedrun(const BackupFiles& files, const GivenLeague& given,
+                               io::FileLocks& locks) {
     if (files.league.empty() || !io::isfolder(io::folderofpath(files.league))) return {};
+    if (Status trusted = io::checktrustedfolder(io::folderofpath(files.league)); !trusted) {
+        return failed(trusted);
+    }
     Recovery result;
     std::optional<RunRecord> pending;
-    if (Status read = readrecord(files.pendingRecord, pending); !read) return failed(read);
+    if (Status read = readrecordofleague(files.pendingRecord, given, pending); !read) {
+        return failed(read);
+    }
     if (pending) {
-        if (Status locked = lockrecorded(locks, *pending); !locked) return failed(locked);
+        if (Status locked = lockgiven(locks, given); !locked) return failed(locked);
         if (pending->stage == RunStage::writing) {
-            result = recoverwriting(files, *pending);
+            result = recoverwriting(files, given, *pending);
             if (!result.status) return result;
         } else if (Status placed = placenew(files); !placed) {
             // A run that had written everything and said so: only its renames were left.
             return failed(placed);
         }
-    } else {
-        // New backups without their record are incomplete: the pair in place is the last run's.
+    } else if (somethingat(files.pendingLeague) || somethingat(files.pendingPlayer)) {
+        // New backups without their record are incomplete: the run was cut off before it wrote
+        // anything, and the pair in place is still the last run's.
         for (const std::string* name : {&files.pendingLeague, &files.pendingPlayer}) {
-            if (Status removed = removeifthere(*name); !removed) return failed(removed);
+            if (!somethingat(*name)) continue;
+            if (Status removed = io::removefile(*name); !removed) return failed(removed);
         }
+        result = recovered(Recovered::notWritten,
+                           "An update run of a league named " +
+                               io::shownbytes(leaguenameofbackups(files)) +
+                               " was cut off before it wrote anything (its backups were not "
+                               "complete); nothing was changed.");
     }
     if (Status removed = removetemporaries(files); !removed) return failed(removed);
 
     std::optional<RunRecord> placed;
     if (Status read = readrecord(files.record, placed); !read) return failed(read);
     if (placed && (placed->stage == RunStage::restoring || placed->stage == RunStage::restored)) {
-        if (placed->playerFile.empty()) {
-            placed->playerFile = leaguefilenames(placed->leagueFile).playerFile;
-        }
-        if (Status locked = lockrecorded(locks, *placed); !locked) return failed(locked);
-        const Recovery undone = recoverrestoring(files, *placed);
+        if (placed->playerFile.empty()) placed->playerFile = given.playerFile;
+        if (Status ours = mayrecover(*placed, given, files.record); !ours) return failed(ours);
+        if (Status locked = lockgiven(locks, given); !locked) return failed(locked);
+        const Recovery undone = recoverrestoring(files, given, *placed);
         // An undo whose only leftover was its backups needs no word.
         if (!undone.status || placed->stage == RunStage::restoring) return undone;
     }
     return result;
+}
+
+Recovery lookatinterruptedrun(const BackupFiles& files, const GivenLeague& given) {
+    if (files.league.empty() || !io::isfolder(io::folderofpath(files.league))) return {};
+    const auto told = [](Recovered what, const std::string& found, const std::string& then) {
+        return recovered(what, found + " " + then + " This dry run changed nothing.");
+    };
+    if (Status trusted = io::checktrustedfolder(io::folderofpath(files.league)); !trusted) {
+        return failed(trusted);
+    }
+    std::optional<RunRecord> pending;
+    if (Status read = readrecordofleague(files.pendingRecord, given, pending); !read) {
+        return failed(read);
+    }
+    if (pending && pending->stage == RunStage::writing) {
+        return told(Recovered::back, "An update run of " + given.leagueFile + " was cut off.",
+                    "An update run first puts back what it wrote (or, when the league has "
+                    "changed since, leaves the files as they are and keeps its backups for "
+                    "Undo Last Update).");
+    }
+    // (A run that was complete but for placing its backups left the files as it meant to: the
+    // dry run's look at them holds.)
+    if (!pending && (somethingat(files.pendingLeague) || somethingat(files.pendingPlayer))) {
+        return told(Recovered::notWritten,
+                    "An update run of a league named " +
+                        io::shownbytes(leaguenameofbackups(files)) +
+                        " was cut off before it wrote anything.",
+                    "An update run first removes its unfinished backups.");
+    }
+    std::optional<RunRecord> placed;
+    if (Status read = readrecord(files.record, placed); !read) return failed(read);
+    if (placed && (placed->stage == RunStage::restoring || placed->stage == RunStage::restored)) {
+        if (placed->playerFile.empty()) placed->playerFile = given.playerFile;
+        if (Status ours = mayrecover(*placed, given, files.record); !ours) return failed(ours);
+        if (placed->stage == RunStage::restoring) {
+            return told(Recovered::undoFinished, "An undo of " + given.leagueFile + " was cut off.",
+                        "An update run first finishes it: the league as it was before the last "
+                        "update run.");
+        }
+    }
+    return {};
 }
 
 void reportrecovery(Reporter& reporter, const Recovery& recovery) {
@@ -408,9 +577,11 @@ BackupFiles backupsofleague(const std::string& leaguePath, const std::string& ba
     return backupfiles(base + ".tbf1", base + ".tbf2");
 }
 
+// Anything at the names counts, whatever it is: what is not the program's own is then refused
+// by the recovery, not passed over.
 bool hasrunfiles(const BackupFiles& files) {
-    return io::isregularfile(files.pendingRecord) || io::isregularfile(files.record) ||
-           io::isregularfile(files.pendingLeague) || io::isregularfile(files.pendingPlayer);
+    return somethingat(files.pendingRecord) || somethingat(files.record) ||
+           somethingat(files.pendingLeague) || somethingat(files.pendingPlayer);
 }
 
 }  // namespace
@@ -425,11 +596,31 @@ Recovery recoverbeforeopen(const std::string& leaguePath, const std::string& bac
     if (backupFolder.empty()) return {};
     const BackupFiles files = backupsofleague(leaguePath, backupFolder);
     if (!hasrunfiles(files)) return {};
+    if (Status trusted = io::checktrustedfolder(io::folderofpath(files.league)); !trusted) {
+        return failed(trusted);
+    }
     io::FileLocks locks;
     const io::LockResult locked =
         locks.lockfolder(io::folderofpath(files.league), io::LockKind::exclusive);
     if (!locked) return failed(locked.status);
-    return recoverinterruptedrun(files, locks);
+    return recoverinterruptedrun(files, givenleague(leaguePath), locks);
+}
+
+Recovery lookbeforeopen(const std::string& leaguePath, const std::string& backupFolder) {
+    if (backupFolder.empty()) return {};
+    const BackupFiles files = backupsofleague(leaguePath, backupFolder);
+    if (!hasrunfiles(files)) return {};
+    // Shared: no run or undo of the name is writing them while they are looked at.
+    io::FileLocks locks;
+    const io::LockResult locked =
+        locks.lockfolder(io::folderofpath(files.league), io::LockKind::shared);
+    if (!locked) return failed(locked.status);
+    return lookatinterruptedrun(files, givenleague(leaguePath));
+}
+
+GivenLeague givenleague(const std::string& leaguePath) {
+    const LeagueFileNames names = leaguefilenames(leaguePath);
+    return {names.leagueFile, names.playerFile};
 }
 
 Status backupprint(const std::string& path, std::string_view bytes,

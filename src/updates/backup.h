@@ -125,14 +125,46 @@ struct Recovery {
 Status backupprint(const std::string& path, std::string_view bytes,
                    const io::ContentsPrint& recorded, io::ContentsPrint& print);
 
+// The league a command was given: its league file as the user named it, and its player file.
+// Recovery and undo write into these two files and no others.
+struct GivenLeague {
+    std::string leagueFile;
+    std::string playerFile;
+};
+// The league at leaguePath (as the open dialog or the command line names it), found without
+// reading it.
+GivenLeague givenleague(const std::string& leaguePath);
+
+// Ok when record (read from recordPath) is of the given league: it names the same league file
+// and player file, both compared with every link resolved (a record of an earlier version: its
+// spelling of the league file's name). Otherwise an error that names both leagues and what to
+// do: open the record's league to finish its run, or move the backups away.
+Status recordofleague(const RunRecord& record, const GivenLeague& given,
+                      const std::string& recordPath);
+
 // Brings what a cut-off run or undo left beside the backups (files) to one whole state, never a
 // mix: a cut-off run is put back (the state before it, from its backups), a cut-off undo is
 // finished (the same state), and a run that was done but for renaming its backups into place
 // gets them renamed.
-// Locks (in locks) the game files the record names. REQUIRES: the caller holds the lock of the
+// Writes only into the given league's two files, and only when the record left beside the
+// backups is of that league (recordofleague) and both files are there: any other record is
+// refused before the first write, and nothing is changed. The backup folder must be one the
+// user alone can write (io::checktrustedfolder), and every record and backup read must be the
+// program's own file (io::readownfile); anything else is refused. Every check and write of a
+// game file goes through one descriptor, checked again after the write.
+// Locks (in locks) the given league's game files. REQUIRES: the caller holds the lock of the
 // backup folder. Writes a game file only where the record shows that the run or undo that was
-// cut off wrote it, and only from backups whose prints the record holds.
-Recovery recoverinterruptedrun(const BackupFiles& files, io::FileLocks& locks);
+// cut off wrote it, and only from backups whose prints the record holds. New backups without
+// their record (a run cut off before it wrote anything) are removed, and said so (notWritten).
+Recovery recoverinterruptedrun(const BackupFiles& files, const GivenLeague& given,
+                               io::FileLocks& locks);
+
+// What recoverinterruptedrun would find, told without writing, renaming or deleting anything
+// (for a dry run): nothing when it would have nothing to do (or only backups to put in place);
+// else what is back, notWritten or undoFinished, with a message that says what a cut-off run or
+// undo left, what an update run does about it and that the dry run changed nothing; failed with
+// the refusal recoverinterruptedrun would give.
+Recovery lookatinterruptedrun(const BackupFiles& files, const GivenLeague& given);
 
 // Tells the user what recovery did (a warning box), when it did anything; nothing otherwise.
 void reportrecovery(Reporter& reporter, const Recovery& recovery);
@@ -145,6 +177,10 @@ void followrecovery(LeagueModel& league, const Recovery& recovery);
 // takes and releases the locks itself; a folder without any backups of the name costs a look
 // only. Does nothing when no backup folder is known.
 Recovery recoverbeforeopen(const std::string& leaguePath, const std::string& backupFolder);
+
+// lookatinterruptedrun for the league at leaguePath whose backups lie in backupFolder, before it
+// is opened; takes no lock.
+Recovery lookbeforeopen(const std::string& leaguePath, const std::string& backupFolder);
 
 // The folder recoverbeforeopen locks for the league at leaguePath: backupFolder when it holds
 // what runs of the league leave (a record or new backups), else empty (nothing to lock).

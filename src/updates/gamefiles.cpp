@@ -13,8 +13,12 @@ const char* const kNoBackupFolder =
     "There is no folder for the backups: HOME is not set and the password database gives this "
     "user no home folder";
 
+// The backup folder is locked only when it is one the user alone can write: what the program
+// finds there (records, backups) says which files it writes, so nobody else may put anything
+// there.
 Status lockbackupfolder(io::FileLocks& locks, const std::string& leagueFile,
                         const std::string& folder) {
+    if (Status trusted = io::checktrustedfolder(folder); !trusted) return trusted;
     const io::LockResult locked = locks.lockfolder(folder, io::LockKind::exclusive);
     if (locked.busy) {
         return Status::error(leagueFile +
@@ -51,7 +55,12 @@ Status lockforupdate(io::FileLocks& locks, const ProgramState& state, BackupFold
     }
     const std::string backups = io::folderofpath(state.leagueBackupPath);
     if (folder == BackupFolder::makeWhenMissing && !io::isfolder(backups)) {
-        if (Status made = io::makefolders(backups); !made) return made;
+        // Made for this user alone (the backups are copies of the league), and only where it
+        // would be his: never in another user's folder, as root run with a user's HOME would.
+        constexpr io::FileMode kPrivateFolder = 0700;
+        Status made = io::checkfoldertomake(backups);
+        if (made) made = io::makefolders(backups, kPrivateFolder);
+        if (!made) return made;
     }
     return lockbackupfolder(locks, league.leagueFilePath, backups);
 }
@@ -128,12 +137,18 @@ namespace {
 // byte group.
 constexpr std::size_t kJoinedGap = 32;
 
-Status writeruns(io::InPlaceFile& file, const PlannedFile& plan, std::string_view bytes) {
+// Writes the changed runs of plan, as bytes holds them, into file; only the parts of them that
+// lie inside the file as it is now when end says so (nothing of a file is written past the end
+// that another program cut it to).
+Status writeruns(io::InPlaceFile& file, const PlannedFile& plan, std::string_view bytes,
+                 std::size_t end = std::string_view::npos) {
     const auto runs = plan.changedruns();
     for (std::size_t i = 0; i < runs.size();) {
         const std::size_t from = runs[i].first;
         std::size_t to = runs[i].second;
         for (++i; i < runs.size() && runs[i].first - to <= kJoinedGap; ++i) to = runs[i].second;
+        to = std::min(to, end);
+        if (from >= to) continue;
         const std::string_view run = bytes.substr(from, to - from);
         if (Status written = file.write(static_cast<std::int64_t>(from) + 1, run); !written) {
             return written;
@@ -149,7 +164,11 @@ Status writeplanned(io::InPlaceFile& file, const PlannedFile& plan) {
 }
 
 Status putback(io::InPlaceFile& file, const PlannedFile& plan) {
-    return writeruns(file, plan, plan.before());
+    // A file cut short meanwhile gets back what the run wrote into it, and is not padded out
+    // again to the length it had.
+    std::int64_t now = -1;
+    if (Status looked = file.currentsize(now); !looked) return looked;
+    return writeruns(file, plan, plan.before(), static_cast<std::size_t>(now));
 }
 
 }  // namespace dp

@@ -80,7 +80,8 @@ class PlannedFile : public io::PositionalWriter {
 // Writes plan's changed runs (as after holds them) into file, one write a run (runs a few bytes
 // apart joined into one).
 Status writeplanned(io::InPlaceFile& file, const PlannedFile& plan);
-// Writes the bytes before the run back into plan's changed runs of file.
+// Writes the bytes before the run back into plan's changed runs of file, as far as they lie
+// inside the file as it is now (one that another program cut short is not padded out again).
 Status putback(io::InPlaceFile& file, const PlannedFile& plan);
 
 }  // namespace dp

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "updates/undorun.h"
 
-#include <filesystem>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -13,25 +13,24 @@
 namespace dp {
 namespace {
 
-const char* const kNothing = " Nothing was restored.";
+const char* const kNothingRestored = " Nothing was restored.";
+const char* const kRestoreBegun =
+    " The restore has begun: undo again (or any update run) finishes it.";
 
-// The league file's name as records of earlier versions wrote it: absolute and normalised as
-// text, links not followed.
-std::string earlierspelling(const std::string& path) {
-    const std::string full = io::isabsolutepath(path) ? path : io::currentfolder() + path;
-    return std::filesystem::path(full).lexically_normal().string();
+std::function<void()>& pausebeforerestore() {
+    static std::function<void()> pause;
+    return pause;
 }
 
-// A game file as undo finds it: its bytes when it can be read.
-struct GameFile {
-    Status read;
-    io::FileBytes bytes;
-};
-
-GameFile readgamefile(const std::string& path) {
-    GameFile file{Status::ok(), {}};
-    file.read = io::readwholefile(path, file.bytes);
-    return file;
+// Makes file hold bytes through its descriptor, flushed, and refuses when the path no longer
+// names the file that was checked (or it was written since its bytes were read); checked again
+// after the write.
+Status restorewhole(io::InPlaceFile& file, std::string_view bytes) {
+    if (Status same = file.checkunchanged(); !same) return same;
+    Status written = file.replaceall(bytes);
+    if (written) written = file.flush();
+    if (written) written = file.checkwhole();
+    return written;
 }
 
 }  // namespace
@@ -65,6 +64,10 @@ UndoResult UndoRun::fail(const std::string& message, UndoChange undo) {
     return result;
 }
 
+UndoResult UndoRun::failkept(const Status& status) {
+    return fail(status.message() + "." + kNothingRestored + keptbackups());
+}
+
 std::string UndoRun::keptbackups() const {
     const bool league = io::isregularfile(files_.league);
     const bool player = io::isregularfile(files_.player);
@@ -73,31 +76,33 @@ std::string UndoRun::keptbackups() const {
     return "";
 }
 
-UndoResult UndoRun::run() {
+GivenLeague UndoRun::given() const {
+    return {target_.leagueFile, target_.playerFile};
+}
+
+std::optional<UndoResult> UndoRun::lockandrecover(io::FileLocks& locks) {
     if (target_.leagueBackupPath.empty()) {
         return fail(
             "There is no folder for the backups: HOME is not set and the password database "
             "gives this user no home folder." +
-            std::string(kNothing));
+            std::string(kNothingRestored));
     }
-    io::FileLocks locks;
     if (Status locked =
             lockforupdate(locks, target_.leagueFile, target_.playerFile, target_.leagueBackupPath);
         !locked) {
-        return fail(locked.message() + "." + kNothing + keptbackups());
+        return fail(locked.message() + "." + kNothingRestored + keptbackups());
     }
     if (!anybackups(files_)) {
         return fail("There is nothing to undo: " + io::folderofpath(target_.leagueBackupPath) +
                         " holds no backups of " + target_.leagueFile + ".",
                     UndoChange::disable);
     }
-
-    // 1. What a cut-off run or undo left, brought to a whole state first.
-    const Recovery recovery = recoverinterruptedrun(files_, locks);
+    const Recovery recovery = recoverinterruptedrun(files_, given(), locks);
     if (!recovery.status) return fail(recovery.message);
     reportrecovery(reporter_, recovery);
-    // A cut-off undo is finished, or a cut-off run is put back: that was the undo. So it is
-    // when all that was left of an undo that had restored both files was its backups.
+    // A cut-off undo is finished, or a cut-off run is put back (or was found to have written
+    // nothing): that was the undo. So it is when all that was left of an undo that had restored
+    // both files was its backups.
     if (recovery.what == Recovered::undoFinished || recovery.what == Recovered::back ||
         recovery.what == Recovered::notWritten || !anybackups(files_)) {
         UndoResult result;
@@ -107,163 +112,127 @@ UndoResult UndoRun::run() {
         result.recovery = recovery;
         return result;
     }
+    return std::nullopt;
+}
 
-    // 2. The backups: this league's, whole.
-    std::optional<RunRecord> record;
-    if (Status read = readrecord(files_.record, record); !read) {
-        return fail(read.message() + "." + kNothing + keptbackups());
-    }
-    std::string resolved;
-    if (Status found = io::resolvedpath(target_.leagueFile, resolved); !found) {
-        return fail(found.message() + "." + kNothing + keptbackups());
-    }
-    if (record && record->leagueFile != resolved &&
-        !(record->earlierVersion && record->leagueFile == earlierspelling(target_.leagueFile))) {
-        return fail(target_.leagueBackupPath + ": cannot restore: the backups were made from " +
-                    record->leagueFile + ", not from " + resolved + "." + kNothing + keptbackups());
+Status UndoRun::readbackups(Backups& backups) {
+    if (Status read = readrecord(files_.record, backups.record); !read) return read;
+    if (backups.record) {
+        if (backups.record->playerFile.empty()) backups.record->playerFile = target_.playerFile;
+        if (Status ours = recordofleague(*backups.record, given(), files_.record); !ours) {
+            return ours;
+        }
     }
     for (const std::string* backup : {&files_.league, &files_.player}) {
         if (!io::isregularfile(*backup)) {
-            return fail(*backup + ": cannot restore: the backup file is missing." + kNothing +
-                        keptbackups());
+            return Status::error(*backup + ": cannot restore: the backup file is missing");
         }
     }
-    io::FileBytes leagueBytes;
-    io::FileBytes playerBytes;
-    io::ContentsPrint leagueBackupPrint;
-    io::ContentsPrint playerBackupPrint;
-    {
-        const io::ContentsPrint unknown;
-        Status read = io::readwholefile(files_.league, leagueBytes);
-        if (read) {
-            read = backupprint(files_.league, leagueBytes, record ? record->leagueBefore : unknown,
-                               leagueBackupPrint);
-        }
-        if (read) read = io::readwholefile(files_.player, playerBytes);
-        if (read) {
-            read = backupprint(files_.player, playerBytes, record ? record->playerBefore : unknown,
-                               playerBackupPrint);
-        }
-        if (!read) return fail(read.message() + "." + kNothing + keptbackups());
+    const io::ContentsPrint unknown;
+    const RunRecord* record = backups.record ? &*backups.record : nullptr;
+    Status read = io::readownfile(files_.league, backups.league);
+    if (read) {
+        read = backupprint(files_.league, backups.league, record ? record->leagueBefore : unknown,
+                           backups.leaguePrint);
     }
+    if (read) read = io::readownfile(files_.player, backups.player);
+    if (read) {
+        read = backupprint(files_.player, backups.player, record ? record->playerBefore : unknown,
+                           backups.playerPrint);
+    }
+    return read;
+}
 
-    // 3. Are the game files still what the run left? Unknown counts as no. Their prints are
-    // taken in pieces: their bytes are only needed when they are not the run's (to keep them).
-    const bool afterKnown = record && record->stage == RunStage::done &&
-                            record->leagueAfter.known() && record->playerAfter.known();
-    bool runs = false;
-    if (afterKnown) {
-        io::ContentsPrint leagueNow;
-        io::ContentsPrint playerNow;
-        runs = io::contentsprintoffile(target_.leagueFile, leagueNow) &&
-               io::contentsprintoffile(target_.playerFile, playerNow) &&
-               leagueNow == record->leagueAfter && playerNow == record->playerAfter;
+bool UndoRun::stillrunsown(const Backups& backups, GameFiles& game) const {
+    const std::optional<RunRecord>& record = backups.record;
+    if (!record || record->stage != RunStage::done || !record->leagueAfter.known() ||
+        !record->playerAfter.known()) {
+        return false;
     }
-    GameFile league{Status::ok(), {}};
-    GameFile player{Status::ok(), {}};
-    if (!runs) {
-        league = readgamefile(target_.leagueFile);
-        player = readgamefile(target_.playerFile);
-    }
-    KeptPair kept;
-    if (!runs) {
-        kept = nextkeptpair(files_);
-        if (overNewer_ == OverNewer::refuse) {
-            std::string text;
-            if (!league.read || !player.read) {
-                text = "The league files cannot be read as they are now (" +
-                       (!league.read ? league.read : player.read).message() +
-                       "), so it is not known what the update left in them.";
-            } else if (afterKnown) {
-                text = "The league has changed since the update: " + target_.leagueFile + " and " +
-                       target_.playerFile +
-                       " no longer hold what the update left in them (the game may have played "
-                       "on since then).";
-            } else {
-                text =
-                    "The league may have changed since the update: it is not known what the "
-                    "update left in " +
-                    target_.leagueFile + " and " + target_.playerFile +
-                    " (the run was cut off, or its end could not be recorded).";
-            }
-            text +=
-                " Undo would put back the league as it was before the update, and everything "
-                "that changed in it since the update would be lost from these files; they "
-                "would be kept as " +
-                kept.league + " and " + kept.player + ".";
-            UndoResult result;
-            result.status = Status::error(text);
-            result.newerFiles = true;
-            return result;
-        }
-    }
+    io::ContentsPrint leagueNow;
+    io::ContentsPrint playerNow;
+    return game.league.print(leagueNow) && game.player.print(playerNow) &&
+           leagueNow == record->leagueAfter && playerNow == record->playerAfter;
+}
 
-    // 4. Both game files can be written, then the restore, recorded first.
-    for (const std::string* game : {&target_.leagueFile, &target_.playerFile}) {
-        io::InPlaceFile file;
-        Status ready = file.open(*game);
-        if (ready) ready = file.close();
-        if (!ready) return fail(ready.message() + "." + kNothing + keptbackups());
+std::string UndoRun::newerfilesquestion(const Backups& backups, const GameFiles& game,
+                                        const KeptPair& kept) const {
+    const bool afterKnown = backups.record && backups.record->stage == RunStage::done &&
+                            backups.record->leagueAfter.known() &&
+                            backups.record->playerAfter.known();
+    std::string text;
+    if (!game.leagueRead || !game.playerRead) {
+        text = "The league files cannot be read as they are now (" +
+               (!game.leagueRead ? game.leagueRead : game.playerRead).message() +
+               "), so it is not known what the update left in them.";
+    } else if (afterKnown) {
+        text = "The league has changed since the update: " + target_.leagueFile + " and " +
+               target_.playerFile +
+               " no longer hold what the update left in them (the game may have played on since "
+               "then).";
+    } else {
+        text =
+            "The league may have changed since the update: it is not known what the update left "
+            "in " +
+            target_.leagueFile + " and " + target_.playerFile +
+            " (the run was cut off, or its end could not be recorded).";
     }
-    // Even the user's choice to go back loses nothing: the files as they are now stay, as a kept
-    // pair of their own. A file that cannot be read cannot be kept, so it is not replaced either.
-    const auto dropkept = [&] {
-        for (const std::string* copy : {&kept.league, &kept.player}) {
-            if (!copy->empty() && io::isregularfile(*copy)) (void)io::removefile(*copy);
-        }
-    };
-    if (!runs) {
-        Status keptcopy = !league.read ? league.read : player.read;
-        if (keptcopy) keptcopy = io::writewholefile(kept.league, league.bytes);
-        if (keptcopy) keptcopy = io::writewholefile(kept.player, player.bytes);
-        if (!keptcopy) {
-            dropkept();
-            return fail(keptcopy.message() + "." + kNothing + keptbackups());
-        }
+    return text +
+           " Undo would put back the league as it was before the update, and everything that "
+           "changed in it since the update would be lost from these files; they would be kept "
+           "as " +
+           kept.league + " and " + kept.player + ".";
+}
+
+Status UndoRun::keepcurrent(const GameFiles& game, const KeptPair& kept) const {
+    Status keptcopy = !game.leagueRead ? game.leagueRead : game.playerRead;
+    const io::FileMode mode = io::modelike(target_.leagueFile);
+    if (keptcopy) {
+        keptcopy =
+            io::writewholefile(kept.league, game.leagueBytes, io::FolderFlush::bestEffort, mode);
     }
-    RunRecord restoring = record.value_or(RunRecord{});
+    if (keptcopy) {
+        keptcopy =
+            io::writewholefile(kept.player, game.playerBytes, io::FolderFlush::bestEffort, mode);
+    }
+    if (!keptcopy) dropkept(kept);
+    return keptcopy;
+}
+
+void UndoRun::dropkept(const KeptPair& kept) const {
+    for (const std::string* copy : {&kept.league, &kept.player}) {
+        if (!copy->empty() && io::isregularfile(*copy)) (void)io::removefile(*copy);
+    }
+}
+
+Status UndoRun::markrestoring(const Backups& backups, RunRecord& restoring) const {
+    restoring = backups.record.value_or(RunRecord{});
     restoring.stage = RunStage::restoring;
     restoring.earlierVersion = false;
-    restoring.leagueFile = resolved;
-    if (Status found = io::resolvedpath(target_.playerFile, restoring.playerFile); !found) {
-        dropkept();
-        return fail(found.message() + "." + kNothing + keptbackups());
-    }
-    restoring.leagueBefore = leagueBackupPrint;
-    restoring.playerBefore = playerBackupPrint;
+    Status marked = io::resolvedpath(target_.leagueFile, restoring.leagueFile);
+    if (marked) marked = io::resolvedpath(target_.playerFile, restoring.playerFile);
+    if (!marked) return marked;
+    restoring.leagueBefore = backups.leaguePrint;
+    restoring.playerBefore = backups.playerPrint;
     restoring.writes.clear();
-    Status marked =
-        io::writewholefile(files_.record, recordtext(restoring), io::FolderFlush::byCaller);
+    marked = io::writewholefile(files_.record, recordtext(restoring), io::FolderFlush::byCaller,
+                                io::modelike(target_.leagueFile));
     // The mark and the kept pair must survive a crash before the first game byte is written.
     if (marked) marked = io::flushfolder(io::folderofpath(files_.record));
     if (!marked) {
         // The mark may be in place all the same (only its flush failed): the record goes back
         // to what it said, so that no later command finishes a restore that never began.
-        if (record) {
-            (void)io::writewholefile(files_.record, recordtext(*record));
+        if (backups.record) {
+            (void)io::writewholefile(files_.record, recordtext(*backups.record),
+                                     io::FolderFlush::bestEffort, io::modelike(target_.leagueFile));
         } else if (io::isregularfile(files_.record)) {
             (void)io::removefile(files_.record);
         }
-        dropkept();
-        return fail(marked.message() + "." + kNothing + keptbackups());
     }
-    const char* begun = " The restore has begun: undo again (or any update run) finishes it.";
-    if (Status restored = io::overwritefile(target_.leagueFile, leagueBytes); !restored) {
-        return fail(restored.message() + "." + begun + keptbackups());
-    }
-    if (Status restored = io::overwritefile(target_.playerFile, playerBytes); !restored) {
-        return fail(restored.message() +
-                    ". The league file was restored, the player file was not." + begun +
-                    keptbackups());
-    }
+    return marked;
+}
 
-    UndoResult result;
-    result.status = Status::ok();
-    result.restored = true;
-    result.undo = UndoChange::disable;
-    result.kept = kept;
-    result.leaguePrint = restoring.leagueBefore;
-    result.playerPrint = restoring.playerBefore;
+void UndoRun::clearbackups(RunRecord restoring) {
     // Both files hold the backups' bytes, flushed: from here on nothing is a failure of the
     // undo. The record says so first, so that a cut-off deletion never restores again.
     // When even that cannot be written, the record goes first: backups without a record are
@@ -274,7 +243,8 @@ UndoResult UndoRun::run() {
         if (!io::isregularfile(name)) return;
         if (Status removed = io::removefile(name, folder); !removed && cleared) cleared = removed;
     };
-    if (!io::writewholefile(files_.record, recordtext(restoring))) {
+    if (!io::writewholefile(files_.record, recordtext(restoring), io::FolderFlush::bestEffort,
+                            io::modelike(target_.leagueFile))) {
         remove(files_.record, io::FolderFlush::bestEffort);
     }
     // The two backups in either order (the record says that both files are restored), then one
@@ -289,7 +259,76 @@ UndoResult UndoRun::run() {
                                  "; the next undo or update run clears it away.",
                              BoxIcon::warning);
     }
+}
+
+UndoResult UndoRun::run() {
+    // 1. The locks, and what a cut-off run or undo left brought to a whole state first.
+    io::FileLocks locks;
+    if (std::optional<UndoResult> done = lockandrecover(locks)) return *done;
+
+    // 2. The backups: this league's, the program's own, whole.
+    Backups backups;
+    if (Status read = readbackups(backups); !read) return failkept(read);
+
+    // 3. Both game files, opened once: every look at them and every write goes through these
+    // descriptors, so that what is checked is what is written.
+    GameFiles game;
+    Status opened = game.league.open(target_.leagueFile);
+    if (opened) opened = game.player.open(target_.playerFile);
+    if (!opened) return failkept(opened);
+
+    // 4. Are the game files still what the run left? Unknown counts as no; then their bytes are
+    // read to be kept, and the user is asked first.
+    const bool runs = stillrunsown(backups, game);
+    KeptPair kept;
+    if (!runs) {
+        game.leagueRead = game.league.readall(game.leagueBytes);
+        game.playerRead = game.player.readall(game.playerBytes);
+        kept = nextkeptpair(files_);
+        if (overNewer_ == OverNewer::refuse) {
+            UndoResult result;
+            result.status = Status::error(newerfilesquestion(backups, game, kept));
+            result.newerFiles = true;
+            return result;
+        }
+        // Even the user's choice to go back loses nothing: the files as they are now stay, as a
+        // kept pair of their own. A file that cannot be read cannot be kept, so it is not
+        // replaced either.
+        if (Status keptcopy = keepcurrent(game, kept); !keptcopy) return failkept(keptcopy);
+    }
+
+    // 5. The restore, recorded first, then both files written back in place.
+    RunRecord restoring;
+    if (Status marked = markrestoring(backups, restoring); !marked) {
+        dropkept(kept);
+        return failkept(marked);
+    }
+    if (pausebeforerestore()) pausebeforerestore()();
+    if (Status restored = restorewhole(game.league, backups.league); !restored) {
+        return fail(restored.message() + "." + kRestoreBegun + keptbackups());
+    }
+    if (Status restored = restorewhole(game.player, backups.player); !restored) {
+        return fail(restored.message() +
+                    ". The league file was restored, the player file was not." + kRestoreBegun +
+                    keptbackups());
+    }
+    (void)game.league.close();
+    (void)game.player.close();
+
+    UndoResult result;
+    result.status = Status::ok();
+    result.restored = true;
+    result.undo = UndoChange::disable;
+    result.kept = kept;
+    result.leaguePrint = restoring.leagueBefore;
+    result.playerPrint = restoring.playerBefore;
+    // 6. The backups and their record go.
+    clearbackups(restoring);
     return result;
+}
+
+void setpausebeforerestore(std::function<void()> pause) {
+    pausebeforerestore() = std::move(pause);
 }
 
 UndoResult undolastupdate(ProgramState& state, Reporter& reporter, OverNewer overNewer) {

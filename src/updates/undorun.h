@@ -4,8 +4,11 @@
 // a league file the game left damaged or empty can be undone too.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "io/files.h"
 #include "io/status.h"
 #include "updates/backup.h"
 #include "updates/programstate.h"
@@ -63,13 +66,58 @@ enum class OverNewer {
 // No backups at all: a box says that there is nothing to undo (undo disable). Every failure shows
 // a "DepthPost" box that names the file and the reason and says what is kept; while a backup
 // may still be needed both are kept and undo stays available (undo keep). Adds no line.
+// The backups are read only when they are the program's own files (io::readownfile), and their
+// record only when it is of this league (recordofleague); the game files are opened once, and
+// every look at them and every write goes through those descriptors: a path that no longer names
+// the file that was checked is refused, and each file is checked again after its write (not cut
+// short or replaced meanwhile).
 class UndoRun {
   public:
     UndoRun(UndoTarget target, Reporter& reporter, OverNewer overNewer);
     UndoResult run();
 
   private:
+    // The backups as read, with their prints, and their record (none: an earlier version's
+    // backups without one).
+    struct Backups {
+        std::optional<RunRecord> record;
+        io::FileBytes league;
+        io::FileBytes player;
+        io::ContentsPrint leaguePrint;
+        io::ContentsPrint playerPrint;
+    };
+    // The game files, open to be read and written in place; their bytes only when they are not
+    // the run's own (to be kept).
+    struct GameFiles {
+        io::InPlaceFile league;
+        io::InPlaceFile player;
+        Status leagueRead;
+        Status playerRead;
+        io::FileBytes leagueBytes;
+        io::FileBytes playerBytes;
+    };
+
+    GivenLeague given() const;
+    // Step 1: the locks and the recovery first; a result when that ended the undo.
+    std::optional<UndoResult> lockandrecover(io::FileLocks& locks);
+    // Step 2: the backups and their record, checked to be this league's and whole.
+    Status readbackups(Backups& backups);
+    // Whether the game files hold exactly what the run left (its record's after).
+    bool stillrunsown(const Backups& backups, GameFiles& game) const;
+    // The question asked before an undo over files that are not the run's own.
+    std::string newerfilesquestion(const Backups& backups, const GameFiles& game,
+                                   const KeptPair& kept) const;
+    // Keeps the game files as they are now as the kept pair (removed again on failure).
+    Status keepcurrent(const GameFiles& game, const KeptPair& kept) const;
+    void dropkept(const KeptPair& kept) const;
+    // Records (flushed) that the restore begins; on failure the record is as it was.
+    Status markrestoring(const Backups& backups, RunRecord& restoring) const;
+    // After both files were restored: the record says so, then the backups and the record go.
+    void clearbackups(RunRecord restoring);
+
     UndoResult fail(const std::string& message, UndoChange undo = UndoChange::keep);
+    // A failure that restored nothing, told with what is kept.
+    UndoResult failkept(const Status& status);
     // What to say about the backups after a failure that restored nothing.
     std::string keptbackups() const;
 
@@ -78,6 +126,11 @@ class UndoRun {
     OverNewer overNewer_;
     BackupFiles files_;
 };
+
+// A test seam: pause runs in an undo after it has recorded that the restore begins, right before
+// its first write into the game files, where another program may swap a file. An empty function:
+// none.
+void setpausebeforerestore(std::function<void()> pause);
 
 // UndoRun on the open league; after a restore, state.league's prints are those of the restored
 // files.

@@ -330,7 +330,8 @@ TEST_F(RunsTest, UndoRestoresThroughLinksAndKeepsModeOwnerAndGroup) {
         const std::string folder = scratch.file("case" + std::to_string(++index) + "/");
         fs::create_directories(folder + "backups");
         ::chmod(folder.c_str(), 0755);
-        ::chown((folder + "backups").c_str(), nobody->pw_uid, nobody->pw_gid);
+        // The backup folder is the runner's own: a folder of another user's is refused.
+        if (c.as != nullptr) ::chown((folder + "backups").c_str(), nobody->pw_uid, nobody->pw_gid);
         const std::vector<std::string> names = c.setup(folder);
         ASSERT_EQ(static_cast<int>(names.size()), c.expectedNames);
         const auto listing = [&] {

@@ -114,12 +114,44 @@ class OpenLeagueFor : public test::LeagueFixture {
     std::string beforePlayer;
 };
 
-// The window, an update and its dry run recover first and then read the league as it was before
-// the cut-off run; a command that only reads leaves the backups alone and reads the files as they
-// are. Only the uses that may write keep the prints; an update and its dry run get both files'
-// bytes back as read, a command that only reads the league file's.
+// A dry run writes nothing, not even a recovery: it says what the cut-off run left and what an
+// update run does about it, and stops, leaving the files and every backup as they are.
+TEST_F(OpenLeagueFor, ADryRunTellsOfACutOffRunAndChangesNothing) {
+    for (const bool changedSince : {false, true}) {
+        SCOPED_TRACE(changedSince ? "the league changed since" : "as the run left it");
+        cutoffrun();
+        if (changedSince) {
+            std::string changed = leaguebytes();
+            changed[changed.size() - 1] = static_cast<char>(changed.back() ^ 0x55);
+            writefile(leaguepath(), changed);
+        }
+        const std::string league = leaguebytes();
+        const std::string player = playerbytes();
+        const auto backups = test::foldersnapshot(backupfolder);
+        ProgramState fresh;
+        OpenedLeague opened;
+        LockWaitView wait;
+        EXPECT_EQ(open(LeagueUse::dryRun, fresh, opened, wait), OpenOutcome::failed);
+        EXPECT_FALSE(fresh.league.isloaded());
+        EXPECT_EQ(leaguebytes(), league);
+        EXPECT_EQ(playerbytes(), player);
+        EXPECT_TRUE(test::foldersnapshot(backupfolder) == backups) << "the backups were touched";
+        ASSERT_EQ(reporter.boxes.size(), 1u) << ::testing::PrintToString(reporter.boxes);
+        EXPECT_NE(reporter.boxes.front().find("was cut off. An update run first puts back what it "
+                                              "wrote"),
+                  std::string::npos)
+            << reporter.boxes.front();
+        EXPECT_NE(reporter.boxes.front().find("This dry run changed nothing."), std::string::npos);
+        reporter.clear();
+    }
+}
+
+// The window and an update recover first and then read the league as it was before the cut-off
+// run; a command that only reads leaves the backups alone and reads the files as they are. Only
+// the uses that may write keep the prints; an update gets both files' bytes back as read, a
+// command that only reads the league file's.
 TEST_F(OpenLeagueFor, ACutOffRunIsPutBackBeforeTheLeagueIsRead) {
-    for (LeagueUse use : kUses) {
+    for (LeagueUse use : {LeagueUse::readOnce, LeagueUse::keepOpen, LeagueUse::update}) {
         SCOPED_TRACE(usename(use));
         cutoffrun();
         const std::string mixed = leaguebytes();
@@ -162,9 +194,9 @@ TEST_F(OpenLeagueFor, ACutOffRunIsPutBackBeforeTheLeagueIsRead) {
 }
 
 // A cut-off run whose league the game changed since cannot be put back: the window opens the
-// league (and may offer Undo), an update and its dry run do not start on it.
+// league (and may offer Undo), an update does not start on it.
 TEST_F(OpenLeagueFor, AnUpdateStopsWhereTheCutOffRunCannotBePutBack) {
-    for (LeagueUse use : {LeagueUse::keepOpen, LeagueUse::update, LeagueUse::dryRun}) {
+    for (LeagueUse use : {LeagueUse::keepOpen, LeagueUse::update}) {
         SCOPED_TRACE(usename(use));
         cutoffrun();
         std::string changed = leaguebytes();

@@ -109,6 +109,24 @@ std::string readfile(const std::string& path) {
     return bytes.str();
 }
 
+std::map<std::string, std::string> foldersnapshot(const std::string& folder) {
+    std::map<std::string, std::string> snapshot;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink(error)) {
+            snapshot[name] = "<link>";
+        } else if (entry.is_directory(error)) {
+            snapshot[name] = "<folder>";
+        } else if (entry.is_regular_file(error)) {
+            snapshot[name] = readfile(entry.path().string());
+        } else {
+            snapshot[name] = "<other>";
+        }
+    }
+    return snapshot;
+}
+
 bool fileexists(const std::string& path) {
     return std::filesystem::exists(path);
 }

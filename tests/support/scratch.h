@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ void writefile(const std::string& path, const std::string& bytes);
 // The file's bytes, or "<missing>" when it cannot be read.
 std::string readfile(const std::string& path);
 bool fileexists(const std::string& path);
+// What folder holds: each entry's name and, for a regular file, its bytes ("<link>", "<folder>"
+// or "<other>" for anything else), in name order; empty for a folder that is not there.
+std::map<std::string, std::string> foldersnapshot(const std::string& folder);
 
 // True when a and b name the same file as far as their text shows: the same text on Linux;
 // on Windows the same but for the letter case of ASCII letters, which Windows ignores.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "io/text.h"
 #include "league/leaguefile.h"
 #include "support/leaguefixture.h"
 #include "updates/applyupdates.h"
@@ -204,15 +205,20 @@ TEST_F(UndoTest, WhatAKilledBackupLeftNeverMakesUndoMixTwoPairs) {
         const char* name;
         std::vector<std::pair<std::string, std::string>> left;  // suffix, what it holds
         bool newPair;  // undo restores the new pair (the files as they are) or the earlier one
+        // New backups without their record: the first undo only says that a run was cut off
+        // before it wrote anything (and clears them away); the next one undoes the last run.
+        bool cutOffFirst = false;
     };
     const Case cases[] = {
         {"killed while copying the league file", {{".tbf1.new" + tmp, "half"}}, false},
         {"killed while copying the player file",
          {{".tbf1.new", leagueAfter}, {".tbf2.new" + tmp, "half"}},
-         false},
+         false,
+         true},
         {"killed before the source record",
          {{".tbf1.new", leagueAfter}, {".tbf2.new", playerAfter}},
-         false},
+         false,
+         true},
         {"killed after the source record",
          {{".tbf1.new", leagueAfter}, {".tbf2.new", playerAfter}, {".tbf1.source.new", newSource}},
          true},
@@ -234,6 +240,17 @@ TEST_F(UndoTest, WhatAKilledBackupLeftNeverMakesUndoMixTwoPairs) {
         for (const auto& [suffix, bytes] : c.left)
             writefile(backupfolder + "spring" + suffix, bytes);
         reporter.clear();
+        if (c.cutOffFirst) {
+            ASSERT_TRUE(undolastupdate(*state, reporter).status) << reporter.boxes.front();
+            EXPECT_TRUE(leaguebytes() == leagueAfter) << "a run that wrote nothing undid another";
+            EXPECT_TRUE(playerbytes() == playerAfter);
+            ASSERT_EQ(reporter.boxes.size(), 1u);
+            EXPECT_NE(reporter.boxes.front().find("was cut off before it wrote anything"),
+                      std::string::npos)
+                << reporter.boxes.front();
+            EXPECT_FALSE(fileexists(backupfolder + "spring.tbf1.new"));
+            reporter.clear();
+        }
         ASSERT_TRUE(undolastupdate(*state, reporter).status) << reporter.boxes.front();
         EXPECT_TRUE(leaguebytes() == (c.newPair ? leagueAfter : leagueBefore));
         EXPECT_TRUE(playerbytes() == (c.newPair ? playerAfter : playerBefore));
@@ -266,10 +283,13 @@ TEST_F(UndoTest, RefusesTheBackupsOfAnotherLeagueOfTheSameName) {
     EXPECT_EQ(undo.undo, UndoChange::keep);
     EXPECT_TRUE(unchanged());
     EXPECT_EQ(reporter.boxes,
-              (std::vector<std::string>{"DepthPost: " + state->leagueBackupPath +
-                                        ": cannot restore: the backups were made from " +
-                                        otherFile + ", not from " + thisFile +
-                                        ". Nothing was restored. Both backups are kept."}));
+              (std::vector<std::string>{
+                  "DepthPost: " + backupsourcepath(*state) +
+                  ": these backups are of an update run of " + otherFile + ", not of " + thisFile +
+                  ": nothing was changed. Open that league to finish or undo its run, or move "
+                  "spring.tbf1, spring.tbf2 and their records out of " +
+                  io::folderofpath(backupsourcepath(*state)) +
+                  ". Nothing was restored. Both backups are kept."}));
     EXPECT_TRUE(undolastupdate(other, reporter).status) << "the other league's undo still works";
     EXPECT_FALSE(fileexists(backupsourcepath(other)));
 }
