@@ -26,6 +26,11 @@ std::function<void()>& pausebeforewrites() {
     return pause;
 }
 
+std::function<void()>& pauseafterchecks() {
+    static std::function<void()> pause;
+    return pause;
+}
+
 std::function<void()>& pauseafterwrites() {
     static std::function<void()> pause;
     return pause;
@@ -309,6 +314,7 @@ bool UpdateRun::commit() {
         stopunchanged(same.message() + kStoppedUnchanged);
         return false;
     }
+    if (pauseafterchecks()) pauseafterchecks()();
     // The writes, flushed, and then the record says done: until it does, the run counts as
     // cut off and is put back.
     Status written = writeplanned(leagueFile_, league);
@@ -546,6 +552,10 @@ std::string changeline(const SlotChange& change) {
 
 void setpausebeforewrites(std::function<void()> pause) {
     pausebeforewrites() = std::move(pause);
+}
+
+void setpauseafterchecks(std::function<void()> pause) {
+    pauseafterchecks() = std::move(pause);
 }
 
 void setpauseafterwrites(std::function<void()> pause) {

@@ -120,6 +120,9 @@ ApplyResult dryrunupdatefiles(ProgramState& state, Reporter& reporter, GameFileB
 // backups, right before its first write, where the game may save the league (which takes no
 // lock). An empty function: none.
 void setpausebeforewrites(std::function<void()> pause);
+// The same after the run's last check that the files are as read, right before its first write:
+// where the game may write a file that the run is about to write.
+void setpauseafterchecks(std::function<void()> pause);
 // The same after the run's last write and flush, before it checks that the files it wrote are
 // still the league's.
 void setpauseafterwrites(std::function<void()> pause);

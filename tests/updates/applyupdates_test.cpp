@@ -4,6 +4,9 @@
 #include "updates/applyupdates.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -643,6 +646,59 @@ TEST_F(ApplyTest, TheGameSavingOneFileWhileTheRunWritesLeavesNoHalfRun) {
     EXPECT_FALSE(test::fileexists(state->leagueBackupPath));
     EXPECT_FALSE(test::fileexists(backupsourcepath(*state) + ".new"));
 }
+
+// The game cuts the player file short after the run's last check (it truncates and rewrites in
+// place), before the run's writes or after them: the run never pads it out to its old length
+// with zeros, never says a team was updated, and what it wrote into the league file goes back.
+TEST_F(ApplyTest, APlayerFileCutShortWhileTheRunWritesIsNeverPadded) {
+    UpdateContents update = contentsof(2);
+    std::swap(update.ids[1], update.ids[3]);
+    for (int s = 1; s <= kSlots; ++s) update.lastNames[static_cast<std::size_t>(s)] = "Renamed";
+    writeupdate(2, update);
+    using Seam = void (*)(std::function<void()>);
+    for (const Seam seam : {Seam{&setpauseafterchecks}, Seam{&setpauseafterwrites}}) {
+        SCOPED_TRACE(seam == Seam{&setpauseafterchecks} ? "before the writes" : "after the writes");
+        writefile(leaguepath(), leagueBefore);
+        writefile(playerpath(), playerBefore);
+        takefilesasread();
+        reporter.clear();
+        const std::size_t shorter = playerBefore.size() / 2;
+        seam([&] { std::filesystem::resize_file(playerpath(), shorter); });
+        const ApplyResult result = apply();
+        seam({});
+        EXPECT_FALSE(result.status);
+        EXPECT_EQ(result.applied, 0);
+        EXPECT_NE(result.status.message().find("cut the file short"), std::string::npos)
+            << result.status.message();
+        EXPECT_EQ(playerbytes(), playerBefore.substr(0, shorter)) << "the player file was padded";
+        EXPECT_EQ(leaguebytes(), leagueBefore) << "the run's roster stayed in the league file";
+        for (const std::string& line : reporter.lines) {
+            EXPECT_EQ(line.find("succesfully updated"), std::string::npos) << line;
+        }
+    }
+}
+
+#ifndef _WIN32
+// The backups are as private as the league: made with the league file's mode, in a folder made
+// for the user alone.
+TEST_F(ApplyTest, BackupsKeepTheLeaguesPrivacy) {
+    std::filesystem::remove_all(backupfolder);
+    ::chmod(leaguepath().c_str(), 0600);
+    const mode_t mask = ::umask(022);
+    const ApplyResult result = apply();
+    ::umask(mask);
+    ASSERT_TRUE(result.status) << result.status.message();
+    const auto mode = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
+    };
+    EXPECT_EQ(mode(backupfolder), 0700u);
+    for (const std::string& file :
+         {state->leagueBackupPath, state->playerBackupPath, backupsourcepath(*state)}) {
+        EXPECT_EQ(mode(file), 0600u) << file;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace dp

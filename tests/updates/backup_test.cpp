@@ -391,5 +391,32 @@ TEST_F(UndoTest, TheRecordNamesTheLeagueByTheFileNotBySpelling) {
     EXPECT_EQ(readfile(a), readfile(b)) << "both leagues were the same before the run";
 }
 
+#ifndef _WIN32
+// Between undo's checks and its writes another user swaps the league file for a link to a file
+// of the runner's: undo writes through the descriptors it checked, so it finds the swap and
+// writes nothing anywhere.
+TEST_F(UndoTest, ALeagueFileSwappedForALinkBeforeTheRestoreIsNeverWrittenThrough) {
+    apply();
+    const std::string leagueNow = leaguebytes();
+    const std::string victim = backupfolder + "../victim.txt";
+    writefile(victim, "the runner's own file\n");
+    setpausebeforerestore([&] {
+        std::filesystem::rename(leaguepath(), leaguepath() + ".moved");
+        std::filesystem::create_symlink(victim, leaguepath());
+    });
+    reporter.clear();
+    const UndoResult undo = undolastupdate(*state, reporter);
+    setpausebeforerestore({});
+    EXPECT_FALSE(undo.status);
+    EXPECT_FALSE(undo.restored);
+    EXPECT_EQ(readfile(victim), "the runner's own file\n");
+    EXPECT_EQ(readfile(leaguepath() + ".moved"), leagueNow);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_NE(reporter.boxes.front().find("has put a new file in its place"), std::string::npos)
+        << reporter.boxes.front();
+    EXPECT_TRUE(fileexists(state->leagueBackupPath)) << "the backups went";
+}
+#endif
+
 }  // namespace
 }  // namespace dp
