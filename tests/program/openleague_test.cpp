@@ -146,6 +146,41 @@ TEST_F(OpenLeagueFor, ADryRunTellsOfACutOffRunAndChangesNothing) {
     }
 }
 
+#ifndef _WIN32
+// The window's open finds a record and backups that another user planted in a backup folder
+// that others may write into (sticky, as /tmp is): it refuses them in its box, writes nothing,
+// and opens the league as it is.
+TEST_F(OpenLeagueFor, TheWindowsOpenRefusesARecordAnotherUserPlanted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+    constexpr uid_t kOtherUser = 4242;
+    const std::string target = scratch.file("profile");
+    writefile(target, "the runner's profile\n");
+    std::filesystem::remove_all(backupfolder);
+    std::filesystem::create_directories(backupfolder);
+    ::chmod(backupfolder.c_str(), 01777);
+    const std::string record = "DepthPost update record 1\nstage restoring\nleague " + target +
+                               "\nplayer " + target +
+                               "\nbefore unknown unknown\nafter unknown unknown\nend\n";
+    for (const auto& [name, bytes] : {std::pair{"spring.tbf1", std::string("planted")},
+                                      std::pair{"spring.tbf2", std::string("planted")},
+                                      std::pair{"spring.tbf1.source", record}}) {
+        writefile(backupfolder + name, bytes);
+        ::lchown((backupfolder + name).c_str(), kOtherUser, kOtherUser);
+    }
+    ProgramState fresh;
+    OpenedLeague opened;
+    LockWaitView wait;
+    EXPECT_EQ(open(LeagueUse::keepOpen, fresh, opened, wait), OpenOutcome::loaded);
+    EXPECT_FALSE(opened.recovery.status);
+    ASSERT_EQ(reporter.boxes.size(), 1u) << ::testing::PrintToString(reporter.boxes);
+    EXPECT_NE(reporter.boxes.front().find("it belongs to another user"), std::string::npos)
+        << reporter.boxes.front();
+    EXPECT_EQ(readfile(target), "the runner's profile\n");
+    EXPECT_EQ(leaguebytes(), beforeLeague);
+    EXPECT_EQ(playerbytes(), beforePlayer);
+}
+#endif
+
 // The window and an update recover first and then read the league as it was before the cut-off
 // run; a command that only reads leaves the backups alone and reads the files as they are. Only
 // the uses that may write keep the prints; an update gets both files' bytes back as read, a

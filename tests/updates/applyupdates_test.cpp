@@ -698,6 +698,24 @@ TEST_F(ApplyTest, BackupsKeepTheLeaguesPrivacy) {
         EXPECT_EQ(mode(file), 0600u) << file;
     }
 }
+
+// Root run with another user's HOME (or any run whose backup folder would be made in a folder
+// of another user's) makes no folder there and writes nothing: the folder would be root's in the
+// user's home, and the user's own next run would fail on it.
+TEST_F(ApplyTest, NoBackupFolderIsMadeInAFolderOfAnotherUsers) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+    const std::string home = scratch.file("home/");
+    std::filesystem::create_directories(home);
+    ::chown(home.c_str(), 4242, 4242);
+    setbackuppaths(*state, home + ".local/share/DepthPost/");
+    const ApplyResult result = apply();
+    EXPECT_FALSE(result.status);
+    EXPECT_NE(result.status.message().find("belongs to another user"), std::string::npos)
+        << result.status.message();
+    EXPECT_TRUE(std::filesystem::is_empty(home)) << "a folder was made in the other user's home";
+    EXPECT_EQ(leaguebytes(), leagueBefore);
+    EXPECT_EQ(playerbytes(), playerBefore);
+}
 #endif
 
 }  // namespace
