@@ -116,9 +116,22 @@ class UpdateRun {
     Next write(int t, const std::string& teamName, const std::string& bytes,
                const UpdateContents& update);
     void describe(int t, const UpdateContents& update);
+    // The run's start: the league is open with its prints, the locks are taken, what a cut-off
+    // run left is brought to a whole state; false when the run stopped (a box has said why).
+    bool begin(io::FileLocks& locks);
     // Carries the planned writes to the game files under the run's record; false when the run
     // stopped (a box has said why).
     bool commit();
+    // commit's steps. The record of what the run will write, from the plans.
+    Status recordofplans(RunRecord& record) const;
+    // The planned writes into both files, flushed, and the record marked done.
+    Status writeplans(const RunRecord& record);
+    // After a failed write: all or nothing, what was written goes back at once.
+    void rollback(const Status& written);
+    // After the writes: another program replaced a file or changed its length meanwhile.
+    void leavegamessave(const Status& there, const RunRecord& record);
+    // The run is complete: the model remembers what it left, its backups go in place.
+    bool finish(const RunRecord& record);
     // The run stopped before anything of it reached the files: its lines and reports go, and
     // one box says why.
     void stopunchanged(const std::string& message);
@@ -164,47 +177,9 @@ class UpdateRun {
 };
 
 void UpdateRun::steps() {
-    if (!league_.isloaded()) {
-        fault("No league is open.");
-        return;
-    }
-    if (!dry_ && (!league_.leagueFilePrint.known() || !league_.playerFilePrint.known())) {
-        // A league read without its prints (by a command that only reads, or for a dry run)
-        // could not show that the files still hold what it was read from.
-        fault(league_.leagueFilePath + ": the league was opened only to be read" +
-              kStoppedUnchanged);
-        return;
-    }
     // One run at a time: the locks are held until the run has returned.
     io::FileLocks locks;
-    Status locked = Status::ok();
-    if (dry_) {
-        locked = lockgamefiles(locks, league_, io::LockKind::shared);
-    } else {
-        locked = lockforupdate(locks, state_, BackupFolder::makeWhenMissing);
-    }
-    if (!locked) {
-        fault(locked.message() + kStoppedUnchanged);
-        return;
-    }
-    if (!dry_) {
-        // What a cut-off run or undo left comes to a whole state before anything else.
-        const Recovery recovery = recoverinterruptedrun(
-            files_, GivenLeague{league_.leagueFilePath, league_.playerFilePath}, locks);
-        if (!recovery.status) {
-            fault(recovery.message + kStoppedUnchanged);
-            return;
-        }
-        if (recovery.what == Recovered::changedSince) {
-            // Its backups are the only copy of the league before that run: this run must not
-            // replace them before the user has had a chance to undo.
-            fault(recovery.message + " " + kStoppedAfterChange);
-            result_.undo = UndoChange::enable;
-            return;
-        }
-        reportrecovery(reporter_, recovery);
-        followrecovery(state_.league, recovery);
-    }
+    if (!begin(locks)) return;
     // Both files can be written (and so restored), and they hold what the model was read from:
     // checked before anything is written, the backups included.
     if (Status opened = openfiles(); !opened) {
@@ -234,6 +209,44 @@ void UpdateRun::steps() {
     }
     if (dry_) return;
     (void)commit();
+}
+
+bool UpdateRun::begin(io::FileLocks& locks) {
+    if (!league_.isloaded()) {
+        fault("No league is open.");
+        return false;
+    }
+    if (!dry_ && (!league_.leagueFilePrint.known() || !league_.playerFilePrint.known())) {
+        // A league read without its prints (by a command that only reads, or for a dry run)
+        // could not show that the files still hold what it was read from.
+        fault(league_.leagueFilePath + ": the league was opened only to be read" +
+              kStoppedUnchanged);
+        return false;
+    }
+    const Status locked = dry_ ? lockgamefiles(locks, league_, io::LockKind::shared)
+                               : lockforupdate(locks, state_, BackupFolder::makeWhenMissing);
+    if (!locked) {
+        fault(locked.message() + kStoppedUnchanged);
+        return false;
+    }
+    if (dry_) return true;
+    // What a cut-off run or undo left comes to a whole state before anything else.
+    const Recovery recovery = recoverinterruptedrun(
+        files_, GivenLeague{league_.leagueFilePath, league_.playerFilePath}, locks);
+    if (!recovery.status) {
+        fault(recovery.message + kStoppedUnchanged);
+        return false;
+    }
+    if (recovery.what == Recovered::changedSince) {
+        // Its backups are the only copy of the league before that run: this run must not
+        // replace them before the user has had a chance to undo.
+        fault(recovery.message + " " + kStoppedAfterChange);
+        result_.undo = UndoChange::enable;
+        return false;
+    }
+    reportrecovery(reporter_, recovery);
+    followrecovery(state_.league, recovery);
+    return true;
 }
 
 Status UpdateRun::openfiles() {
@@ -282,24 +295,10 @@ void UpdateRun::stopunchanged(const std::string& message) {
 }
 
 bool UpdateRun::commit() {
-    const PlannedFile& league = *leaguePlan_;
-    const PlannedFile& player = *playerPlan_;
-    RunRecord record;
-    record.stage = RunStage::writing;
-    Status made = io::resolvedpath(league.path(), record.leagueFile);
-    if (made) made = io::resolvedpath(player.path(), record.playerFile);
-    record.leagueBefore = leagueBefore_;
-    record.playerBefore = playerBefore_;
-    record.leagueAfter = io::contentsprint(league.after());
-    record.playerAfter = io::contentsprint(player.after());
-    for (const auto* plan : {&league, &player}) {
-        for (const auto& [from, to] : plan->changedruns()) {
-            record.writes.push_back({plan == &player, static_cast<std::int64_t>(from) + 1,
-                                     std::string(plan->after().substr(from, to - from))});
-        }
-    }
     // 1. The new backups, from the bytes checked, and the record of what the run will write.
-    if (made) made = makenewbackups(files_, league.before(), player.before(), record);
+    RunRecord record;
+    Status made = recordofplans(record);
+    if (made) made = makenewbackups(files_, leaguePlan_->before(), playerPlan_->before(), record);
     if (!made) {
         stopunchanged(made.message() + kStoppedUnchanged);
         return false;
@@ -315,64 +314,97 @@ bool UpdateRun::commit() {
         return false;
     }
     if (pauseafterchecks()) pauseafterchecks()();
-    // The writes, flushed, and then the record says done: until it does, the run counts as
+    // 3. The writes, flushed, and then the record says done: until it does, the run counts as
     // cut off and is put back.
-    Status written = writeplanned(leagueFile_, league);
-    if (written) written = writeplanned(playerFile_, player);
-    if (written) written = leagueFile_.flush();
-    if (written) written = playerFile_.flush();
-    if (written) written = marknewbackupsdone(files_, record);
-    if (!written) {
-        // All or nothing: what was written goes back at once; if even that fails, the record
-        // lets the next command put it back.
-        Status back = putback(leagueFile_, league);
-        if (back) back = putback(playerFile_, player);
-        if (back) back = leagueFile_.flush();
-        if (back) back = playerFile_.flush();
-        if (back) {
-            discardnewbackups(files_);
-            stopunchanged(written.message() +
-                          ". The update run was stopped; what it had written was put back, so no "
-                          "game file was changed.");
-            return false;
-        }
-        stopunchanged(written.message() + kStoppedUndo +
-                      " (The next command does that by itself.)");
-        result_.undo = UndoChange::enable;
+    if (Status written = writeplans(record); !written) {
+        rollback(written);
         return false;
     }
     if (pauseafterwrites()) pauseafterwrites()();
-    // After the last flush: the writes went to the files that are the league's, and no other
+    // 4. After the last flush: the writes went to the files that are the league's, and no other
     // program cut them short or made them longer meanwhile.
     Status there = leagueFile_.checkwhole();
     if (there) there = playerFile_.checkwhole();
     if (!there) {
-        // The game put a new file in place of one (or both), or rewrote one in place, while the
-        // run wrote: that file is the game's save and stays as it is; what the run wrote into a
-        // file that is still the league's goes back, so that the league is the game's save and
-        // nothing of the run.
-        Status back = Status::ok();
-        for (const auto& [file, plan] :
-             {std::pair{&leagueFile_, &league}, std::pair{&playerFile_, &player}}) {
-            if (!back || !file->checkstillatpath()) continue;
-            back = putback(*file, *plan);
-            if (back) back = file->flush();
-        }
-        if (back) {
-            discardnewbackups(files_);
-            stopunchanged(there.message() +
-                          ". Nothing of this update run reached the league: the game's save was "
-                          "left as the game wrote it. Open the league again and run the update "
-                          "again.");
-            return false;
-        }
-        // The run's writes are still in a file of the league: its backups stay as the undo pair,
-        // and undo (which asks, the files being no longer the run's own) puts the league back.
-        (void)placenewascutoff(files_, record);
-        stopunchanged(there.message() + ". " + back.message() + kStoppedUndo);
-        result_.undo = UndoChange::enable;
+        leavegamessave(there, record);
         return false;
     }
+    // 5. The run is complete: its backups and record take the place of the earlier ones.
+    return finish(record);
+}
+
+Status UpdateRun::recordofplans(RunRecord& record) const {
+    const PlannedFile& league = *leaguePlan_;
+    const PlannedFile& player = *playerPlan_;
+    record.stage = RunStage::writing;
+    Status made = io::resolvedpath(league.path(), record.leagueFile);
+    if (made) made = io::resolvedpath(player.path(), record.playerFile);
+    record.leagueBefore = leagueBefore_;
+    record.playerBefore = playerBefore_;
+    record.leagueAfter = io::contentsprint(league.after());
+    record.playerAfter = io::contentsprint(player.after());
+    for (const auto* plan : {&league, &player}) {
+        for (const auto& [from, to] : plan->changedruns()) {
+            record.writes.push_back({plan == &player, static_cast<std::int64_t>(from) + 1,
+                                     std::string(plan->after().substr(from, to - from))});
+        }
+    }
+    return made;
+}
+
+Status UpdateRun::writeplans(const RunRecord& record) {
+    Status written = writeplanned(leagueFile_, *leaguePlan_);
+    if (written) written = writeplanned(playerFile_, *playerPlan_);
+    if (written) written = leagueFile_.flush();
+    if (written) written = playerFile_.flush();
+    if (written) written = marknewbackupsdone(files_, record);
+    return written;
+}
+
+void UpdateRun::rollback(const Status& written) {
+    // If even putting back fails, the record lets the next command put it back.
+    Status back = putback(leagueFile_, *leaguePlan_);
+    if (back) back = putback(playerFile_, *playerPlan_);
+    if (back) back = leagueFile_.flush();
+    if (back) back = playerFile_.flush();
+    if (back) {
+        discardnewbackups(files_);
+        stopunchanged(written.message() +
+                      ". The update run was stopped; what it had written was put back, so no "
+                      "game file was changed.");
+        return;
+    }
+    stopunchanged(written.message() + kStoppedUndo + " (The next command does that by itself.)");
+    result_.undo = UndoChange::enable;
+}
+
+void UpdateRun::leavegamessave(const Status& there, const RunRecord& record) {
+    // The game put a new file in place of one (or both), or rewrote one in place, while the run
+    // wrote: that file is the game's save and stays as it is; what the run wrote into a file
+    // that is still the league's goes back (as far as the file now reaches), so that the league
+    // is the game's save and nothing of the run.
+    Status back = Status::ok();
+    for (const auto& [file, plan] :
+         {std::pair{&leagueFile_, &*leaguePlan_}, std::pair{&playerFile_, &*playerPlan_}}) {
+        if (!back || !file->checkstillatpath()) continue;
+        back = putback(*file, *plan);
+        if (back) back = file->flush();
+    }
+    if (back) {
+        discardnewbackups(files_);
+        stopunchanged(there.message() +
+                      ". Nothing of this update run reached the league: the game's save was left "
+                      "as the game wrote it. Open the league again and run the update again.");
+        return;
+    }
+    // The run's writes are still in a file of the league: its backups stay as the undo pair, and
+    // undo (which asks, the files being no longer the run's own) puts the league back.
+    (void)placenewascutoff(files_, record);
+    stopunchanged(there.message() + ". " + back.message() + kStoppedUndo);
+    result_.undo = UndoChange::enable;
+}
+
+bool UpdateRun::finish(const RunRecord& record) {
     (void)leagueFile_.close();
     (void)playerFile_.close();
     // What this run left in the files, for the next command's check and for undo's.
@@ -380,7 +412,6 @@ bool UpdateRun::commit() {
     state_.league.playerFilePrint = record.playerAfter;
     if (result_.applied > 0) state_.league.rostersWritten = true;
     result_.undo = UndoChange::enable;
-    // 3. The run is complete: its backups and record take the place of the earlier ones.
     if (Status placed = placenewbackups(files_); !placed) {
         fault(placed.message() +
               ". The update run is complete; its backups are put in place by the next command, "
