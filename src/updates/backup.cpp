@@ -157,59 +157,53 @@ std::string earlierspelling(const std::string& path) {
     return std::filesystem::path(full).lexically_normal().string();
 }
 
-// A run cut off after its new backups and record were complete: put back, however much of its
-// writes had reached the files (all of them too), and left alone when the league changed since.
-// Back, not forward: a run holds its lines until its writes are done, so a cut-off run has told
-// the user nothing, and running it again loses nothing; going forward would let the next run's
-// backups replace the only copy of the league as it was before the cut-off one.
-Recovery recoverwriting(const BackupFiles& files, const GivenLeague& given, RunRecord record) {
-    const std::string& league = given.leagueFile;
+// What a run cut off while it wrote left: the game files (open, and their bytes now) and the
+// new backups' bytes (the files before the run).
+struct CutOffRun {
     GameFiles game;
     io::FileBytes leagueNow;
     io::FileBytes playerNow;
-    Status opened = opengame(given, game);
-    if (opened) opened = readgame(game, leagueNow, playerNow);
+    io::FileBytes leagueBefore;
+    io::FileBytes playerBefore;
+};
+
+// Reads what the cut-off run left; a failure is the recovery's, with its message.
+std::optional<Recovery> readcutoffrun(const BackupFiles& files, const GivenLeague& given,
+                                      const RunRecord& record, CutOffRun& run) {
+    const std::string& league = given.leagueFile;
+    Status opened = opengame(given, run.game);
+    if (opened) opened = readgame(run.game, run.leagueNow, run.playerNow);
     if (!opened) {
         return failed(Status::error(opened.message() + ". An update run of " + league +
                                     " was cut off and cannot be finished or put back now; its "
                                     "backups are kept in " +
                                     io::folderofpath(files.league) + "."));
     }
-    io::FileBytes leagueBefore;
-    io::FileBytes playerBefore;
-    Status read = readbackup(files.pendingLeague, record.leagueBefore, leagueBefore);
-    if (read) read = readbackup(files.pendingPlayer, record.playerBefore, playerBefore);
+    Status read = readbackup(files.pendingLeague, record.leagueBefore, run.leagueBefore);
+    if (read) read = readbackup(files.pendingPlayer, record.playerBefore, run.playerBefore);
     if (!read) {
         return failed(Status::error(read.message() + ". An update run of " + league +
                                     " was cut off; nothing was changed."));
     }
-    const bool leagueOurs = partlywritten(leagueNow, leagueBefore, record.writes, false);
-    const bool playerOurs = partlywritten(playerNow, playerBefore, record.writes, true);
-    if (!leagueOurs || !playerOurs) {
-        // Someone else wrote the files after the run was cut off (the game saved a week): that
-        // is a whole state of its own, and it is left as it is. The run's backups are the only
-        // copy of the league before it, so they go in place, with nothing known of what the run
-        // left: undo asks before it restores them.
-        if (Status placed = placenewascutoff(files, record); !placed) return failed(placed);
-        return recovered(Recovered::changedSince,
-                         "An update run of " + league +
-                             " was cut off, and the league files have been changed since (the "
-                             "game may have played on): they were left as they are. The backups "
-                             "of the league as it was before that run are kept; Undo Last Update "
-                             "puts them back, and asks first.");
-    }
-    const bool leagueWritten = leagueNow.view() != leagueBefore.view();
-    const bool playerWritten = playerNow.view() != playerBefore.view();
+    return std::nullopt;
+}
+
+// Writes back what the cut-off run wrote into each file it wrote (whole, through its
+// descriptor), then drops its new backups.
+Recovery putbackcutoffrun(const BackupFiles& files, const GivenLeague& given, CutOffRun& run) {
+    const bool leagueWritten = run.leagueNow.view() != run.leagueBefore.view();
+    const bool playerWritten = run.playerNow.view() != run.playerBefore.view();
     struct PutBack {
         bool written;
         io::InPlaceFile* file;
         const io::FileBytes* bytes;
     };
-    for (const PutBack& file : {PutBack{leagueWritten, &game.league, &leagueBefore},
-                                PutBack{playerWritten, &game.player, &playerBefore}}) {
+    for (const PutBack& file : {PutBack{leagueWritten, &run.game.league, &run.leagueBefore},
+                                PutBack{playerWritten, &run.game.player, &run.playerBefore}}) {
         if (!file.written) continue;
         if (Status restored = putbackwhole(*file.file, *file.bytes); !restored) {
-            return failed(Status::error(restored.message() + ". An update run of " + league +
+            return failed(Status::error(restored.message() + ". An update run of " +
+                                        given.leagueFile +
                                         " was cut off while it wrote; putting back what it wrote "
                                         "failed, and is tried again by the next command; its "
                                         "backups are kept."));
@@ -217,14 +211,41 @@ Recovery recoverwriting(const BackupFiles& files, const GivenLeague& given, RunR
     }
     discardnewbackups(files);
     if (!leagueWritten && !playerWritten) {
-        return recovered(Recovered::notWritten, "An update run of " + league +
+        return recovered(Recovered::notWritten, "An update run of " + given.leagueFile +
                                                     " was cut off before it wrote anything; "
                                                     "nothing was changed.");
     }
     return recovered(Recovered::back,
-                     "An update run of " + league +
+                     "An update run of " + given.leagueFile +
                          " was cut off while it wrote: the league file and the player file were "
                          "put back as they were before that run. Run the update again.");
+}
+
+// A run cut off after its new backups and record were complete: put back, however much of its
+// writes had reached the files (all of them too), and left alone when the league changed since.
+// Back, not forward: a run holds its lines until its writes are done, so a cut-off run has told
+// the user nothing, and running it again loses nothing; going forward would let the next run's
+// backups replace the only copy of the league as it was before the cut-off one.
+Recovery recoverwriting(const BackupFiles& files, const GivenLeague& given, RunRecord record) {
+    CutOffRun run;
+    if (std::optional<Recovery> failure = readcutoffrun(files, given, record, run)) {
+        return *failure;
+    }
+    if (!partlywritten(run.leagueNow, run.leagueBefore, record.writes, false) ||
+        !partlywritten(run.playerNow, run.playerBefore, record.writes, true)) {
+        // Someone else wrote the files after the run was cut off (the game saved a week): that
+        // is a whole state of its own, and it is left as it is. The run's backups are the only
+        // copy of the league before it, so they go in place, with nothing known of what the run
+        // left: undo asks before it restores them.
+        if (Status placed = placenewascutoff(files, record); !placed) return failed(placed);
+        return recovered(Recovered::changedSince,
+                         "An update run of " + given.leagueFile +
+                             " was cut off, and the league files have been changed since (the "
+                             "game may have played on): they were left as they are. The backups "
+                             "of the league as it was before that run are kept; Undo Last Update "
+                             "puts them back, and asks first.");
+    }
+    return putbackcutoffrun(files, given, run);
 }
 
 // An undo cut off after it began to write the backups back: it is finished (the user had
