@@ -182,6 +182,70 @@ std::string recordtext(const RunRecord& record) {
     return text;
 }
 
+namespace {
+
+// The parsers of the record's fields, one a field name: each reads its value into record (and
+// notes in seen what it found), false for a value that is no such field's.
+struct Seen {
+    bool stage = false;
+    bool league = false;
+};
+
+bool parsestage(std::string_view value, RunRecord& record, Seen& seen) {
+    seen.stage = false;
+    for (const auto& [stage, name] : kStages) {
+        if (name == value) {
+            record.stage = stage;
+            seen.stage = true;
+        }
+    }
+    return seen.stage;
+}
+
+bool parsegamepath(std::string_view value, std::string& path) {
+    std::optional<std::string> unescaped = unescapedpath(value);
+    if (!unescaped) return false;
+    path = std::move(*unescaped);
+    return true;
+}
+
+bool parsewrite(std::string_view value, RunRecord& record) {
+    // "league|player POSITION HEX"
+    const auto second = value.find(' ');
+    if (second == std::string_view::npos) return false;
+    const auto third = value.find(' ', second + 1);
+    if (third == std::string_view::npos) return false;
+    RecordedWrite write;
+    const std::string_view file = value.substr(0, second);
+    if (file != "league" && file != "player") return false;
+    write.playerFile = file == "player";
+    if (!parsenumber(value.substr(second + 1, third - second - 1), write.position) ||
+        write.position < 1) {
+        return false;
+    }
+    std::optional<std::string> bytes = frombytes(value.substr(third + 1));
+    if (!bytes) return false;
+    write.bytes = std::move(*bytes);
+    record.writes.push_back(std::move(write));
+    return true;
+}
+
+// One "name value" line; a name this version does not know is passed over (a later version's).
+bool parsefield(std::string_view name, std::string_view value, RunRecord& record, Seen& seen) {
+    if (name == "stage") return parsestage(value, record, seen);
+    if (name == "league") {
+        seen.league = true;
+        return parsegamepath(value, record.leagueFile);
+    }
+    if (name == "player") return parsegamepath(value, record.playerFile);
+    if (name == "before") return parseprints(value, record.leagueBefore, record.playerBefore);
+    if (name == "after") return parseprints(value, record.leagueAfter, record.playerAfter);
+    if (name == "write") return parsewrite(value, record);
+    return true;
+}
+
+}  // namespace
+
 std::optional<RunRecord> parserecord(std::string_view text) {
     const std::vector<std::string_view> all = lines(text);
     if (all.empty() || all.front() != kFirstLine) {
@@ -191,55 +255,15 @@ std::optional<RunRecord> parserecord(std::string_view text) {
     }
     if (all.back() != kLastLine) return std::nullopt;
     RunRecord record;
-    bool stageSeen = false;
-    bool leagueSeen = false;
+    Seen seen;
     for (std::size_t i = 1; i + 1 < all.size(); ++i) {
         const std::string_view line = all[i];
         const auto blank = line.find(' ');
-        const std::string_view name = line.substr(0, blank);
         const std::string_view value =
             blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
-        if (name == "stage") {
-            stageSeen = false;
-            for (const auto& [stage, stagename] : kStages) {
-                if (stagename == value) {
-                    record.stage = stage;
-                    stageSeen = true;
-                }
-            }
-            if (!stageSeen) return std::nullopt;
-        } else if (name == "league" || name == "player") {
-            std::optional<std::string> path = unescapedpath(value);
-            if (!path) return std::nullopt;
-            (name == "league" ? record.leagueFile : record.playerFile) = std::move(*path);
-            leagueSeen |= name == "league";
-        } else if (name == "before") {
-            if (!parseprints(value, record.leagueBefore, record.playerBefore)) return std::nullopt;
-        } else if (name == "after") {
-            if (!parseprints(value, record.leagueAfter, record.playerAfter)) return std::nullopt;
-        } else if (name == "write") {
-            const auto second = value.find(' ');
-            const auto third =
-                value.find(' ', second == std::string_view::npos ? second : second + 1);
-            if (second == std::string_view::npos || third == std::string_view::npos) {
-                return std::nullopt;
-            }
-            RecordedWrite write;
-            const std::string_view file = value.substr(0, second);
-            if (file != "league" && file != "player") return std::nullopt;
-            write.playerFile = file == "player";
-            if (!parsenumber(value.substr(second + 1, third - second - 1), write.position) ||
-                write.position < 1) {
-                return std::nullopt;
-            }
-            std::optional<std::string> bytes = frombytes(value.substr(third + 1));
-            if (!bytes) return std::nullopt;
-            write.bytes = std::move(*bytes);
-            record.writes.push_back(std::move(write));
-        }
-        // Lines of a later version that this one does not know are passed over.
+        if (!parsefield(line.substr(0, blank), value, record, seen)) return std::nullopt;
     }
-    if (!stageSeen || !leagueSeen || record.leagueFile.empty()) return std::nullopt;
+    if (!seen.stage || !seen.league || record.leagueFile.empty()) return std::nullopt;
     return record;
 }
 
