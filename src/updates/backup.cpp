@@ -310,28 +310,29 @@ Recovery recoverrestoring(const BackupFiles& files, const GivenLeague& given, Ru
 // backups whose record is not there.
 std::string leaguenameofbackups(const BackupFiles& files) {
     std::string name = io::nameofpath(files.league);
-    constexpr std::string_view kSuffix = ".tbf1";
-    if (name.size() > kSuffix.size()) name.resize(name.size() - kSuffix.size());
+    if (name.ends_with(kLeagueBackupSuffix)) name.resize(name.size() - kLeagueBackupSuffix.size());
     return name;
 }
 
 }  // namespace
 
+BackupPair backuppair(const std::string& folder, const std::string& leagueName) {
+    if (folder.empty()) return {};
+    const std::string base = io::withslash(folder) + leagueName;
+    return {base + std::string(kLeagueBackupSuffix), base + std::string(kPlayerBackupSuffix)};
+}
+
 void setbackuppaths(ProgramState& state, const std::string& folder) {
-    if (folder.empty()) {
-        state.leagueBackupPath.clear();
-        state.playerBackupPath.clear();
-        return;
-    }
-    const std::string base = io::withslash(folder) + state.league.leagueName;
-    state.leagueBackupPath = base + ".tbf1";
-    state.playerBackupPath = base + ".tbf2";
+    BackupPair pair = backuppair(folder, state.league.leagueName);
+    state.leagueBackupPath = std::move(pair.league);
+    state.playerBackupPath = std::move(pair.player);
 }
 
 BackupFiles backupfiles(const std::string& leagueBackupPath, const std::string& playerBackupPath) {
-    const std::string record = leagueBackupPath + ".source";
-    return {leagueBackupPath,          playerBackupPath,          record,
-            leagueBackupPath + ".new", playerBackupPath + ".new", record + ".new"};
+    const std::string record = leagueBackupPath + std::string(kRecordSuffix);
+    const std::string pending(kPendingSuffix);
+    return {leagueBackupPath,           playerBackupPath,           record,
+            leagueBackupPath + pending, playerBackupPath + pending, record + pending};
 }
 
 BackupFiles backupfiles(const ProgramState& state) {
@@ -442,7 +443,7 @@ Status recordofleague(const RunRecord& record, const GivenLeague& given,
     const std::string other = io::shownbytes(sameLeague ? record.playerFile : record.leagueFile);
     // The pair's name, from the record's: NAME.tbf1.source (or .source.new while a run is on).
     std::string name = io::nameofpath(recordPath);
-    for (const std::string_view suffix : {".new", ".source", ".tbf1"}) {
+    for (const std::string_view suffix : {kPendingSuffix, kRecordSuffix, kLeagueBackupSuffix}) {
         if (name.size() > suffix.size() && name.ends_with(suffix)) {
             name.resize(name.size() - suffix.size());
         }
@@ -452,7 +453,8 @@ Status recordofleague(const RunRecord& record, const GivenLeague& given,
                          other + ", not of " + (sameLeague ? player : league) +
                          ": nothing was changed. Open that league to finish or undo its run, or "
                          "move " +
-                         name + ".tbf1, " + name + ".tbf2 and their records out of " +
+                         name + std::string(kLeagueBackupSuffix) + ", " + name +
+                         std::string(kPlayerBackupSuffix) + " and their records out of " +
                          io::folderofpath(recordPath));
 }
 
@@ -594,8 +596,8 @@ void followrecovery(LeagueModel& league, const Recovery& recovery) {
 namespace {
 
 BackupFiles backupsofleague(const std::string& leaguePath, const std::string& backupFolder) {
-    const std::string base = io::withslash(backupFolder) + leaguefilenames(leaguePath).leagueName;
-    return backupfiles(base + ".tbf1", base + ".tbf2");
+    const BackupPair pair = backuppair(backupFolder, leaguefilenames(leaguePath).leagueName);
+    return backupfiles(pair.league, pair.player);
 }
 
 // Anything at the names counts, whatever it is: what is not the program's own is then refused

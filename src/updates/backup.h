@@ -34,6 +34,20 @@ namespace dp {
 // What a command does to the enabled state of "Undo Last Update".
 enum class UndoChange { keep, enable, disable };
 
+// The names of a backup pair and of its records, the one place that spells them.
+inline constexpr std::string_view kLeagueBackupSuffix = ".tbf1";
+inline constexpr std::string_view kPlayerBackupSuffix = ".tbf2";
+inline constexpr std::string_view kRecordSuffix = ".source";  // after the league backup's name
+inline constexpr std::string_view kPendingSuffix = ".new";    // of a run under way
+
+// The backup pair of the league named leagueName in folder: folder + leagueName + ".tbf1" and
+// ".tbf2" (a separator put after folder unless it ends in one); both empty for an empty folder.
+struct BackupPair {
+    std::string league;
+    std::string player;
+};
+BackupPair backuppair(const std::string& folder, const std::string& leagueName);
+
 // Sets state.leagueBackupPath and state.playerBackupPath to folder + leagueName + ".tbf1" and
 // ".tbf2" (a '/' is put after folder unless it ends in one); both empty for an empty folder (no
 // data folder at all: the commands that need backups say so). Call after a league is opened.

@@ -9,10 +9,6 @@
 namespace dp {
 namespace {
 
-const char* const kNoBackupFolder =
-    "There is no folder for the backups: HOME is not set and the password database gives this "
-    "user no home folder";
-
 // The backup folder is locked only when it is one the user alone can write: what the program
 // finds there (records, backups) says which files it writes, so nobody else may put anything
 // there.

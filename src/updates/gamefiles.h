@@ -35,6 +35,11 @@ Status filesasremembered(const LeagueModel& league, std::string_view leagueBytes
 Status filesasremembered(const LeagueModel& league, const io::ContentsPrint& leagueNow,
                          const io::ContentsPrint& playerNow);
 
+// Why a command that needs the backups (an update run, undo) cannot run without a data folder.
+inline constexpr const char* kNoBackupFolder =
+    "There is no folder for the backups: HOME is not set and the password database gives this "
+    "user no home folder";
+
 enum class BackupFolder { mustExist, makeWhenMissing };
 
 // Takes the locks of an update run or undo: exclusive locks on the league file, the player file

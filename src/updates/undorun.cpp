@@ -42,13 +42,8 @@ UndoTarget undotarget(const ProgramState& state) {
 
 UndoTarget undotargetofpath(const std::string& leaguePath, const std::string& backupFolder) {
     const LeagueFileNames names = leaguefilenames(leaguePath);
-    UndoTarget target{names.leagueFile, names.playerFile, {}, {}};
-    if (!backupFolder.empty()) {
-        const std::string base = io::withslash(backupFolder) + names.leagueName;
-        target.leagueBackupPath = base + ".tbf1";
-        target.playerBackupPath = base + ".tbf2";
-    }
-    return target;
+    BackupPair pair = backuppair(backupFolder, names.leagueName);
+    return {names.leagueFile, names.playerFile, std::move(pair.league), std::move(pair.player)};
 }
 
 UndoRun::UndoRun(UndoTarget target, Reporter& reporter, OverNewer overNewer)
@@ -82,10 +77,7 @@ GivenLeague UndoRun::given() const {
 
 std::optional<UndoResult> UndoRun::lockandrecover(io::FileLocks& locks) {
     if (target_.leagueBackupPath.empty()) {
-        return fail(
-            "There is no folder for the backups: HOME is not set and the password database "
-            "gives this user no home folder." +
-            std::string(kNothingRestored));
+        return fail(std::string(kNoBackupFolder) + "." + kNothingRestored);
     }
     if (Status locked =
             lockforupdate(locks, target_.leagueFile, target_.playerFile, target_.leagueBackupPath);

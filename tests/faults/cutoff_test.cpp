@@ -161,7 +161,7 @@ class CutOff : public test::LeagueFixture {
             const std::optional<RunRecord> record = placedrecord();
             // A run that got as far as saying it was done is finished; the next run's backups
             // may replace its own.
-            const std::string pendingPath = backupsourcepath(*state) + ".new";
+            const std::string pendingPath = backupfiles(*state).pendingRecord;
             const std::optional<RunRecord> pending =
                 fileexists(pendingPath) ? parserecord(readfile(pendingPath)) : std::nullopt;
             const bool runFinished =
