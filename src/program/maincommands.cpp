@@ -10,6 +10,7 @@
 #include "program/runlines.h"
 #include "program/version.h"
 #include "updates/applyupdates.h"
+#include "updates/gamefiles.h"
 #include "updates/makeupdatefile.h"
 #include "updates/runrecord.h"
 #include "updates/updatefile.h"
@@ -96,11 +97,9 @@ bool MainCommands::filesasopened() const {
     if (!league.leagueFilePrint.known()) return true;
     io::ContentsPrint leagueNow;
     io::ContentsPrint playerNow;
-    if (!io::contentsprintoffile(league.leagueFilePath, leagueNow) ||
-        !io::contentsprintoffile(league.playerFilePath, playerNow)) {
-        return false;
-    }
-    return leagueNow == league.leagueFilePrint && playerNow == league.playerFilePrint;
+    return io::contentsprintoffile(league.leagueFilePath, leagueNow) &&
+           io::contentsprintoffile(league.playerFilePath, playerNow) &&
+           filesasremembered(league, leagueNow, playerNow);
 }
 
 void MainCommands::offerundoafteropen(const std::string& chosenPath, OpenOutcome outcome,
