@@ -87,48 +87,75 @@ ContentsPrint contentsprint(std::string_view bytes) {
                          XXH3_64bits(bytes.data(), bytes.size())};
 }
 
+namespace {
+
+// The pieces a print is taken in: the same print as of the whole bytes, without making (and
+// faulting in) a buffer the size of the file.
+constexpr std::size_t kPrintPiece = std::size_t{1} << 17;
+
+// A print taken piece by piece.
+class PiecePrint {
+  public:
+    PiecePrint() : state_(XXH3_createState()) {
+        if (state_ != nullptr && XXH3_64bits_reset(state_) != XXH_OK) {
+            XXH3_freeState(state_);
+            state_ = nullptr;
+        }
+    }
+    PiecePrint(const PiecePrint&) = delete;
+    PiecePrint& operator=(const PiecePrint&) = delete;
+    ~PiecePrint() { XXH3_freeState(state_); }
+    bool ready() const { return state_ != nullptr; }
+    void add(const char* data, std::size_t length) {
+        (void)XXH3_64bits_update(state_, data, length);
+        size_ += static_cast<std::int64_t>(length);
+    }
+    std::int64_t size() const { return size_; }
+    ContentsPrint print() const { return ContentsPrint{size_, XXH3_64bits_digest(state_)}; }
+
+  private:
+    XXH3_state_t* state_;
+    std::int64_t size_ = 0;
+};
+
+}  // namespace
+
 Status contentsprintoffile(const std::string& path, ContentsPrint& print) {
     print = ContentsPrint{};
-    // In pieces through one small buffer: the same print as of the whole bytes, without making
-    // (and faulting in) a buffer the size of the file.
-    constexpr std::size_t kPiece = std::size_t{1} << 17;
-    XXH3_state_t* state = XXH3_createState();
-    if (state == nullptr || XXH3_64bits_reset(state) != XXH_OK) {
-        XXH3_freeState(state);
-        return Status::error(path + ": cannot read: out of memory");
-    }
-    std::int64_t size = 0;
-    const Status read = native::readinpieces(path, kPiece, [&](std::string_view piece) {
-        (void)XXH3_64bits_update(state, piece.data(), piece.size());
-        size += static_cast<std::int64_t>(piece.size());
-    });
-    if (read) print = ContentsPrint{size, XXH3_64bits_digest(state)};
-    XXH3_freeState(state);
+    PiecePrint pieces;
+    if (!pieces.ready()) return Status::error(path + ": cannot read: out of memory");
+    const Status read = native::readinpieces(
+        path, kPrintPiece, [&](std::string_view piece) { pieces.add(piece.data(), piece.size()); });
+    if (read) print = pieces.print();
     return read;
 }
 
 Status native::printinpieces(const std::string& path, const ReadAt& readat, ContentsPrint& print) {
     print = ContentsPrint{};
-    constexpr std::size_t kPiece = std::size_t{1} << 17;
-    XXH3_state_t* state = XXH3_createState();
-    if (state == nullptr || XXH3_64bits_reset(state) != XXH_OK) {
-        XXH3_freeState(state);
-        return Status::error(path + ": cannot read: out of memory");
-    }
+    PiecePrint pieces;
+    if (!pieces.ready()) return Status::error(path + ": cannot read: out of memory");
     FileBytes buffer;
-    char* data = buffer.make(kPiece);
-    std::int64_t size = 0;
-    Status read = Status::ok();
+    char* data = buffer.make(kPrintPiece);
     for (;;) {
         std::size_t got = 0;
-        read = readat(data, kPiece, size, got);
-        if (!read || got == 0) break;
-        (void)XXH3_64bits_update(state, data, got);
-        size += static_cast<std::int64_t>(got);
+        if (Status read = readat(data, kPrintPiece, pieces.size(), got); !read) return read;
+        if (got == 0) break;
+        pieces.add(data, got);
     }
-    if (read) print = ContentsPrint{size, XXH3_64bits_digest(state)};
-    XXH3_freeState(state);
-    return read;
+    print = pieces.print();
+    return Status::ok();
+}
+
+Status InPlaceFile::checkwhole() const {
+    if (Status there = checkstillatpath(); !there) return there;
+    std::int64_t now = -1;
+    if (Status looked = currentsize(now); !looked) return looked;
+    if (now != size_) {
+        return Status::error(path_ + ": another program has " +
+                             (now < size_ ? "cut the file short" : "made the file longer") +
+                             " while it was written (the game saving the league?)");
+    }
+    return Status::ok();
 }
 
 Status readownfile(const std::string& path, std::string& bytes, std::int64_t maxbytes) {

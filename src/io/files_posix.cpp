@@ -223,6 +223,29 @@ Status openregularfile(const std::string& path, FdGuard& fd, struct stat& info) 
     return Status::ok();
 }
 
+// Reads the first length bytes of the file open as fd (fewer when it has shrunk meanwhile: what
+// is there is kept) into bytes; on error bytes is left empty.
+Status readopen(int fd, const std::string& path, std::int64_t length, FileBytes& bytes) {
+    char* buffer = bytes.make(static_cast<std::size_t>(length));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (faults::injectfailure()) {
+            bytes.clear();
+            return injected(path, "cannot read");
+        }
+        const ssize_t got = ::read(fd, buffer + done, bytes.size() - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            bytes.clear();
+            return failure(path, "cannot read", errno);
+        }
+        if (got == 0) break;  // the file shrank while being read: keep what is there
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.settle(done);
+    return Status::ok();
+}
+
 // Reads at most length bytes (the whole file when length < 0) of the regular file at path.
 Status readfile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes,
                 std::int64_t length) {
@@ -236,29 +259,8 @@ Status readfile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes
     }
     const std::int64_t wanted =
         length < 0 ? info.st_size : std::min<std::int64_t>(length, info.st_size);
-    char* buffer = bytes.make(static_cast<std::size_t>(wanted));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        if (faults::injectfailure()) {
-            bytes.clear();
-            return injected(path, "cannot read");
-        }
-        ssize_t got = ::read(fd.get(), buffer + done, bytes.size() - done);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            bytes.clear();
-            return failure(path, "cannot read", errno);
-        }
-        if (got == 0) break;  // the file shrank while being read: keep what is there
-        done += static_cast<std::size_t>(got);
-    }
-    bytes.settle(done);
-    return Status::ok();
+    return readopen(fd.get(), path, wanted, bytes);
 }
-
-}  // namespace
-
-namespace {
 
 // Why the file at path, as info shows it, is not one the program made for this user; empty
 // when it is.
@@ -299,24 +301,7 @@ Status readown(const std::string& path, FileBytes& bytes, std::int64_t maxbytes)
         return Status::error(path + ": cannot read: the file is too large (" +
                              std::to_string(info.st_size) + " bytes)");
     }
-    char* buffer = bytes.make(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        if (faults::injectfailure()) {
-            bytes.clear();
-            return injected(path, "cannot read");
-        }
-        const ssize_t got = ::read(fd.get(), buffer + done, bytes.size() - done);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            bytes.clear();
-            return failure(path, "cannot read", errno);
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    bytes.settle(done);
-    return Status::ok();
+    return readopen(fd.get(), path, info.st_size, bytes);
 }
 
 }  // namespace
@@ -864,18 +849,6 @@ Status InPlaceFile::print(ContentsPrint& print) const {
             }
         },
         print);
-}
-
-Status InPlaceFile::checkwhole() const {
-    if (Status there = checkstillatpath(); !there) return there;
-    std::int64_t now = -1;
-    if (Status looked = currentsize(now); !looked) return looked;
-    if (now != size_) {
-        return Status::error(path_ + ": another program has " +
-                             (now < size_ ? "cut the file short" : "made the file longer") +
-                             " while it was written (the game saving the league?)");
-    }
-    return Status::ok();
 }
 
 Status InPlaceFile::flush() {

@@ -345,6 +345,30 @@ std::wstring longform(const std::wstring& full) {
 
 namespace {
 
+// Reads the first length bytes of the file open as handle (fewer when it has shrunk meanwhile:
+// what is there is kept) into bytes; on error bytes is left empty.
+Status readopen(HANDLE handle, const std::string& path, std::int64_t length, FileBytes& bytes) {
+    char* buffer = bytes.make(static_cast<std::size_t>(length));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (faults::injectfailure()) {
+            bytes.clear();
+            return injected(path, "cannot read");
+        }
+        std::size_t got = 0;
+        if (Status read = readat(handle, buffer + done, bytes.size() - done,
+                                 static_cast<std::int64_t>(done), got);
+            !read) {
+            bytes.clear();
+            return Status::error(path + ": cannot read: " + read.message());
+        }
+        if (got == 0) break;  // the file shrank while being read: keep what is there
+        done += got;
+    }
+    bytes.settle(done);
+    return Status::ok();
+}
+
 // Reads the file whole (length < 0) or its first length bytes, as readwholefile says.
 Status readfile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes,
                 std::int64_t length) {
@@ -360,25 +384,7 @@ Status readfile(const std::string& path, FileBytes& bytes, std::int64_t maxbytes
                              std::to_string(size) + " bytes)");
     }
     const std::int64_t wanted = length < 0 ? size : std::min<std::int64_t>(length, size);
-    char* buffer = bytes.make(static_cast<std::size_t>(wanted));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        if (faults::injectfailure()) {
-            bytes.clear();
-            return injected(path, "cannot read");
-        }
-        std::size_t got = 0;
-        if (Status read = readat(handle.get(), buffer + done, bytes.size() - done,
-                                 static_cast<std::int64_t>(done), got);
-            !read) {
-            bytes.clear();
-            return Status::error(path + ": cannot read: " + read.message());
-        }
-        if (got == 0) break;  // the file shrank while being read: keep what is there
-        done += got;
-    }
-    bytes.settle(done);
-    return Status::ok();
+    return readopen(handle.get(), path, wanted, bytes);
 }
 
 }  // namespace
@@ -625,25 +631,7 @@ Status readownfile(const std::string& path, FileBytes& bytes, std::int64_t maxby
         return Status::error(path + ": cannot read: the file is too large (" +
                              std::to_string(size) + " bytes)");
     }
-    char* buffer = bytes.make(static_cast<std::size_t>(size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        if (faults::injectfailure()) {
-            bytes.clear();
-            return injected(path, "cannot read");
-        }
-        std::size_t got = 0;
-        if (Status read = readat(handle.get(), buffer + done, bytes.size() - done,
-                                 static_cast<std::int64_t>(done), got);
-            !read) {
-            bytes.clear();
-            return Status::error(path + ": cannot read: " + read.message());
-        }
-        if (got == 0) break;
-        done += got;
-    }
-    bytes.settle(done);
-    return Status::ok();
+    return readopen(handle.get(), path, size, bytes);
 }
 
 Status flushfolder(const std::string& folder) {
@@ -978,18 +966,6 @@ Status InPlaceFile::print(ContentsPrint& print) const {
             return Status::ok();
         },
         print);
-}
-
-Status InPlaceFile::checkwhole() const {
-    if (Status there = checkstillatpath(); !there) return there;
-    std::int64_t now = -1;
-    if (Status looked = currentsize(now); !looked) return looked;
-    if (now != size_) {
-        return Status::error(path_ + ": another program has " +
-                             (now < size_ ? "cut the file short" : "made the file longer") +
-                             " while it was written (the game saving the league?)");
-    }
-    return Status::ok();
 }
 
 Status InPlaceFile::flush() {

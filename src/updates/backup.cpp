@@ -119,16 +119,6 @@ Status readgame(GameFiles& game, io::FileBytes& league, io::FileBytes& player) {
     return game.player.readall(player);
 }
 
-// Makes file hold bytes, through its descriptor, flushed; refused when another program has
-// written or replaced the file since it was read, and checked again after the write.
-Status putbackwhole(io::InPlaceFile& file, std::string_view bytes) {
-    if (Status same = file.checkunchanged(); !same) return same;
-    Status written = file.replaceall(bytes);
-    if (written) written = file.flush();
-    if (written) written = file.checkwhole();
-    return written;
-}
-
 Status lockgiven(io::FileLocks& locks, const GivenLeague& given) {
     for (const std::string* game : {&given.leagueFile, &given.playerFile}) {
         if (game->empty() || !io::pathexists(*game)) continue;
@@ -201,7 +191,7 @@ Recovery putbackcutoffrun(const BackupFiles& files, const GivenLeague& given, Cu
     for (const PutBack& file : {PutBack{leagueWritten, &run.game.league, &run.leagueBefore},
                                 PutBack{playerWritten, &run.game.player, &run.playerBefore}}) {
         if (!file.written) continue;
-        if (Status restored = putbackwhole(*file.file, *file.bytes); !restored) {
+        if (Status restored = rewritewhole(*file.file, *file.bytes); !restored) {
             return failed(Status::error(restored.message() + ". An update run of " +
                                         given.leagueFile +
                                         " was cut off while it wrote; putting back what it wrote "
@@ -279,8 +269,8 @@ Recovery recoverrestoring(const BackupFiles& files, const GivenLeague& given, Ru
         Status ready = readbackup(files.league, record.leagueBefore, leagueBytes);
         if (ready) ready = readbackup(files.player, record.playerBefore, playerBytes);
         if (ready) ready = opengame(given, game);
-        if (ready) ready = putbackwhole(game.league, leagueBytes);
-        if (ready) ready = putbackwhole(game.player, playerBytes);
+        if (ready) ready = rewritewhole(game.league, leagueBytes);
+        if (ready) ready = rewritewhole(game.player, playerBytes);
         if (!ready) {
             return failed(Status::error(ready.message() + ". The undo of " + league +
                                         " that was cut off could not be finished; both backups "

@@ -77,6 +77,14 @@ Status lockforupdate(io::FileLocks& locks, const std::string& leagueFile,
     return lockbackupfolder(locks, leagueFile, folder);
 }
 
+Status rewritewhole(io::InPlaceFile& file, std::string_view bytes) {
+    if (Status same = file.checkunchanged(); !same) return same;
+    Status written = file.replaceall(bytes);
+    if (written) written = file.flush();
+    if (written) written = file.checkwhole();
+    return written;
+}
+
 PlannedFile::PlannedFile(std::string path, io::FileBytes bytes, PlanKeeps keeps)
     : path_(std::move(path)), keeps_(keeps) {
     if (keeps == PlanKeeps::afterOnly) {

@@ -52,6 +52,12 @@ Status lockforupdate(io::FileLocks& locks, const ProgramState& state, BackupFold
 Status lockforupdate(io::FileLocks& locks, const std::string& leagueFile,
                      const std::string& playerFile, const std::string& leagueBackupPath);
 
+// Makes the game file open as file hold exactly bytes (a restore, a put-back), through its
+// descriptor, flushed: refused before the first write when the path no longer names that file
+// or another program wrote it since it was read through the descriptor (InPlaceFile::readall),
+// and checked again after the write (not replaced, cut short or made longer meanwhile).
+Status rewritewhole(io::InPlaceFile& file, std::string_view bytes);
+
 // What a plan keeps of its file. A run that writes needs both the bytes as read (its backups,
 // its record, a put-back) and as they will be; a dry run, which writes nothing, only the bytes
 // as they will be: one buffer, changed in place, no copy of a large file.

@@ -22,17 +22,6 @@ std::function<void()>& pausebeforerestore() {
     return pause;
 }
 
-// Makes file hold bytes through its descriptor, flushed, and refuses when the path no longer
-// names the file that was checked (or it was written since its bytes were read); checked again
-// after the write.
-Status restorewhole(io::InPlaceFile& file, std::string_view bytes) {
-    if (Status same = file.checkunchanged(); !same) return same;
-    Status written = file.replaceall(bytes);
-    if (written) written = file.flush();
-    if (written) written = file.checkwhole();
-    return written;
-}
-
 }  // namespace
 
 UndoTarget undotarget(const ProgramState& state) {
@@ -296,10 +285,10 @@ UndoResult UndoRun::run() {
         return failkept(marked);
     }
     if (pausebeforerestore()) pausebeforerestore()();
-    if (Status restored = restorewhole(game.league, backups.league); !restored) {
+    if (Status restored = rewritewhole(game.league, backups.league); !restored) {
         return fail(restored.message() + "." + kRestoreBegun + keptbackups());
     }
-    if (Status restored = restorewhole(game.player, backups.player); !restored) {
+    if (Status restored = rewritewhole(game.player, backups.player); !restored) {
         return fail(restored.message() +
                     ". The league file was restored, the player file was not." + kRestoreBegun +
                     keptbackups());
