@@ -40,6 +40,13 @@ namespace dp::io {
 
 enum class LockKind { shared, exclusive };
 
+// One lock a command takes: of a file, or of a folder (folder true).
+struct LockTarget {
+    std::string path;
+    LockKind kind = LockKind::shared;
+    bool folder = false;
+};
+
 // How long a lock waits for another process to release the file before giving up: long enough
 // for a whole update run of a large league, short enough that a second run never hangs.
 std::chrono::milliseconds lockwait();

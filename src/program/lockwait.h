@@ -16,12 +16,7 @@
 
 namespace dp {
 
-// One lock a command takes.
-struct LockTarget {
-    std::string path;
-    io::LockKind kind = io::LockKind::shared;
-    bool folder = false;
-};
+using io::LockTarget;
 
 class LockWaitView {
   public:

@@ -16,26 +16,6 @@
 #include "updates/updatefile.h"
 
 namespace dp {
-namespace {
-
-// Whether a command's locks take in the backup folder.
-enum class BackupLock { without, with };
-
-// The locks a command on the open league takes: both game files, and for an update run or
-// undo the backup folder too (when it is there: the run makes it, and nobody holds it before).
-std::vector<LockTarget> leaguelocks(const ProgramState& state, io::LockKind kind,
-                                    BackupLock backups = BackupLock::without) {
-    std::vector<LockTarget> targets{{state.league.leagueFilePath, kind, false},
-                                    {state.league.playerFilePath, kind, false}};
-    if (backups == BackupLock::with && !state.leagueBackupPath.empty()) {
-        const std::string folder = io::folderofpath(state.leagueBackupPath);
-        if (io::isfolder(folder)) targets.push_back({folder, kind, true});
-    }
-    return targets;
-}
-
-}  // namespace
-
 MainCommands::MainCommands(ProgramState& state, Settings& settings, Reporter& reporter,
                            MainView& view, ProgramPlaces places)
     : state_(state),
@@ -235,15 +215,13 @@ void MainCommands::toggleoption(Option option) {
 
 void MainCommands::createupdatefile() {
     if (!states_.create) return;
-    const LockWait wait(leaguelocks(state_, io::LockKind::shared), state_.league.leagueFilePath,
-                        view_);
+    const LockWait wait(readlocks(state_.league), state_.league.leagueFilePath, view_);
     makeupdatefile(state_, state_.selectedteam(), reporter_);
 }
 
 void MainCommands::updaterosters() {
     if (!states_.update) return;
-    const LockWait wait(leaguelocks(state_, io::LockKind::exclusive, BackupLock::with),
-                        state_.league.leagueFilePath, view_);
+    const LockWait wait(updatelocks(state_), state_.league.leagueFilePath, view_);
     undoTarget_.reset();
     const ApplyResult result = applyupdatefiles(state_, reporter_);
     if (result.status) {
@@ -257,8 +235,7 @@ std::optional<std::vector<std::string>> MainCommands::previewupdate() {
     // Lines and boxes go to the preview, unless the run could not look at any file: then its
     // boxes say why.
     RunRecorder run;
-    const LockWait wait(leaguelocks(state_, io::LockKind::shared), state_.league.leagueFilePath,
-                        view_);
+    const LockWait wait(readlocks(state_.league), state_.league.leagueFilePath, view_);
     const ApplyResult result = applyupdatefiles(state_, run, ApplyMode::dryRun);
     if (!result.status && result.files.empty()) {
         for (const RunRecorder::Event& event : run.events) {
@@ -279,8 +256,7 @@ void MainCommands::undoupdate() {
     // The locks are held for each undo, not while the question waits for an answer.
     const auto undo = [&](OverNewer overNewer) {
         if (!ofOpenLeague) return UndoRun(*undoTarget_, reporter_, overNewer).run();
-        const LockWait wait(leaguelocks(state_, io::LockKind::exclusive, BackupLock::with),
-                            state_.league.leagueFilePath, view_);
+        const LockWait wait(updatelocks(state_), state_.league.leagueFilePath, view_);
         return dp::undolastupdate(state_, reporter_, overNewer);
     };
     UndoResult undone = undo(OverNewer::refuse);

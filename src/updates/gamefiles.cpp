@@ -43,9 +43,52 @@ Status filesasremembered(const LeagueModel& league, const io::ContentsPrint& lea
     return Status::error(league.leagueFilePath + ": " + kFilesChangedText);
 }
 
+std::vector<io::LockTarget> updatelocks(const std::string& leagueFile,
+                                        const std::string& playerFile,
+                                        const std::string& leagueBackupPath) {
+    std::vector<io::LockTarget> targets;
+    for (const std::string* game : {&leagueFile, &playerFile}) {
+        // A game file that is not there cannot be written either; the command says so itself.
+        if (io::pathexists(*game)) targets.push_back({*game, io::LockKind::exclusive, false});
+    }
+    // No backup folder: nothing of this name to lock (nor to undo); an update run makes it.
+    const std::string folder =
+        leagueBackupPath.empty() ? std::string() : io::folderofpath(leagueBackupPath);
+    if (!folder.empty() && io::isfolder(folder)) {
+        targets.push_back({folder, io::LockKind::exclusive, true});
+    }
+    return targets;
+}
+
+std::vector<io::LockTarget> updatelocks(const ProgramState& state) {
+    return updatelocks(state.league.leagueFilePath, state.league.playerFilePath,
+                       state.leagueBackupPath);
+}
+
+std::vector<io::LockTarget> readlocks(const LeagueModel& league) {
+    return {{league.leagueFilePath, io::LockKind::shared, false},
+            {league.playerFilePath, io::LockKind::shared, false}};
+}
+
+namespace {
+
+// Takes targets in their order, each game file's and the backup folder's refusal in its words.
+Status locktargets(io::FileLocks& locks, const std::string& leagueFile,
+                   const std::vector<io::LockTarget>& targets) {
+    for (const io::LockTarget& target : targets) {
+        const Status locked = target.folder ? lockbackupfolder(locks, leagueFile, target.path)
+                                            : lockgamefile(locks, target.path, target.kind);
+        if (!locked) return locked;
+    }
+    return Status::ok();
+}
+
+}  // namespace
+
 Status lockforupdate(io::FileLocks& locks, const ProgramState& state, BackupFolder folder) {
     if (state.leagueBackupPath.empty()) return Status::error(kNoBackupFolder);
     const LeagueModel& league = state.league;
+    // The open league's files must be there: a missing one is refused by its lock.
     if (Status locked = lockgamefiles(locks, league, io::LockKind::exclusive); !locked) {
         return locked;
     }
@@ -58,23 +101,13 @@ Status lockforupdate(io::FileLocks& locks, const ProgramState& state, BackupFold
         if (made) made = io::makefolders(backups, kPrivateFolder);
         if (!made) return made;
     }
-    return lockbackupfolder(locks, league.leagueFilePath, backups);
+    return locktargets(locks, league.leagueFilePath, updatelocks(state));
 }
 
 Status lockforupdate(io::FileLocks& locks, const std::string& leagueFile,
                      const std::string& playerFile, const std::string& leagueBackupPath) {
     if (leagueBackupPath.empty()) return Status::error(kNoBackupFolder);
-    for (const std::string* game : {&leagueFile, &playerFile}) {
-        // A game file that is not there cannot be written either; the command says so itself.
-        if (!io::pathexists(*game)) continue;
-        if (Status locked = lockgamefile(locks, *game, io::LockKind::exclusive); !locked) {
-            return locked;
-        }
-    }
-    // No backup folder: nothing of this name to lock (nor to undo).
-    const std::string folder = io::folderofpath(leagueBackupPath);
-    if (!io::isfolder(folder)) return Status::ok();
-    return lockbackupfolder(locks, leagueFile, folder);
+    return locktargets(locks, leagueFile, updatelocks(leagueFile, playerFile, leagueBackupPath));
 }
 
 Status rewritewhole(io::InPlaceFile& file, std::string_view bytes) {

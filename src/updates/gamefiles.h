@@ -42,6 +42,17 @@ inline constexpr const char* kNoBackupFolder =
 
 enum class BackupFolder { mustExist, makeWhenMissing };
 
+// The locks a procedure takes, for a caller that waits for them first (the window's wait box):
+// - an update run or undo: both game files (those that are there) and the backup folder of
+//   leagueBackupPath (when it is there), exclusively;
+std::vector<io::LockTarget> updatelocks(const std::string& leagueFile,
+                                        const std::string& playerFile,
+                                        const std::string& leagueBackupPath);
+std::vector<io::LockTarget> updatelocks(const ProgramState& state);
+// - a command that only reads the open league's files (creating an update file, a dry run):
+//   both game files, shared.
+std::vector<io::LockTarget> readlocks(const LeagueModel& league);
+
 // Takes the locks of an update run or undo: exclusive locks on the league file, the player file
 // and the backup folder (made first, flushed in its parent, when makeWhenMissing and it is
 // missing). When another run holds one, the message names the league and says that another
