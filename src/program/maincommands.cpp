@@ -131,7 +131,7 @@ void MainCommands::showloadedleague() {
         state_.inputFolder = own;
         state_.outputFolder = own;
     }
-    preparesettingsfolder();
+    settings_.makefolder();
     settings_.restoreleaguesettings(state_, [this](int position) {
         view_.showselection(position);
         if (position >= 0) teamselectionstep();
@@ -168,7 +168,7 @@ void MainCommands::chooseoutputfolder(const FolderChoice& choice) {
     folderChosen_ = true;
     state_.outputFolder = io::withslash(choice.path);
     view_.showfolders(state_.inputFolder, state_.outputFolder);
-    preparesettingsfolder();
+    settings_.makefolder();
     settings_.savestate(state_);
 }
 
@@ -177,20 +177,13 @@ void MainCommands::chooseinputfolder(const FolderChoice& choice) {
         folderChosen_ = true;
         state_.inputFolder = io::withslash(choice.path);
         view_.showfolders(state_.inputFolder, state_.outputFolder);
-        preparesettingsfolder();
+        settings_.makefolder();
         settings_.savestate(state_);
     }
     // Rescanned either way, and View follows the new flags at once.
     scaninputfolder();
     refreshteamcommands();
     view_.showcommands(states_);
-}
-
-void MainCommands::preparesettingsfolder() {
-    // A failure shows up as the settings' own warning boxes when they cannot write.
-    if (settings_.path().empty()) return;
-    const std::string folder = io::folderofpath(settings_.path());
-    if (!io::isfolder(folder)) io::makefolders(folder);
 }
 
 void MainCommands::scaninputfolder() {

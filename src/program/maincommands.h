@@ -131,8 +131,6 @@ class MainCommands {
     // Create and View act on the selected team, so they are off while none is selected.
     void refreshteamcommands();
     void scaninputfolder();
-    // The folder of the settings file, made when first needed.
-    void preparesettingsfolder();
     void changeundo(UndoChange change);
     // Whether the open league's files still hold what it was read from or this program last
     // wrote (a file that cannot be read does not).

@@ -463,17 +463,79 @@ std::string ProfileFile::withedits(Reading& reading, const std::vector<Edit>& ed
     return out;
 }
 
-// Something at path that is not a file (a named pipe, a folder) is neither read nor replaced,
-// and no path is no file.
+namespace {
+
+Status notused(const std::string& path, const std::string& why) {
+    return Status::error(path + ": DepthPost neither reads nor writes this settings file: " + why);
+}
+
+// Why the file that facts tell of (file: its path) is not the user's own settings file, after
+// subject ("it", or what leads to it); empty when it is. On Windows a link (any reparse point)
+// is the system's to follow, and owners are not compared there.
+std::string notownsettings(const io::PathFacts& facts, const std::string& file,
+                           const std::string& subject) {
+    if (!facts.regular && !facts.link) return subject + " is not a regular file";
+    if (!facts.ownedbyuser) {
+        return subject + " belongs to another user (uid " + std::to_string(facts.owner) + ")";
+    }
+    if (facts.otherswrite) {
+        return subject + " may be written by other users; make it yours alone (chmod go-w " + file +
+               ")";
+    }
+    return std::string();
+}
+
+}  // namespace
+
+Status checkprofilefile(const std::string& path, std::string& target) {
+    target = path;
+    if (path.empty()) return Status::ok();
+    // Something else where the folder should be is no one's trust: the writes fail as writes.
+    const std::string folder = io::folderofpath(path);
+    Status trusted;
+    if (io::isfolder(folder)) {
+        trusted = io::checktrustedfolder(folder);
+    } else if (!io::pathexists(folder)) {
+        trusted = io::checkfoldertomake(folder);
+    }
+    if (!trusted) return notused(path, trusted.message());
+    io::PathFacts facts;
+    if (Status looked = io::pathfacts(path, facts); !looked) return looked;
+    if (!facts.exists) return Status::ok();
+    std::string subject = "it";
+    if (facts.link) {
+        if (Status resolved = io::resolvelinks(path, target); !resolved) return resolved;
+        if (target != path) {
+            // The file a link leads to is replaced by a rename in its own folder: another
+            // user's folder could hand that user the file, or swap it.
+            const std::string there = io::folderofpath(target);
+            if (Status own = io::checktrustedfolder(there); !own) {
+                return notused(path, "it is a link to " + target + ": " + own.message());
+            }
+            if (Status looked = io::pathfacts(target, facts); !looked) return looked;
+            // A link that leads nowhere yet: its file is made in the trusted folder.
+            if (!facts.exists) return Status::ok();
+            subject = "it is a link to " + target + ", which";
+        }
+    }
+    if (const std::string why = notownsettings(facts, target, subject); !why.empty()) {
+        return notused(path, why);
+    }
+    return Status::ok();
+}
+
+// Something at path that is not a file (a named pipe, a folder), and a file that is not the
+// user's own, is neither read nor replaced, and no path is no file.
 std::unique_ptr<ProfileFile::Reading> ProfileFile::read(const std::string& path) {
     auto reading = std::make_unique<Reading>();
+    std::string target;
     if (path.empty()) {
         reading->status = Status::error("no settings file");
-    } else if (io::isregularfile(path)) {
-        reading->status = io::readwholefile(path, reading->read, std::int64_t{1} << 30);
+    } else if (Status trusted = checkprofilefile(path, target); !trusted) {
+        reading->status = std::move(trusted);
+    } else if (io::pathexists(target)) {
+        reading->status = io::readwholefile(target, reading->read, std::int64_t{1} << 30);
         reading->text = reading->read.view();
-    } else if (io::pathexists(path)) {
-        reading->status = Status::error(path + ": cannot read: not a regular file");
     }
     return reading;
 }
@@ -568,9 +630,10 @@ Status ProfileFile::save() {
         return Status::error(reading_->status.message() +
                              " (the file is left as it is, so that nothing in it is lost)");
     }
-    // Written through a symbolic link: the link stays, its target gets the bytes.
+    // Written through a symbolic link to the user's own file: the link stays, its target gets
+    // the bytes.
     std::string target;
-    if (Status resolved = io::resolvelinks(path_, target); !resolved) return resolved;
+    if (Status trusted = checkprofilefile(path_, target); !trusted) return trusted;
     bool created = false;
     if (!io::pathexists(target)) {
         if (Status made = io::createfileifmissing(target, created); !made) return made;

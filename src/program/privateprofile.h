@@ -23,7 +23,8 @@
 //
 // Writing rules (the file is written back whole through io::writewholefile, so a failed write
 // leaves the old file as it was; a symbolic link is written through: its target gets the new
-// bytes and the link stays):
+// bytes and the link stays). A file that is not the user's own (checkprofilefile) is neither
+// read nor written:
 // - The key, the value and a new section's name lose their leading blanks; trailing blanks
 //   are kept.
 // - An existing entry keeps its line up to and including its '=' and its line ending; only
@@ -50,6 +51,21 @@
 
 namespace dp {
 
+// Ok when the settings file at path is the user's own to read and write, and target is then
+// the file that is read and written: path itself, or the file its symbolic links lead to (see
+// io::resolvelinks). What another user could have put there is never taken for the user's
+// settings, nor written over with them:
+// - the folder that holds path is trusted (io::checktrustedfolder: the user's or root's, and
+//   nobody else may write in it unless it is sticky), or, when it is not there yet, may be made
+//   (io::checkfoldertomake);
+// - a link is followed only into a trusted folder;
+// - the file, when there, is a regular file owned by the user that nobody else may write.
+// A link the user made to a file of his own (in a folder of dotfiles, say) thus keeps working,
+// while a link to another user's file (root's, for a user; a user's, for root) is refused, and
+// so is a settings file in another user's home folder for root. The error names path and the
+// reason. An empty path is ok: it names no file, which reads as empty and is never written.
+Status checkprofilefile(const std::string& path, std::string& target);
+
 // Returns the value of key in section of the settings file at path, cut to at most size - 1
 // bytes (size <= 0 yields the empty text). When the file cannot be read, or the section or
 // the key is missing, returns defaultValue (after the blank and quote treatment above), cut
@@ -75,9 +91,9 @@ bool writeprivateprofilestring(const std::string& section, const std::string& ke
 class ProfileFile {
   public:
     // For the file at path; nothing is read yet. A missing file holds no entries; so does one
-    // that exists but cannot be read, or something that is not a regular file, or an empty
-    // path, and save() then refuses to write, so that a passing read failure never wipes the
-    // other sections.
+    // that exists but cannot be read, or something that is not a regular file, or a file that
+    // is not the user's own (checkprofilefile), or an empty path, and save() then refuses to
+    // write, so that a passing read failure never wipes the other sections.
     explicit ProfileFile(std::string path);
     ~ProfileFile();
     ProfileFile(const ProfileFile&) = delete;
@@ -97,12 +113,12 @@ class ProfileFile {
     // is no change.
     Status set(const std::string& section, const std::string& key, const std::string& value);
 
-    // When stores changed entries: locks the file (the file a symbolic link names; a missing
-    // file is made empty first), reads it again, changes those entries in what it holds now
-    // and writes it back whole (one write, one flush; none when it already holds them).
-    // Nothing when no store changed anything. Fails with the reason when the file could not be
-    // read at the first lookup, or cannot be locked, read or written; the file on disk then
-    // holds what it held (an empty file made here is removed again after a failed write).
+    // When stores changed entries: checks the file (checkprofilefile), locks it (the file a
+    // symbolic link names; a missing file is made empty first), reads it again, changes those
+    // entries in what it holds now and writes it back whole (one write, one flush; none when it
+    // already holds them). Nothing when no store changed anything. Fails with the reason when the
+    // file could not be read at the first lookup, or cannot be locked, read or written; the file on
+    // disk then holds what it held (an empty file made here is removed again after a failed write).
     Status save();
 
   private:

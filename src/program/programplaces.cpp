@@ -19,7 +19,7 @@ bool insystemfolder(const std::string& folder, const std::vector<std::string>& s
 }
 
 ProgramPlaces placesof(const ProgramSite& site) {
-    if (site.programFolderWritable &&
+    if (site.programFolderOwn &&
         !insystemfolder(site.programFolder, site.systemFolders, site.style)) {
         const std::string folder = io::withseparator(site.programFolder, site.style);
         return ProgramPlaces{folder, folder + kSettingsName, folder, true};
@@ -36,7 +36,7 @@ ProgramPlaces placesof(const ProgramSite& site) {
 ProgramPlaces ProgramPlaces::installed() {
     ProgramSite site;
     site.programFolder = io::programfolder();
-    site.programFolderWritable = io::folderwritable(site.programFolder);
+    site.programFolderOwn = io::folderwritable(site.programFolder);
     site.systemFolders = io::systemprogramfolders();
     site.homeFolder = io::homefolder();
     // Without a home folder the working folders start where the program was started.

@@ -33,7 +33,10 @@ bool insystemfolder(const std::string& folder, const std::vector<std::string>& s
 // What the places are decided from.
 struct ProgramSite {
     std::string programFolder;  // the folder of the running program
-    bool programFolderWritable = false;
+    // The folder is the user's own and he may write in it (io::folderwritable): not merely
+    // writable, since root may write in every folder, and a copy in another user's home is that
+    // user's to keep his files beside.
+    bool programFolderOwn = false;
     std::vector<std::string> systemFolders;  // where the system installs programs
     io::PathStyle style = io::kNativePathStyle;
     std::string homeFolder;    // the user's home folder
@@ -42,11 +45,11 @@ struct ProgramSite {
 };
 
 // The program is portable when its folder is a copy the user unpacked: not in a system folder
-// (insystemfolder) and writable. Then its settings (depthpost.ini), its backups and its working
-// folders are all in the program's folder. Otherwise the settings file is configFolder +
-// "depthpost.ini", the backups go to dataFolder and the working folders start in homeFolder: never
-// a folder the package manager owns, and never the hidden data folder, which a mail program's
-// attach dialog does not show.
+// (insystemfolder) and the user's own (programFolderOwn). Then its settings (depthpost.ini), its
+// backups and its working folders are all in the program's folder. Otherwise the settings file is
+// configFolder + "depthpost.ini", the backups go to dataFolder and the working folders start in
+// homeFolder: never a folder the package manager owns, and never the hidden data folder, which a
+// mail program's attach dialog does not show.
 ProgramPlaces placesof(const ProgramSite& site);
 
 }  // namespace dp

@@ -43,20 +43,47 @@ Settings::Settings(std::string path, Reporter& reporter, WineSearch wine)
     : path_(std::move(path)), reporter_(reporter), wine_(std::move(wine)) {}
 
 Settings::Session::Session(Settings& settings) : settings_(settings) {
-    if (settings_.sessions_++ == 0) settings_.file_.emplace(settings_.path_);
+    if (settings_.sessions_++ > 0) return;
+    std::string target;
+    if (Status trusted = checkprofilefile(settings_.path_, target); !trusted) {
+        settings_.tellrefused(trusted);
+        return;
+    }
+    settings_.told_.clear();
+    settings_.file_.emplace(settings_.path_);
 }
 
 Settings::Session::~Session() {
     if (--settings_.sessions_ > 0) return;
-    if (!settings_.file_->save()) {
+    if (settings_.file_ && !settings_.file_->save()) {
         settings_.reporter_.messagebox(kSettingsErrorTitle, kSettingsErrorText, BoxIcon::warning);
     }
     settings_.file_.reset();
 }
 
+void Settings::tellrefused(const Status& refused) {
+    if (refused.message() == told_) return;
+    told_ = refused.message();
+    reportfault(reporter_, told_);
+}
+
+void Settings::makefolder() {
+    if (path_.empty()) return;
+    const std::string folder = io::folderofpath(path_);
+    if (io::isfolder(folder)) return;
+    std::string target;
+    if (Status trusted = checkprofilefile(path_, target); !trusted) {
+        tellrefused(trusted);
+        return;
+    }
+    // The program's own folder: nobody else needs to look into it.
+    (void)io::makefolders(folder, 0700);
+}
+
 std::string Settings::readinisetting(const std::string& section, const std::string& key) {
     const Session session(*this);
-    const std::string value = file_->get(section, key, path_);
+    // A refused file reads as a missing one: the settings path.
+    const std::string value = file_ ? file_->get(section, key, path_) : path_;
     if (value.empty()) {
         reporter_.messagebox(kSettingsErrorTitle, kSettingsErrorText, BoxIcon::warning);
         return std::string();
@@ -67,6 +94,7 @@ std::string Settings::readinisetting(const std::string& section, const std::stri
 void Settings::writeinisetting(const std::string& section, const std::string& key,
                                const std::string& value) {
     const Session session(*this);
+    if (!file_) return;  // a refused file: its box has said why nothing is stored
     if (!file_->set(section, key, value)) {
         reporter_.messagebox(kSettingsErrorTitle, kSettingsErrorText, BoxIcon::warning);
     }

@@ -10,6 +10,11 @@
 // names differ only in case share one section. It holds three pairs of a flag and a value:
 // validinpath/inpath, validoutpath/outpath and validlastteam/lastteam. A flag counts as set
 // only when its value is exactly "yes".
+//
+// A settings file that is not the user's own (see checkprofilefile: in another user's folder,
+// another user's file, a link to one, one that others may write) is neither read nor written:
+// its reads give what a missing file gives, its writes store nothing, and a warning box names
+// the file and the reason once, not at every save.
 #pragma once
 
 #include <functional>
@@ -41,6 +46,11 @@ class Settings {
     Settings(std::string path, Reporter& reporter, WineSearch wine = WineSearch::ofenvironment());
 
     const std::string& path() const { return path_; }
+
+    // Makes the settings file's folder when it is missing, as a folder only the user may enter,
+    // unless the file may not be kept there (another user's folder above it: the box says so).
+    // A folder that cannot be made shows up as the failed writes' warning boxes.
+    void makefolder();
 
     // Reads key in section, whole however long it is (a folder cut short would name a folder
     // that does not exist), with the settings path as the default, so a missing file, section
@@ -112,11 +122,17 @@ class Settings {
                        const std::string& valueKey, const std::string& leagueFilePath,
                        std::string& folder);
 
+    // Shows the box of a settings file that is not the user's own, unless it was the last one
+    // shown: a refused file is said once, and again only after it passed a check.
+    void tellrefused(const Status& refused);
+
     std::string path_;
     Reporter& reporter_;
     WineSearch wine_;
-    std::optional<ProfileFile> file_;  // the reading of the open session
-    int sessions_ = 0;                 // sessions open, nested
+    // The reading of the open session; none in a session whose file was refused.
+    std::optional<ProfileFile> file_;
+    int sessions_ = 0;  // sessions open, nested
+    std::string told_;  // the refusal last shown; empty once the file passed a check
 };
 
 }  // namespace dp

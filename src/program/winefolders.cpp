@@ -67,8 +67,10 @@ bool iswindowsfoldervalue(std::string_view value) {
 }
 
 bool iswineprefix(const std::string& folder) {
-    return !folder.empty() && io::isfolder(io::withslash(folder) + "dosdevices") &&
-           io::isfolder(io::withslash(folder) + "drive_c");
+    if (folder.empty()) return false;
+    const std::string devices = io::withslash(folder) + "dosdevices";
+    return io::isfolder(devices) && io::isfolder(io::withslash(folder) + "drive_c") &&
+           io::checktrustedfolder(folder) && io::checktrustedfolder(devices);
 }
 
 std::string wineprefixfor(const std::string& leagueFolder, const WineSearch& search) {

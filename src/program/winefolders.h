@@ -31,11 +31,15 @@ struct WineSearch {
 // a drive ("C:", with or without a separator after it) or with '\' (a drive's root, a share).
 bool iswindowsfoldervalue(std::string_view value);
 
-// True when folder holds a folder "dosdevices" and a folder "drive_c".
+// True when folder holds a folder "dosdevices" and a folder "drive_c", and both folder and its
+// dosdevices are trusted (io::checktrustedfolder: the user's or root's, and nobody else may
+// write in them unless they are sticky). Another user's prefix is no prefix here: its drive
+// links would lead the user's folder values wherever that user chose.
 bool iswineprefix(const std::string& folder);
 
 // The Wine prefix for a league in leagueFolder (an absolute path): the nearest folder at or
-// above leagueFolder that is a prefix, else $WINEPREFIX when it is an absolute path naming a
+// above leagueFolder that is a prefix (one that another user planted above the league is
+// passed by), else $WINEPREFIX when it is an absolute path naming a
 // prefix, else homeFolder + ".wine" when that is one. Empty when there is none. The prefix is
 // chosen before any value is looked at: one league's values are all read through one prefix.
 std::string wineprefixfor(const std::string& leagueFolder, const WineSearch& search);

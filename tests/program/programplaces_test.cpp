@@ -19,7 +19,7 @@ namespace {
 struct PlacesCase {
     const char* what;
     const char* programFolder;
-    bool writable;
+    bool own;  // the user's own folder, which he may write
     bool portable;
 };
 
@@ -83,7 +83,7 @@ TEST(ProgramPlaces, PortableOnlyInAWritableFolderOutsideTheSystemFolders) {
             SCOPED_TRACE(c->what);
             ProgramSite site;
             site.programFolder = c->programFolder;
-            site.programFolderWritable = c->writable;
+            site.programFolderOwn = c->own;
             site.systemFolders = style.systemFolders;
             site.style = style.style;
             site.homeFolder = style.home;
@@ -118,7 +118,7 @@ TEST(ProgramPlaces, WindowsNamesItsProgramFolders) {
     }
     ProgramSite site;
     site.programFolder = folders.front() + "DepthPost\\";
-    site.programFolderWritable = true;
+    site.programFolderOwn = true;
     site.systemFolders = folders;
     EXPECT_FALSE(placesof(site).portable);
 }
