@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/faults.h"
@@ -515,3 +519,277 @@ TEST_F(SettingsTest, TwoProgramsSavingAtOnceLoseNothing) {
 
 }  // namespace
 }  // namespace dp
+
+#ifndef _WIN32
+namespace dp {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Plays another user: files given to it are not the running user's.
+constexpr uid_t kOtherUser = 65534;
+
+// Every name below folder with its kind, mode, owner and bytes (a link: its text), so that a
+// test can tell that nothing there was made, changed or replaced.
+std::vector<std::string> everythingin(const std::string& folder) {
+    std::vector<std::string> all;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().string();
+        struct stat info {};
+        ::lstat(name.c_str(), &info);
+        std::string what = name + " mode " + std::to_string(info.st_mode) + " owner " +
+                           std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid);
+        if (entry.is_symlink()) {
+            what += " -> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            what += " holding " + test::readfile(name);
+        }
+        all.push_back(what);
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+void giveaway(const std::string& path) {
+    ASSERT_EQ(::lchown(path.c_str(), kOtherUser, kOtherUser), 0) << path;
+}
+
+const std::string kPlanted =
+    "[league:spring]\r\nvalidinpath=yes\r\ninpath=/planted/in/\r\nvalidoutpath=yes\r\n"
+    "outpath=/planted/out/\r\nvalidlastteam=yes\r\nlastteam=3\r\n";
+
+std::string notusedtext(const std::string& path, const std::string& why) {
+    return "DepthPost: " + path + ": DepthPost neither reads nor writes this settings file: " + why;
+}
+
+std::string otheruserfolder(const std::string& folder) {
+    return folder +
+           ": the folder belongs to another user (uid 65534), who may change what "
+           "DepthPost keeps there, so DepthPost keeps nothing there; name a folder of "
+           "your own";
+}
+
+// A league opened with the window's saves: the folder made, the league's settings restored
+// (a selection saves them), then folders chosen and saved again. What it tells is recorded.
+struct WindowRun {
+    RecordingReporter reporter;
+    ProgramState state = openleague("Spring", 4);
+
+    explicit WindowRun(const std::string& path) {
+        Settings settings(path, reporter);
+        settings.makefolder();
+        settings.restoreleaguesettings(state, [&](int) { settings.savestate(state); });
+        settings.checkvalid("Spring", "/chosen/in/", "/chosen/out/", 2);
+    }
+};
+
+// The settings file and its folder are trusted only when they are the user's own: otherwise
+// nothing there is read (the stored folders and team are not taken), nothing is written or made
+// (every name, owner and byte below the scratch folder stays), and one box names the file and
+// the reason, for the whole run of saves. The user's own link to his own file is the control.
+TEST(SettingsTrust, AFileThatIsNotTheUsersOwnIsNeitherReadNorWrittenAndIsToldOnce) {
+    struct Case {
+        const char* name;
+        bool giveswaytoanother;  // gives files to another user: needs root
+        // Lays the files out below root and returns the settings path and the reason of the
+        // box (empty: the file is the user's own and is used).
+        std::function<std::pair<std::string, std::string>(const std::string& root)> setup;
+    };
+    const auto place = [](const std::string& path, const std::string& bytes) {
+        fs::create_directories(fs::path(path).parent_path());
+        test::writefile(path, bytes);
+    };
+    const Case cases[] = {
+        {"the user's own link to his own file (used)", false,
+         [&](const std::string& root) {
+             place(root + "dotfiles/depthpost.ini", kPlanted);
+             fs::create_directories(root + "cfg");
+             fs::create_symlink(root + "dotfiles/depthpost.ini", root + "cfg/depthpost.ini");
+             return std::pair{root + "cfg/depthpost.ini", std::string()};
+         }},
+        {"another user's file in the user's folder", true,
+         [&](const std::string& root) {
+             place(root + "cfg/depthpost.ini", kPlanted);
+             giveaway(root + "cfg/depthpost.ini");
+             return std::pair{root + "cfg/depthpost.ini",
+                              std::string("it belongs to another user (uid 65534)")};
+         }},
+        {"a link to another user's file in that user's folder", true,
+         [&](const std::string& root) {
+             place(root + "other/real.ini", kPlanted);
+             giveaway(root + "other/real.ini");
+             giveaway(root + "other");
+             fs::create_directories(root + "cfg");
+             fs::create_symlink(root + "other/real.ini", root + "cfg/depthpost.ini");
+             return std::pair{
+                 root + "cfg/depthpost.ini",
+                 "it is a link to " + root + "other/real.ini: " + otheruserfolder(root + "other")};
+         }},
+        {"a link to another user's file in the user's folder", true,
+         [&](const std::string& root) {
+             place(root + "mine/real.ini", kPlanted);
+             giveaway(root + "mine/real.ini");
+             fs::create_directories(root + "cfg");
+             fs::create_symlink(root + "mine/real.ini", root + "cfg/depthpost.ini");
+             return std::pair{root + "cfg/depthpost.ini",
+                              "it is a link to " + root +
+                                  "mine/real.ini, which belongs to another user (uid 65534)"};
+         }},
+        {"a link to the user's own file in another user's folder", true,
+         [&](const std::string& root) {
+             place(root + "other/real.ini", kPlanted);
+             giveaway(root + "other");
+             fs::create_directories(root + "cfg");
+             fs::create_symlink(root + "other/real.ini", root + "cfg/depthpost.ini");
+             return std::pair{
+                 root + "cfg/depthpost.ini",
+                 "it is a link to " + root + "other/real.ini: " + otheruserfolder(root + "other")};
+         }},
+        {"the settings folder of another user's home (root as a guest)", true,
+         [&](const std::string& root) {
+             place(root + "cfg/depthpost.ini", kPlanted);
+             giveaway(root + "cfg/depthpost.ini");
+             giveaway(root + "cfg");
+             return std::pair{root + "cfg/depthpost.ini", otheruserfolder(root + "cfg")};
+         }},
+        {"no settings folder yet, in another user's home", true,
+         [&](const std::string& root) {
+             fs::create_directories(root + "home");
+             giveaway(root + "home");
+             return std::pair{root + "home/.config/DepthPost/depthpost.ini",
+                              root + "home/.config/DepthPost: cannot create the folder: " +
+                                  otheruserfolder(root + "home")};
+         }},
+        {"a file others may write", false,
+         [&](const std::string& root) {
+             place(root + "cfg/depthpost.ini", kPlanted);
+             ::chmod((root + "cfg/depthpost.ini").c_str(), 0666);
+             return std::pair{root + "cfg/depthpost.ini",
+                              "it may be written by other users; make it yours alone (chmod go-w " +
+                                  root + "cfg/depthpost.ini)"};
+         }},
+        {"a folder others may write in", false,
+         [&](const std::string& root) {
+             place(root + "cfg/depthpost.ini", kPlanted);
+             ::chmod((root + "cfg").c_str(), 0770);
+             return std::pair{root + "cfg/depthpost.ini",
+                              root +
+                                  "cfg: other users can write in this folder, so DepthPost "
+                                  "does not trust what it finds there; make it yours alone "
+                                  "(chmod go-w " +
+                                  root + "cfg)"};
+         }},
+    };
+    std::vector<std::string> skipped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.giveswaytoanother && ::geteuid() != 0) {
+            skipped.push_back(c.name);
+            continue;
+        }
+        ScratchFolder scratch;
+        const auto [path, why] = c.setup(scratch.path());
+        const std::vector<std::string> before = everythingin(scratch.path());
+        const WindowRun run(path);
+        if (why.empty()) {
+            EXPECT_EQ(run.state.inputFolder, "/planted/in/");
+            EXPECT_EQ(run.state.selectedPosition, 2);
+            EXPECT_TRUE(run.reporter.boxes.empty());
+            EXPECT_TRUE(fs::is_symlink(path));
+            EXPECT_EQ(getprivateprofilestring("league:spring", "inpath", "", 255, path),
+                      "/chosen/in/");
+            continue;
+        }
+        EXPECT_EQ(run.state.inputFolder, kCurrentIn);
+        EXPECT_EQ(run.state.outputFolder, kCurrentOut);
+        EXPECT_EQ(run.state.selectedPosition, 0) << "the stored team is not read";
+        EXPECT_EQ(run.reporter.boxes, std::vector<std::string>{notusedtext(path, why)});
+        EXPECT_EQ(run.reporter.icons, std::vector<BoxIcon>{BoxIcon::warning});
+        EXPECT_EQ(everythingin(scratch.path()), before);
+    }
+    if (!skipped.empty()) {
+        GTEST_SKIP() << skipped.size()
+                     << " cases need root to give files to another user, the first: "
+                     << skipped.front();
+    }
+}
+
+// What a user's own run (not root) is told of a settings file that root left or links to: root
+// is trusted with folders, but a file of root's is not the user's settings. Run in a child
+// process that becomes another user; its boxes come back through a pipe.
+TEST(SettingsTrust, AUsersRunRefusesRootsFilesAmongHisSettings) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    for (fs::path folder = fs::temp_directory_path(); !folder.empty();
+         folder = folder.parent_path()) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) == 0 && (info.st_mode & S_IXOTH) == 0) {
+            GTEST_SKIP() << "other users cannot enter " << folder.string()
+                         << ", which holds the scratch folder: set TMPDIR to a folder they can";
+        }
+        if (folder == folder.root_path()) break;
+    }
+    struct Case {
+        const char* name;
+        const char* settings;  // below the scratch folder
+        const char* why;       // "<root>": the scratch folder
+    };
+    const Case cases[] = {
+        {"a file root left in his folder (a run with sudo -E)", "home/cfg/depthpost.ini",
+         "it belongs to another user (uid 0)"},
+        {"his link to a file of root's in a folder of root's", "home/link/depthpost.ini",
+         "it is a link to <root>system/real.ini, which belongs to another user (uid 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const std::string root = scratch.path();
+        ::chmod(root.c_str(), 0755);
+        fs::create_directories(root + "home/cfg");
+        fs::create_directories(root + "home/link");
+        fs::create_directories(root + "system");
+        test::writefile(root + "home/cfg/depthpost.ini", kPlanted);
+        test::writefile(root + "system/real.ini", kPlanted);
+        fs::create_symlink(root + "system/real.ini", root + "home/link/depthpost.ini");
+        for (const char* mine : {"home", "home/cfg", "home/link", "home/link/depthpost.ini"}) {
+            giveaway(root + mine);
+        }
+        const std::vector<std::string> before = everythingin(root);
+        const std::string path = root + c.settings;
+
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipe[0]);
+            std::string told = "could not become another user";
+            if (::setgroups(0, nullptr) == 0 && ::setgid(kOtherUser) == 0 &&
+                ::setuid(kOtherUser) == 0) {
+                const WindowRun run(path);
+                told = run.state.inputFolder + "\n";
+                for (const std::string& box : run.reporter.boxes) told += box + "\n";
+            }
+            (void)!::write(pipe[1], told.data(), told.size());
+            ::_exit(0);
+        }
+        ::close(pipe[1]);
+        std::string told;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) {
+            told.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(pipe[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        std::string why = c.why;
+        if (const std::size_t at = why.find("<root>"); at != std::string::npos) {
+            why.replace(at, 6, root);
+        }
+        EXPECT_EQ(told, kCurrentIn + "\n" + notusedtext(path, why) + "\n");
+        EXPECT_EQ(everythingin(root), before);
+    }
+}
+
+}  // namespace
+}  // namespace dp
+#endif

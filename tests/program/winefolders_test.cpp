@@ -5,8 +5,12 @@
 #include "program/winefolders.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -150,6 +154,66 @@ TEST_F(WineFoldersTest, TheLeaguesOwnPrefixComesBeforeWineprefixAndTheHomeFolder
             ASSERT_TRUE(io::resolvedpath(c.expected + "/drive_c", drive));
             EXPECT_EQ(mapped, io::withslash(drive));
         }
+    }
+}
+
+// A prefix above the league counts only when it and its dosdevices are the user's (or root's)
+// and nobody else may write in them: one that another user planted there is passed by, and the
+// user's own prefix ($WINEPREFIX here) maps the values instead. The user's own prefix above the
+// league is the control.
+TEST_F(WineFoldersTest, APrefixThatIsNotTheUsersOwnIsPassedBy) {
+    constexpr uid_t kOtherUser = 65534;  // plays another user
+    const auto giveaway = [](const std::string& path) {
+        ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherUser), 0) << path;
+    };
+    struct {
+        const char* name;
+        bool giveswaytoanother;  // needs root
+        std::function<void(const std::string& above)> change;
+        bool counts;
+    } const cases[] = {
+        {"the user's own prefix", false, [](const std::string&) {}, true},
+        {"another user's prefix", true,
+         [&](const std::string& above) {
+             giveaway(above + "/dosdevices");
+             giveaway(above + "/drive_c");
+             giveaway(above);
+         },
+         false},
+        {"a prefix whose dosdevices are another user's", true,
+         [&](const std::string& above) { giveaway(above + "/dosdevices"); }, false},
+        {"a prefix others may write in", false,
+         [](const std::string& above) { fs::permissions(above, fs::perms::all); }, false},
+        {"dosdevices the group may write in", false,
+         [](const std::string& above) {
+             fs::permissions(above + "/dosdevices", fs::perms::group_write, fs::perm_options::add);
+         },
+         false},
+    };
+    int skipped = 0;
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.giveswaytoanother && ::geteuid() != 0) {
+            ++skipped;
+            continue;
+        }
+        // A shared folder of leagues that holds a prefix, and the user's own folder in it.
+        const std::string above = root + "shared" + std::to_string(++index);
+        makeprefix(above);
+        fs::create_directories(above + "/drive_c/Leagues");
+        fs::create_directories(above + "/pat");
+        const std::string league = above + "/pat/spring.lge";
+        test::writefile(league, "");
+        c.change(above);
+        const WineSearch search{prefix, ""};
+        EXPECT_EQ(wineprefixfor(above + "/pat", search), c.counts ? above : prefix);
+        std::string drive;
+        ASSERT_TRUE(io::resolvedpath((c.counts ? above : prefix) + "/drive_c", drive));
+        EXPECT_EQ(storedfolderhere("C:\\", league, search), io::withslash(drive));
+    }
+    if (skipped > 0) {
+        GTEST_SKIP() << skipped << " cases need root to give folders to another user";
     }
 }
 
