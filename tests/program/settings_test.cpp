@@ -599,13 +599,21 @@ TEST(SettingsTrust, AFileThatIsNotTheUsersOwnIsNeitherReadNorWrittenAndIsToldOnc
         fs::create_directories(fs::path(path).parent_path());
         test::writefile(path, bytes);
     };
+    // The settings file as a link to real.ini in folder, the file or the folder (or both)
+    // given to another user.
+    const auto linkinto = [&](const std::string& root, const std::string& folder, bool theirfile,
+                              bool theirfolder) {
+        place(root + folder + "/real.ini", kPlanted);
+        if (theirfile) giveaway(root + folder + "/real.ini");
+        if (theirfolder) giveaway(root + folder);
+        fs::create_directories(root + "cfg");
+        fs::create_symlink(root + folder + "/real.ini", root + "cfg/depthpost.ini");
+        return root + "cfg/depthpost.ini";
+    };
     const Case cases[] = {
         {"the user's own link to his own file (used)", false,
          [&](const std::string& root) {
-             place(root + "dotfiles/depthpost.ini", kPlanted);
-             fs::create_directories(root + "cfg");
-             fs::create_symlink(root + "dotfiles/depthpost.ini", root + "cfg/depthpost.ini");
-             return std::pair{root + "cfg/depthpost.ini", std::string()};
+             return std::pair{linkinto(root, "dotfiles", false, false), std::string()};
          }},
         {"another user's file in the user's folder", true,
          [&](const std::string& root) {
@@ -616,33 +624,20 @@ TEST(SettingsTrust, AFileThatIsNotTheUsersOwnIsNeitherReadNorWrittenAndIsToldOnc
          }},
         {"a link to another user's file in that user's folder", true,
          [&](const std::string& root) {
-             place(root + "other/real.ini", kPlanted);
-             giveaway(root + "other/real.ini");
-             giveaway(root + "other");
-             fs::create_directories(root + "cfg");
-             fs::create_symlink(root + "other/real.ini", root + "cfg/depthpost.ini");
              return std::pair{
-                 root + "cfg/depthpost.ini",
+                 linkinto(root, "other", true, true),
                  "it is a link to " + root + "other/real.ini: " + otheruserfolder(root + "other")};
          }},
         {"a link to another user's file in the user's folder", true,
          [&](const std::string& root) {
-             place(root + "mine/real.ini", kPlanted);
-             giveaway(root + "mine/real.ini");
-             fs::create_directories(root + "cfg");
-             fs::create_symlink(root + "mine/real.ini", root + "cfg/depthpost.ini");
-             return std::pair{root + "cfg/depthpost.ini",
+             return std::pair{linkinto(root, "mine", true, false),
                               "it is a link to " + root +
                                   "mine/real.ini, which belongs to another user (uid 65534)"};
          }},
         {"a link to the user's own file in another user's folder", true,
          [&](const std::string& root) {
-             place(root + "other/real.ini", kPlanted);
-             giveaway(root + "other");
-             fs::create_directories(root + "cfg");
-             fs::create_symlink(root + "other/real.ini", root + "cfg/depthpost.ini");
              return std::pair{
-                 root + "cfg/depthpost.ini",
+                 linkinto(root, "other", false, true),
                  "it is a link to " + root + "other/real.ini: " + otheruserfolder(root + "other")};
          }},
         {"the settings folder of another user's home (root as a guest)", true,
