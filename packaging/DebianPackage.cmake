@@ -51,4 +51,10 @@ else()
     endif()
 endif()
 
+# One package of everything a user needs (what `cmake --install` installs, the component
+# "Unspecified") and the Debian files (the component "debian").
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL Unspecified debian)
+
 include(CPack)
