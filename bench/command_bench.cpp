@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// depthpost-cli's commands as whole processes on the 30-team benchmark league, each beside
-// the plain work it must do, done by a bare process of its own (plainwork, built beside this
-// program): reading both game files, writing one update file, listing a folder, restoring
-// the backups. And the window program's start, shown on the offscreen platform, beside a
-// window of a menu, a label and a status line (window_measure, when the window program is
-// built). The programs are found in this program's folder.
+// depthpost-cli's commands as whole processes on the 30-team benchmark league, each beside a
+// small C program of its own that does the command's necessary work and nothing more (the
+// baseline_* programs, built from bench/baseline/ beside this program, statically linked where
+// the build can): reading both game files, writing one update file, listing a folder, the
+// update run with its backups and record, the undo. A streaming read of both files through a
+// 64 KB buffer is the physical limit of any reading command. And the window program's start,
+// shown on the offscreen platform, beside a window of a menu, a label and a status line
+// (window_measure, when the window program is built).
+//
+// Every process benchmark also reports the peak resident memory of the program it runs
+// (counter peak_rss_kb, measured by baseline_peakrss), so that the commands' memory can be set
+// beside the baselines'. The programs are found in this program's folder.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,9 +32,10 @@ namespace {
 
 using dp::bench::benchleague;
 
-// Runs a program (stdout and stderr to /dev/null) and waits for it; false when it cannot be
-// started or does not end with status 0.
-bool run(std::vector<std::string> arguments, bool offscreen = false) {
+// Runs a program (stdout to out, stderr to err, both /dev/null unless given) and waits for it;
+// true when it started and ended with status 0.
+bool run(std::vector<std::string> arguments, bool offscreen = false,
+         const std::string& out = "/dev/null", const std::string& err = "/dev/null") {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -39,8 +47,8 @@ bool run(std::vector<std::string> arguments, bool offscreen = false) {
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -54,12 +62,43 @@ std::string program(const char* name) {
 }
 
 // Where the commands find their files: the 30 update files in "in/", the same beside 10,000
-// other files in "crowd/", the update files written to "out/", the backups in "backups/".
+// other files in "crowd/", the update files written to "out/", the backups in "backups/"; the
+// byte runs a real update run changes in "changes" (for baseline_apply).
 struct Places {
-    std::string in, crowd, out, backups, cli, plain;
+    std::string in, crowd, out, backups, cli, changes;
     std::string leagueCopy, playerCopy;  // the league as written, restored before every apply
-    std::vector<std::string> updateFiles;
 };
+
+// The league as written, in place (the same files: the backup record names them).
+void restoreleague(const Places& p) {
+    const auto& league = benchleague();
+    if (!dp::io::overwritefile(league.leaguePath, p.leagueCopy) ||
+        !dp::io::overwritefile(league.playerPath, p.playerCopy)) {
+        std::abort();
+    }
+}
+
+// The runs of bytes in which after differs from before, runs less than 16 bytes apart joined
+// (as the update run joins them into one write), as baseline_apply reads them.
+std::string changedruns(char which, const std::string& before, const std::string& after) {
+    std::string out;
+    const std::size_t size = std::min(before.size(), after.size());
+    for (std::size_t i = 0; i < size;) {
+        if (before[i] == after[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        for (std::size_t same = 0; end < size && same < 16; ++end) {
+            same = before[end] == after[end] ? same + 1 : 0;
+        }
+        while (before[end - 1] == after[end - 1]) --end;
+        out += which + (" " + std::to_string(i) + " " + std::to_string(end - i) + "\n");
+        out.append(after, i, end - i);
+        i = end;
+    }
+    return out;
+}
 
 const Places& places() {
     static const Places p = [] {
@@ -69,8 +108,7 @@ const Places& places() {
                  league.folder + "out/",
                  league.folder + "backups/",
                  program("depthpost-cli"),
-                 program("plainwork"),
-                 {},
+                 league.folder + "changes",
                  {},
                  {}};
         dp::bench::writeupdatefiles(s.in);
@@ -82,27 +120,53 @@ const Places& places() {
         }
         if (!dp::io::makefolders(s.out) || !dp::io::makefolders(s.backups) ||
             !dp::io::readwholefile(league.leaguePath, s.leagueCopy) ||
-            !dp::io::readwholefile(league.playerPath, s.playerCopy) ||
-            !dp::io::listfolder(s.in, "bench.D??", s.updateFiles)) {
+            !dp::io::readwholefile(league.playerPath, s.playerCopy)) {
             std::abort();
         }
-        for (std::string& name : s.updateFiles) name = s.in + name;
+        // What a real run changes, found by running one and comparing; then undone.
+        const std::string scratch = league.folder + "scratch-backups/";
+        std::string leagueAfter, playerAfter;
+        if (!run({s.cli, "apply", league.leaguePath, "--in", s.in, "--backup-dir", scratch}) ||
+            !dp::io::readwholefile(league.leaguePath, leagueAfter) ||
+            !dp::io::readwholefile(league.playerPath, playerAfter) ||
+            !dp::io::writewholefile(s.changes, changedruns('L', s.leagueCopy, leagueAfter) +
+                                                   changedruns('P', s.playerCopy, playerAfter))) {
+            std::abort();
+        }
+        restoreleague(s);
         return s;
     }();
     return p;
 }
 
-// The league as written, in place (the same files: the backup record names them).
-void restoreleague() {
-    const Places& p = places();
-    const auto& league = benchleague();
-    if (!dp::io::overwritefile(league.leaguePath, p.leagueCopy) ||
-        !dp::io::overwritefile(league.playerPath, p.playerCopy)) {
+// The sizes of what a command writes to stdout and stderr, from one run of it (not timed).
+struct Printed {
+    std::string out, err;
+};
+Printed printed(const std::vector<std::string>& arguments) {
+    const std::string out = benchleague().folder + "printed.out";
+    const std::string err = benchleague().folder + "printed.err";
+    std::string outBytes, errBytes;
+    if (!run(arguments, false, out, err) || !dp::io::readwholefile(out, outBytes) ||
+        !dp::io::readwholefile(err, errBytes)) {
         std::abort();
     }
+    return {std::to_string(outBytes.size()), std::to_string(errBytes.size())};
 }
 
-// Times the program run with arguments; prepare (not timed) runs before each.
+// The peak resident memory of the program run with arguments, in kilobytes (through
+// baseline_peakrss, so that it is the program's own); 0 when it cannot be had.
+double peakkilobytes(const std::vector<std::string>& arguments, bool offscreen) {
+    const std::string report = benchleague().folder + "peakrss";
+    std::vector<std::string> probe{program("baseline_peakrss"), report};
+    probe.insert(probe.end(), arguments.begin(), arguments.end());
+    std::string text;
+    if (!run(probe, offscreen) || !dp::io::readwholefile(report, text)) return 0;
+    return std::strtod(text.c_str(), nullptr);
+}
+
+// Times the program run with arguments; prepare (not timed) runs before each. The counter
+// peak_rss_kb is the program's peak memory in one more run, untimed.
 template <typename Prepare>
 void timed(benchmark::State& state, const std::vector<std::string>& arguments, Prepare prepare,
            bool offscreen = false) {
@@ -112,18 +176,16 @@ void timed(benchmark::State& state, const std::vector<std::string>& arguments, P
         state.ResumeTiming();
         if (!run(arguments, offscreen)) {
             state.SkipWithError(("failed: " + arguments[0] + " " + arguments[1]).c_str());
-            break;
+            return;
         }
     }
+    prepare();
+    state.counters["peak_rss_kb"] = peakkilobytes(arguments, offscreen);
 }
 void timed(benchmark::State& state, const std::vector<std::string>& arguments,
            bool offscreen = false) {
-    for (auto _ : state) {
-        if (!run(arguments, offscreen)) {
-            state.SkipWithError(("failed: " + arguments[0] + " " + arguments[1]).c_str());
-            break;
-        }
-    }
+    timed(
+        state, arguments, [] {}, offscreen);
 }
 
 // depthpost-cli COMMAND LEAGUE OPTIONS...
@@ -134,18 +196,52 @@ std::vector<std::string> cli(const std::string& command,
     return arguments;
 }
 
-// The baseline's reading step: both game files, then extra.
-std::vector<std::string> plainread(const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> arguments{places().plain, "read", benchleague().leaguePath,
+// baseline_NAME LEAGUE PLAYERS EXTRA...
+std::vector<std::string> baseline(const char* name, const std::vector<std::string>& extra) {
+    std::vector<std::string> arguments{program(name), benchleague().leaguePath,
                                        benchleague().playerPath};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return arguments;
 }
 
-void BM_PlainProcessReadingBothFiles(benchmark::State& state) {
-    timed(state, plainread());
+const std::vector<std::string>& infoCommand() {
+    static const std::vector<std::string> c = cli("info");
+    return c;
 }
-BENCHMARK(BM_PlainProcessReadingBothFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+const std::vector<std::string>& viewCommand() {
+    static const std::vector<std::string> c = cli("view", {"--team", "2", "--in", places().in});
+    return c;
+}
+const std::vector<std::string>& createCommand() {
+    static const std::vector<std::string> c = cli("create", {"--team", "2", "--out", places().out});
+    return c;
+}
+const std::vector<std::string>& scanCommand() {
+    static const std::vector<std::string> c = cli("scan", {"--in", places().crowd});
+    return c;
+}
+const std::vector<std::string>& dryRunCommand() {
+    static const std::vector<std::string> c =
+        cli("apply", {"--in", places().in, "--backup-dir", places().backups, "--dry-run"});
+    return c;
+}
+const std::vector<std::string>& applyCommand() {
+    static const std::vector<std::string> c =
+        cli("apply", {"--in", places().in, "--backup-dir", places().backups});
+    return c;
+}
+
+// The physical limit: both files streamed through 64 KB, one line written.
+void BM_StreamOfBothFiles(benchmark::State& state) {
+    timed(state, {program("baseline_stream"), benchleague().leaguePath, benchleague().playerPath});
+}
+BENCHMARK(BM_StreamOfBothFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A bare process: the same static program, reading nothing.
+void BM_BareProcess(benchmark::State& state) {
+    timed(state, {program("baseline_stream")});
+}
+BENCHMARK(BM_BareProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The program's start alone: what every command costs before its work.
 void BM_CliVersion(benchmark::State& state) {
@@ -154,93 +250,100 @@ void BM_CliVersion(benchmark::State& state) {
 BENCHMARK(BM_CliVersion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CliInfo(benchmark::State& state) {
-    timed(state, cli("info"));
+    timed(state, infoCommand());
 }
 BENCHMARK(BM_CliInfo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_BaselineInfo(benchmark::State& state) {
+    timed(state, baseline("baseline_info", {printed(infoCommand()).out}));
+}
+BENCHMARK(BM_BaselineInfo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_CliView(benchmark::State& state) {
-    timed(state, cli("view", {"--team", "2", "--in", places().in}));
+    timed(state, viewCommand());
 }
 BENCHMARK(BM_CliView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PlainWorkOfView(benchmark::State& state) {
-    timed(state, plainread({places().in + "bench.D02"}));
+void BM_BaselineView(benchmark::State& state) {
+    timed(state,
+          baseline("baseline_view", {places().in + "bench.D02", printed(viewCommand()).out}));
 }
-BENCHMARK(BM_PlainWorkOfView)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BaselineView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CliCreate(benchmark::State& state) {
-    timed(state, cli("create", {"--team", "2", "--out", places().out}));
+    timed(state, createCommand());
 }
 BENCHMARK(BM_CliCreate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PlainWorkOfCreate(benchmark::State& state) {
-    std::vector<std::string> arguments = plainread();
-    arguments.insert(arguments.end(), {"--", "write", places().out + "bench.D02", "1890"});
-    timed(state, arguments);
+void BM_BaselineCreate(benchmark::State& state) {
+    const Printed lines = printed(createCommand());
+    timed(state, baseline("baseline_create", {places().out + "bench.D02", lines.out, lines.err}));
 }
-BENCHMARK(BM_PlainWorkOfCreate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BaselineCreate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CliScanAmongTenThousandFiles(benchmark::State& state) {
-    timed(state, cli("scan", {"--in", places().crowd}));
+    timed(state, scanCommand());
 }
 BENCHMARK(BM_CliScanAmongTenThousandFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PlainWorkOfScan(benchmark::State& state) {
-    std::vector<std::string> arguments = plainread();
-    arguments.insert(arguments.end(), {"--", "list", places().crowd, "bench.D", "2"});
-    timed(state, arguments);
+void BM_BaselineScan(benchmark::State& state) {
+    timed(state,
+          baseline("baseline_scan", {places().crowd, "bench.D", printed(scanCommand()).out}));
 }
-BENCHMARK(BM_PlainWorkOfScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BaselineScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CliApplyDryRun(benchmark::State& state) {
-    timed(state,
-          cli("apply", {"--in", places().in, "--backup-dir", places().backups, "--dry-run"}));
+    timed(state, dryRunCommand());
 }
 BENCHMARK(BM_CliApplyDryRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PlainWorkOfDryRun(benchmark::State& state) {
-    timed(state, plainread(places().updateFiles));
+void BM_BaselineDryRun(benchmark::State& state) {
+    timed(state,
+          baseline("baseline_dryrun", {places().in, "bench.D", printed(dryRunCommand()).out}));
 }
-BENCHMARK(BM_PlainWorkOfDryRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BaselineDryRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CliApply(benchmark::State& state) {
-    timed(state, cli("apply", {"--in", places().in, "--backup-dir", places().backups}),
-          restoreleague);
+    timed(state, applyCommand(), [] { restoreleague(places()); });
 }
 BENCHMARK(BM_CliApply)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CliApplyJson(benchmark::State& state) {
     timed(state, cli("apply", {"--in", places().in, "--backup-dir", places().backups, "--json"}),
-          restoreleague);
+          [] { restoreleague(places()); });
 }
 BENCHMARK(BM_CliApplyJson)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// baseline_apply's arguments; its backups are named "plain" beside the program's "bench".
+std::vector<std::string> baselineapply() {
+    restoreleague(places());
+    const std::string out = printed(applyCommand()).out;
+    return baseline("baseline_apply",
+                    {places().in, "bench.D", places().backups, "plain", places().changes, out});
+}
+
+void BM_BaselineApply(benchmark::State& state) {
+    timed(state, baselineapply(), [] { restoreleague(places()); });
+}
+BENCHMARK(BM_BaselineApply)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_CliUndo(benchmark::State& state) {
-    const std::vector<std::string> apply =
-        cli("apply", {"--in", places().in, "--backup-dir", places().backups});
-    timed(state, cli("undo", {"--backup-dir", places().backups}), [&] {
-        restoreleague();
-        if (!run(apply)) std::abort();
+    timed(state, cli("undo", {"--backup-dir", places().backups}), [] {
+        restoreleague(places());
+        if (!run(applyCommand())) std::abort();
     });
 }
 BENCHMARK(BM_CliUndo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Both backups written back over the game files in place and flushed, then deleted.
-void BM_PlainWorkOfUndo(benchmark::State& state) {
-    const Places& p = places();
-    const auto& league = benchleague();
-    const std::string leagueBackup = p.backups + "plain.tbf1";
-    const std::string playerBackup = p.backups + "plain.tbf2";
-    timed(state,
-          {p.plain, "restore", leagueBackup, league.leaguePath, playerBackup, league.playerPath},
-          [&] {
-              if (!dp::io::writewholefile(leagueBackup, p.leagueCopy) ||
-                  !dp::io::writewholefile(playerBackup, p.playerCopy)) {
-                  std::abort();
-              }
-          });
+// The undo of baseline_apply's run, from its backups and record.
+void BM_BaselineUndo(benchmark::State& state) {
+    const std::vector<std::string> apply = baselineapply();
+    timed(state, baseline("baseline_undo", {places().backups, "plain"}), [&] {
+        restoreleague(places());
+        if (!run(apply)) std::abort();
+    });
 }
-BENCHMARK(BM_PlainWorkOfUndo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BaselineUndo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WindowStart(benchmark::State& state) {
     if (!dp::io::isregularfile(program("window_measure"))) {
