@@ -54,8 +54,11 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS);
     std::vector<std::string> arguments = utf8arguments();
 #else
-    // The user's locale, for the system's messages in the user's language.
-    std::setlocale(LC_ALL, "");
+    // The user's language for the system's messages, in the user's character set: only these
+    // two parts of the locale, since loading every part of it took a sixth of a short
+    // command's time.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     std::vector<std::string> arguments(argv, argv + argc);
 #endif
     return dp::cli::runcliandcheckoutput(arguments, std::cout, std::cerr);
