@@ -37,6 +37,7 @@
 #include "shell/frmviewupdate.h"
 #include "shell/groupboxstyle.h"
 #include "shell/menubarstyle.h"
+#include "shell/messagelist.h"
 #include "shell/newdirfrm.h"
 #include "shell/placement.h"
 #include "shell/programicon.h"
@@ -179,7 +180,7 @@ void FrmMain::buildcontrols() {
 
     // The message lines can be selected (Shift and Ctrl extend) and copied with Ctrl+C or the
     // context menu.
-    list1_ = placewidget<QListWidget>(client, "List1", twipsrect(240, 2400, 4095, 1230));
+    list1_ = placewidget<MessageList>(client, "List1", twipsrect(240, 2400, 4095, 1230));
     list1_->setSortingEnabled(false);
     list1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list1_->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -491,16 +492,11 @@ void FrmMain::lockwaitended() {
 
 void FrmMain::addline(const std::string& line) {
     // One line per line: a control byte of a name or path is shown, not obeyed.
-    auto* item = new QListWidgetItem(messagetext(io::shownbytes(line)), list1_);
-    // The list is narrow; the whole line shows when the pointer rests on it.
-    item->setToolTip(item->text());
-    list1_->scrollToBottom();
+    list1_->appendline(messagetext(io::shownbytes(line)));
 }
 
 void FrmMain::showrunfrom(int first) {
-    if (first < list1_->count()) {
-        list1_->scrollToItem(list1_->item(first), QAbstractItemView::PositionAtTop);
-    }
+    list1_->showfrom(first);
 }
 
 void FrmMain::messagebox(const std::string& title, const std::string& text, BoxIcon icon) {

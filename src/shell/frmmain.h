@@ -20,12 +20,12 @@ class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
 class QLineEdit;
-class QListWidget;
 class QProgressDialog;
 
 namespace dp {
 
 class Dialogs;
+class MessageList;
 class StatusPanel;
 
 class FrmMain : public QMainWindow, private MainView, private Reporter {
@@ -102,7 +102,7 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
     QComboBox* combo1_ = nullptr;
     QLineEdit* text2_ = nullptr;
     QLineEdit* text3_ = nullptr;
-    QListWidget* list1_ = nullptr;
+    MessageList* list1_ = nullptr;
     StatusPanel* statusPanel_ = nullptr;
     StatusPanel* datePanel_ = nullptr;
     StatusPanel* timePanel_ = nullptr;

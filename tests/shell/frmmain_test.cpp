@@ -46,6 +46,7 @@
 #include "shell/frmmain.h"
 #include "shell/frmpreviewupdate.h"
 #include "shell/frmviewupdate.h"
+#include "shell/messagelist.h"
 #include "shell/newdirfrm.h"
 #include "shell/programstyle.h"
 #include "support/otherlock.h"
@@ -244,6 +245,7 @@ class FrmMainTest : public QObject {
     void teamChunksPastTheThirtiethAreSkipped();
     void functionKeysCreateAndApply();
     void messageListShowsARunsFirstLineAndWholeLines();
+    void messageListEndsAtItsNewestLineAndKeepsTheWidestWhole();
     void commandsAtWorkShowAWaitCursorButNoBoxDoes();
     void optionsSteerTheUpdateRun_data();
     void optionsSteerTheUpdateRun();
@@ -798,6 +800,36 @@ void FrmMainTest::messageListShowsARunsFirstLineAndWholeLines() {
     for (int row = 0; row < list->count(); ++row) {
         QCOMPARE(list->item(row)->toolTip(), list->item(row)->text());
     }
+}
+
+// Lines added outside a run leave the list at its newest line once the command is done; a
+// wide line keeps the list scrolling sideways to its end however many narrow lines follow it
+// (every line is as wide as the widest); a run's first line stays at the top, not the end.
+void FrmMainTest::messageListEndsAtItsNewestLineAndKeepsTheWidestWhole() {
+    Session s;
+    QVERIFY(s.showandactivate());
+    auto* list = s.find<MessageList>("List1");
+    QVERIFY(list != nullptr);
+    const QString wide = QString(200, u'w');
+    list->appendline(wide);
+    for (int i = 0; i < 30; ++i) list->appendline(QStringLiteral("line %1").arg(i));
+    QApplication::processEvents();
+    const QRect shown = list->viewport()->rect();
+    const QRect newest = list->visualItemRect(list->item(list->count() - 1));
+    QVERIFY2(newest.top() >= shown.top() && newest.bottom() <= shown.bottom(),
+             qPrintable(QStringLiteral("%1..%2").arg(newest.top()).arg(newest.bottom())));
+    QVERIFY(list->visualItemRect(list->item(0)).bottom() < shown.top());
+    const int wideWidth = list->fontMetrics().horizontalAdvance(wide);
+    QVERIFY2(list->horizontalScrollBar()->maximum() + shown.width() >= wideWidth,
+             qPrintable(QString::number(list->horizontalScrollBar()->maximum())));
+    QCOMPARE(list->visualItemRect(list->item(0)).height(),
+             list->visualItemRect(list->item(list->count() - 1)).height());
+
+    const int first = list->count();
+    for (int i = 0; i < 30; ++i) list->appendline(QStringLiteral("run %1").arg(i));
+    list->showfrom(first);
+    QApplication::processEvents();
+    QCOMPARE(list->visualItemRect(list->item(first)).top(), list->viewport()->rect().top());
 }
 
 // Every line comes while the command shows a wait cursor; every box waits for the user with
