@@ -5,8 +5,9 @@
 // the build can): reading both game files, writing one update file, listing a folder, the
 // update run with its backups and record, the undo. A streaming read of both files through a
 // 64 KB buffer is the physical limit of any reading command. And the window program's start,
-// shown on the offscreen platform, beside a window of a menu, a label and a status line
-// (window_measure, when the window program is built).
+// shown on the offscreen platform, beside a window of a menu, a label and a status line, and
+// under X with the league opened, beside that window reading both files (window_measure, when
+// the window program is built; X when scripts/bench found Xvfb).
 //
 // Every process benchmark also reports the peak resident memory of the program it runs
 // (counter peak_rss_kb, measured by baseline_peakrss), so that the commands' memory can be set
@@ -32,16 +33,35 @@ namespace {
 
 using dp::bench::benchleague;
 
+// Where a window program draws: as this program's environment says, on Qt's offscreen
+// platform, or on the X server that scripts/bench started (DEPTHPOST_BENCH_X_DISPLAY).
+enum class Screen { inherited, offscreen, x };
+
+const char* xdisplay() {
+    return std::getenv("DEPTHPOST_BENCH_X_DISPLAY");
+}
+
 // Runs a program (stdout to out, stderr to err, both /dev/null unless given) and waits for it;
 // true when it started and ended with status 0.
-bool run(std::vector<std::string> arguments, bool offscreen = false,
+bool run(std::vector<std::string> arguments, Screen screen = Screen::inherited,
          const std::string& out = "/dev/null", const std::string& err = "/dev/null") {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     std::vector<std::string> variables;
-    for (char** v = environ; *v != nullptr; ++v) variables.emplace_back(*v);
-    if (offscreen) variables.emplace_back("QT_QPA_PLATFORM=offscreen");
+    for (char** v = environ; *v != nullptr; ++v) {
+        const std::string variable = *v;
+        if (screen != Screen::inherited &&
+            (variable.rfind("QT_QPA_PLATFORM=", 0) == 0 || variable.rfind("DISPLAY=", 0) == 0)) {
+            continue;
+        }
+        variables.push_back(variable);
+    }
+    if (screen == Screen::offscreen) variables.emplace_back("QT_QPA_PLATFORM=offscreen");
+    if (screen == Screen::x && xdisplay() != nullptr) {
+        variables.emplace_back("QT_QPA_PLATFORM=xcb");
+        variables.emplace_back(std::string("DISPLAY=") + xdisplay());
+    }
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
@@ -147,7 +167,7 @@ Printed printed(const std::vector<std::string>& arguments) {
     const std::string out = benchleague().folder + "printed.out";
     const std::string err = benchleague().folder + "printed.err";
     std::string outBytes, errBytes;
-    if (!run(arguments, false, out, err) || !dp::io::readwholefile(out, outBytes) ||
+    if (!run(arguments, Screen::inherited, out, err) || !dp::io::readwholefile(out, outBytes) ||
         !dp::io::readwholefile(err, errBytes)) {
         std::abort();
     }
@@ -156,12 +176,12 @@ Printed printed(const std::vector<std::string>& arguments) {
 
 // The peak resident memory of the program run with arguments, in kilobytes (through
 // baseline_peakrss, so that it is the program's own); 0 when it cannot be had.
-double peakkilobytes(const std::vector<std::string>& arguments, bool offscreen) {
+double peakkilobytes(const std::vector<std::string>& arguments, Screen screen) {
     const std::string report = benchleague().folder + "peakrss";
     std::vector<std::string> probe{program("baseline_peakrss"), report};
     probe.insert(probe.end(), arguments.begin(), arguments.end());
     std::string text;
-    if (!run(probe, offscreen) || !dp::io::readwholefile(report, text)) return 0;
+    if (!run(probe, screen) || !dp::io::readwholefile(report, text)) return 0;
     return std::strtod(text.c_str(), nullptr);
 }
 
@@ -169,23 +189,23 @@ double peakkilobytes(const std::vector<std::string>& arguments, bool offscreen) 
 // peak_rss_kb is the program's peak memory in one more run, untimed.
 template <typename Prepare>
 void timed(benchmark::State& state, const std::vector<std::string>& arguments, Prepare prepare,
-           bool offscreen = false) {
+           Screen screen = Screen::inherited) {
     for (auto _ : state) {
         state.PauseTiming();
         prepare();
         state.ResumeTiming();
-        if (!run(arguments, offscreen)) {
+        if (!run(arguments, screen)) {
             state.SkipWithError(("failed: " + arguments[0] + " " + arguments[1]).c_str());
             return;
         }
     }
     prepare();
-    state.counters["peak_rss_kb"] = peakkilobytes(arguments, offscreen);
+    state.counters["peak_rss_kb"] = peakkilobytes(arguments, screen);
 }
 void timed(benchmark::State& state, const std::vector<std::string>& arguments,
-           bool offscreen = false) {
+           Screen screen = Screen::inherited) {
     timed(
-        state, arguments, [] {}, offscreen);
+        state, arguments, [] {}, screen);
 }
 
 // depthpost-cli COMMAND LEAGUE OPTIONS...
@@ -350,7 +370,7 @@ void BM_WindowStart(benchmark::State& state) {
         state.SkipWithError("the window program is not built");
         return;
     }
-    timed(state, {program("window_measure"), "frmmain"}, true);
+    timed(state, {program("window_measure"), "frmmain"}, Screen::offscreen);
 }
 BENCHMARK(BM_WindowStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -359,8 +379,39 @@ void BM_PlainWindowStart(benchmark::State& state) {
         state.SkipWithError("the window program is not built");
         return;
     }
-    timed(state, {program("window_measure"), "plain"}, true);
+    timed(state, {program("window_measure"), "plain"}, Screen::offscreen);
 }
 BENCHMARK(BM_PlainWindowStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// False (the benchmark skipped) when the window program is not built or no X server is there.
+bool windowunderx(benchmark::State& state) {
+    if (!dp::io::isregularfile(program("window_measure"))) {
+        state.SkipWithError("the window program is not built");
+        return false;
+    }
+    if (xdisplay() == nullptr) {
+        state.SkipWithError("no X server: DEPTHPOST_BENCH_X_DISPLAY is not set");
+        return false;
+    }
+    return true;
+}
+
+// `depthpost LEAGUE` under X, from its start to the league shown; its settings in a folder of
+// its own, so that every start after the first restores the league's settings.
+void BM_WindowStartWithLeagueUnderX(benchmark::State& state) {
+    if (!windowunderx(state)) return;
+    const std::string folder = benchleague().folder + "window";
+    if (!dp::io::makefolders(folder)) std::abort();
+    timed(state, {program("window_measure"), "league", benchleague().leaguePath, folder},
+          Screen::x);
+}
+BENCHMARK(BM_WindowStartWithLeagueUnderX)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A plain window of a menu, a label and a status line that reads both files once it is shown.
+void BM_PlainWindowReadingLeagueUnderX(benchmark::State& state) {
+    if (!windowunderx(state)) return;
+    timed(state, {program("window_measure"), "plainleague", benchleague().leaguePath}, Screen::x);
+}
+BENCHMARK(BM_PlainWindowReadingLeagueUnderX)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

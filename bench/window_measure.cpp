@@ -7,6 +7,11 @@
 //                                     then the program ends (the main window's baseline)
 //   window_measure open LEAGUE [N]    opens LEAGUE (.lge) N times (default 50) through the main
 //                                     window, and times the parts of the open command alone
+//   window_measure league LEAGUE DIR  the main window as `depthpost LEAGUE` starts it (its
+//                                     settings and backups in DIR): shown, LEAGUE opened once
+//                                     it is on screen, drawn, then the program ends
+//   window_measure plainleague LEAGUE the plain window: shown, both of LEAGUE's files read
+//                                     once it is on screen, drawn, then the program ends
 // Run the first two under /usr/bin/time -v for the start-up time and the peak memory. The
 // scratch files go to QDir::tempPath() ($TMPDIR): on a memory file system the settings file's
 // flushes cost next to nothing, which shows the rest of the command's cost.
@@ -22,6 +27,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +41,7 @@
 #include "program/settings.h"
 #include "shell/dialogs.h"
 #include "shell/frmmain.h"
+#include "shell/programicon.h"
 #include "shell/programstyle.h"
 #include "updates/updatefile.h"
 
@@ -91,6 +98,21 @@ int showandquit(QWidget& window) {
     window.show();
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     return QApplication::exec();
+}
+
+// Waits until window is on screen (exposed: under X, when the server has mapped it).
+void waitshown(QWidget& window) {
+    window.show();
+    while (window.windowHandle() == nullptr || !window.windowHandle()->isExposed()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+// Draws window as it now is and hands it to the window system, then ends the program.
+int drawandquit(QWidget& window) {
+    window.repaint();
+    QCoreApplication::processEvents();
+    return 0;
 }
 
 int measureopen(const std::string& league, int runs) {
@@ -187,7 +209,37 @@ int main(int argc, char* argv[]) {
         dp::FrmMain window(dialogs, dp::ProgramPlaces::installed());
         return showandquit(window);
     }
+    if (mode == "league" && argc > 3) {
+        // As the program starts with a league: its style, its icon, the league opened once the
+        // window is up.
+        dp::useprogramstyle();
+        QApplication::setWindowIcon(dp::programicon());
+        dp::ModalDialogs dialogs;
+        const std::string folder = std::string(argv[3]) + "/";
+        dp::FrmMain window(dialogs, dp::ProgramPlaces{folder, folder + "depthpost.ini", folder});
+        waitshown(window);
+        window.openleaguepath(QString::fromLocal8Bit(argv[2]));
+        return drawandquit(window);
+    }
+    if (mode == "plainleague" && argc > 2) {
+        QMainWindow window;
+        window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("E&xit"));
+        auto* label = new QLabel(QStringLiteral("DepthPost"));
+        window.setCentralWidget(label);
+        window.statusBar()->showMessage(QStringLiteral("Ready"));
+        waitshown(window);
+        const std::string league = argv[2];
+        std::string bytes, players;
+        if (!dp::io::readwholefile(league, bytes) ||
+            !dp::io::readwholefile(league.substr(0, league.size() - 4) + ".pyr", players)) {
+            return 1;
+        }
+        label->setText(QString::number(bytes.size() + players.size()));
+        return drawandquit(window);
+    }
     if (mode == "open" && argc > 2) return measureopen(argv[2], argc > 3 ? std::atoi(argv[3]) : 50);
-    std::fprintf(stderr, "usage: window_measure empty | plain | frmmain | open LEAGUE [N]\n");
+    std::fprintf(stderr,
+                 "usage: window_measure empty | plain | frmmain | open LEAGUE [N] | league LEAGUE "
+                 "DIR | plainleague LEAGUE\n");
     return 2;
 }
