@@ -78,9 +78,12 @@ struct Window {
     }
 };
 
+// Made at the first benchmark, gone before the application (main resets it).
+std::unique_ptr<Window> theWindow;
+
 Window& window() {
-    static Window w;
-    return w;
+    if (!theWindow) theWindow = std::make_unique<Window>();
+    return *theWindow;
 }
 
 void BM_AddLineToMessageList(benchmark::State& state) {
@@ -132,5 +135,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theWindow.reset();
     return 0;
 }
