@@ -56,12 +56,11 @@ int main(int argc, char** argv) {
     if (argc != 9) return 2;
     const char* backups = argv[5];
     const char* name = argv[6];
-    int leagueFd = -1;
-    int playerFd = -1;
-    struct bytes league = readwhole(argv[1], O_RDWR, &leagueFd);
-    lockfile(leagueFd, F_WRLCK, argv[1]);
-    struct bytes players = readwhole(argv[2], O_RDWR, &playerFd);
-    lockfile(playerFd, F_WRLCK, argv[2]);
+    struct gamefiles game = readgamefiles(argv[1], argv[2], F_WRLCK);
+    struct bytes league = game.league;
+    struct bytes players = game.players;
+    const int leagueFd = game.leagueFd;
+    const int playerFd = game.playerFd;
     const int folderFd = open(backups, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0 || flock(folderFd, LOCK_EX | LOCK_NB) != 0) fail("lock", backups);
     char path[4096];

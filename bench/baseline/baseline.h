@@ -28,13 +28,28 @@ static inline void fail(const char* what, const char* path) {
     exit(1);
 }
 
+// A shared (reading) or exclusive (writing) lock on the open file fd, of the kind the program
+// takes: an open-file-description lock on one byte far past the end.
+static inline void lockfile(int fd, short type, const char* path) {
+    struct flock lock;
+    memset(&lock, 0, sizeof lock);
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = (off_t)1 << 62;
+    lock.l_len = 1;
+    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) fail("lock", path);
+}
+
 // The whole file at path, read into a fresh buffer of its size (not filled first); fd_out keeps
-// the file open when not NULL (for its lock, or to write it in place), else it is closed.
-static inline struct bytes readwhole(const char* path, int flags, int* fd_out) {
+// the file open when not NULL (for its lock, or to write it in place), else it is closed. With
+// lock (F_RDLCK or F_WRLCK) the file is locked before it is read.
+static inline struct bytes readlocked(const char* path, int flags, short lock, int* fd_out) {
     struct bytes b = {NULL, 0};
     const int fd = open(path, flags | O_CLOEXEC);
     struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0) fail("open", path);
+    if (fd < 0) fail("open", path);
+    if (lock != F_UNLCK) lockfile(fd, lock, path);
+    if (fstat(fd, &info) != 0) fail("open", path);
     b.size = (size_t)info.st_size;
     b.data = malloc(b.size + 1);
     if (b.data == NULL) fail("malloc", path);
@@ -49,6 +64,24 @@ static inline struct bytes readwhole(const char* path, int flags, int* fd_out) {
         close(fd);
     }
     return b;
+}
+
+static inline struct bytes readwhole(const char* path, int flags, int* fd_out) {
+    return readlocked(path, flags, F_UNLCK, fd_out);
+}
+
+// Both game files, each locked (F_RDLCK to read them, F_WRLCK to write them) and read whole, and
+// kept open with their locks.
+struct gamefiles {
+    struct bytes league, players;
+    int leagueFd, playerFd;
+};
+static inline struct gamefiles readgamefiles(const char* league, const char* players, short lock) {
+    const int flags = lock == F_WRLCK ? O_RDWR : O_RDONLY;
+    struct gamefiles files;
+    files.league = readlocked(league, flags, lock, &files.leagueFd);
+    files.players = readlocked(players, flags, lock, &files.playerFd);
+    return files;
 }
 
 static inline void writeall(int fd, const char* data, size_t size, off_t at, const char* path) {
@@ -78,18 +111,6 @@ static inline void syncfolder(const char* folder) {
     const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || fsync(fd) != 0) fail("fsync", folder);
     close(fd);
-}
-
-// A shared (reading) or exclusive (writing) lock on the open file fd, of the kind the program
-// takes: an open-file-description lock on one byte far past the end.
-static inline void lockfile(int fd, short type, const char* path) {
-    struct flock lock;
-    memset(&lock, 0, sizeof lock);
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = (off_t)1 << 62;
-    lock.l_len = 1;
-    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) fail("lock", path);
 }
 
 // The names in folder of prefix and two more characters (LEAGUE.Dnn), letter case ignored,

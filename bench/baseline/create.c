@@ -15,20 +15,15 @@
 
 int main(int argc, char** argv) {
     if (argc != 6) return 2;
-    int leagueFd = -1;
-    int playerFd = -1;
-    struct bytes league = readwhole(argv[1], O_RDONLY, &leagueFd);
-    lockfile(leagueFd, F_RDLCK, argv[1]);
-    struct bytes players = readwhole(argv[2], O_RDONLY, &playerFd);
-    lockfile(playerFd, F_RDLCK, argv[2]);
-    close(playerFd);
-    close(leagueFd);
+    struct gamefiles game = readgamefiles(argv[1], argv[2], F_RDLCK);
+    close(game.playerFd);
+    close(game.leagueFd);
 
     char temp[4096];
     snprintf(temp, sizeof temp, "%s.baseline.tmp", argv[3]);
     const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) fail("create", temp);
-    writeall(fd, league.data, 1890, 0, temp);
+    writeall(fd, game.league.data, 1890, 0, temp);
     if (fsync(fd) != 0 || close(fd) != 0) fail("fsync", temp);
     if (rename(temp, argv[3]) != 0) fail("rename", temp);
     char folder[4096];
@@ -39,7 +34,7 @@ int main(int argc, char** argv) {
 
     printbytes(2, sizearg(argv[5]));
     printbytes(1, sizearg(argv[4]));
-    free(players.data);
-    free(league.data);
+    free(game.players.data);
+    free(game.league.data);
     return 0;
 }

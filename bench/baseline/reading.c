@@ -30,12 +30,7 @@ int main(int argc, char** argv) {
 #else
     if (argc != 6) return 2;
 #endif
-    int leagueFd = -1;
-    int playerFd = -1;
-    struct bytes league = readwhole(argv[1], O_RDONLY, &leagueFd);
-    lockfile(leagueFd, F_RDLCK, argv[1]);
-    struct bytes players = readwhole(argv[2], O_RDONLY, &playerFd);
-    lockfile(playerFd, F_RDLCK, argv[2]);
+    struct gamefiles game = readgamefiles(argv[1], argv[2], F_RDLCK);
 #if defined(MODE_VIEW)
     struct bytes update = readwhole(argv[3], O_RDONLY, NULL);
     free(update.data);
@@ -44,10 +39,10 @@ int main(int argc, char** argv) {
 #elif defined(MODE_DRYRUN)
     if (readupdatefiles(argv[3], argv[4]) < 0) return 1;
 #endif
-    close(playerFd);
-    close(leagueFd);
+    close(game.playerFd);
+    close(game.leagueFd);
     printbytes(1, sizearg(argv[argc - 1]));
-    free(players.data);
-    free(league.data);
+    free(game.players.data);
+    free(game.league.data);
     return 0;
 }
