@@ -73,7 +73,10 @@ Status placenew(const BackupFiles& files) {
         }
     }
     if (!io::isregularfile(files.pendingRecord)) return Status::ok();
-    return io::renamefile(files.pendingRecord, files.record);
+    // Not flushed: a crash that takes this rename away leaves the new record (stage done)
+    // beside the placed backups, and the next command's recovery renames it again; the state is
+    // the same either way.
+    return io::renamefile(files.pendingRecord, files.record, io::FolderFlush::byCaller);
 }
 
 Status removetemporaries(const BackupFiles& files) {

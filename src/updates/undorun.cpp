@@ -166,16 +166,15 @@ std::string UndoRun::newerfilesquestion(const Backups& backups, const GameFiles&
 }
 
 Status UndoRun::keepcurrent(const GameFiles& game, const KeptPair& kept) const {
-    Status keptcopy = !game.leagueRead ? game.leagueRead : game.playerRead;
+    // Both copies, then one flush of the folder that is known to have worked: the kept pair
+    // must survive a crash before the record that says the restore begins can, or a crash could
+    // leave a restore to be finished over files whose only copy was lost.
+    constexpr io::FolderFlush kLater = io::FolderFlush::byCaller;
     const io::FileMode mode = io::modelike(target_.leagueFile);
-    if (keptcopy) {
-        keptcopy =
-            io::writewholefile(kept.league, game.leagueBytes, io::FolderFlush::bestEffort, mode);
-    }
-    if (keptcopy) {
-        keptcopy =
-            io::writewholefile(kept.player, game.playerBytes, io::FolderFlush::bestEffort, mode);
-    }
+    Status keptcopy = !game.leagueRead ? game.leagueRead : game.playerRead;
+    if (keptcopy) keptcopy = io::writewholefile(kept.league, game.leagueBytes, kLater, mode);
+    if (keptcopy) keptcopy = io::writewholefile(kept.player, game.playerBytes, kLater, mode);
+    if (keptcopy) keptcopy = io::flushfolder(io::folderofpath(kept.league));
     if (!keptcopy) dropkept(kept);
     return keptcopy;
 }
@@ -224,16 +223,22 @@ void UndoRun::clearbackups(RunRecord restoring) {
         if (!io::isregularfile(name)) return;
         if (Status removed = io::removefile(name, folder); !removed && cleared) cleared = removed;
     };
-    if (!io::writewholefile(files_.record, recordtext(restoring), io::FolderFlush::bestEffort,
+    // None of these steps is flushed: both game files are, and every state a crash can leave
+    // of the folder is whole. The record saying restored may be lost: it then says restoring,
+    // and with a backup gone the next command finds both files holding the backups' prints and
+    // only clears away; with both there it writes the same bytes once more. The deletions may
+    // land in any order: backups left without their record are never restored without asking
+    // (and hold what the files hold), and a record left alone says restored and is cleared.
+    constexpr io::FolderFlush kUnflushed = io::FolderFlush::byCaller;
+    if (!io::writewholefile(files_.record, recordtext(restoring), kUnflushed,
                             io::modelike(target_.leagueFile))) {
-        remove(files_.record, io::FolderFlush::bestEffort);
+        remove(files_.record, kUnflushed);
     }
-    // The two backups in either order (the record says that both files are restored), then one
-    // flush of the folder, and only then the record.
-    remove(files_.league, io::FolderFlush::byCaller);
-    remove(files_.player, io::FolderFlush::byCaller);
-    (void)io::flushfolder(io::folderofpath(files_.record));  // as well as it can, as before
-    if (cleared) remove(files_.record, io::FolderFlush::bestEffort);
+    // The two backups in either order (the record says that both files are restored), and only
+    // then the record.
+    remove(files_.league, kUnflushed);
+    remove(files_.player, kUnflushed);
+    if (cleared) remove(files_.record, kUnflushed);
     if (!cleared) {
         reporter_.messagebox(kProgramTitle,
                              "Both files were restored. " + cleared.message() +
