@@ -93,6 +93,10 @@ FileMode modelike(const std::string& like);
 // takes bits away) instead of the mode of the file it replaces.
 Status writewholefile(const std::string& path, std::string_view bytes, FolderFlush folder,
                       FileMode mode);
+// The same for bytes given in pieces, written one after the other: for bytes that are not in one
+// buffer, which would cost a copy of them all.
+Status writewholefile(const std::string& path, const std::vector<std::string_view>& pieces,
+                      FolderFlush folder, FileMode mode);
 
 // Copies the regular file from over to (created or replaced) the same safe way as
 // writewholefile, using the kernel's copy. On error `to` is untouched.

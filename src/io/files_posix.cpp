@@ -386,6 +386,24 @@ Status writewholefile(const std::string& path, std::string_view bytes, FolderFlu
         folder);
 }
 
+Status writewholefile(const std::string& path, const std::vector<std::string_view>& pieces,
+                      FolderFlush folder, FileMode mode) {
+    return replacefile(
+        path, static_cast<mode_t>(mode & 0666),
+        [&](int fd, const std::string&) {
+            std::int64_t offset = 0;
+            for (const std::string_view piece : pieces) {
+                if (Status written = writeall(fd, piece.data(), piece.size(), offset, path);
+                    !written) {
+                    return written;
+                }
+                offset += static_cast<std::int64_t>(piece.size());
+            }
+            return Status::ok();
+        },
+        folder);
+}
+
 FileMode modelike(const std::string& like) {
     struct stat info {};
     if (::stat(like.c_str(), &info) != 0) return 0600;

@@ -462,6 +462,21 @@ Status writewholefile(const std::string& path, std::string_view bytes, FolderFlu
     return writewholefile(path, bytes, folder);
 }
 
+Status writewholefile(const std::string& path, const std::vector<std::string_view>& pieces,
+                      FolderFlush, FileMode) {
+    return replacefile(path, [&](HANDLE handle) {
+        std::int64_t offset = 0;
+        for (const std::string_view piece : pieces) {
+            if (Status written = writeall(handle, piece.data(), piece.size(), offset, path);
+                !written) {
+                return written;
+            }
+            offset += static_cast<std::int64_t>(piece.size());
+        }
+        return Status::ok();
+    });
+}
+
 FileMode modelike(const std::string&) {
     return 0600;
 }

@@ -369,8 +369,8 @@ Status readrecord(const std::string& path, std::optional<RunRecord>& record) {
     return Status::ok();
 }
 
-Status makenewbackups(const BackupFiles& files, std::string_view leagueBytes,
-                      std::string_view playerBytes, const RunRecord& record) {
+Status makenewbackups(const BackupFiles& files, const std::vector<std::string_view>& leagueBytes,
+                      const std::vector<std::string_view>& playerBytes, const RunRecord& record) {
     // Both backups' names survive a crash before the record's does (a record never names
     // backups that a crash took away), and all three before the first game byte is written:
     // one flush of the folder after each step.

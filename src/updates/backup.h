@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/filelock.h"
 #include "io/status.h"
@@ -89,8 +90,8 @@ Status readrecord(const std::string& path, std::optional<RunRecord>& record);
 // writing), beside the pair in place, which stays as it is. REQUIRES: the caller holds
 // lockforupdate's locks, and what an earlier run left has been recovered. On error nothing that
 // the pair in place needs was touched; what was written of the new pair is removed.
-Status makenewbackups(const BackupFiles& files, std::string_view leagueBytes,
-                      std::string_view playerBytes, const RunRecord& record);
+Status makenewbackups(const BackupFiles& files, const std::vector<std::string_view>& leagueBytes,
+                      const std::vector<std::string_view>& playerBytes, const RunRecord& record);
 // Step 3: the new record says done (with the prints of what the run left), flushed: from here
 // on the run is complete, and a cut-off one is no longer put back.
 Status marknewbackupsdone(const BackupFiles& files, RunRecord record);

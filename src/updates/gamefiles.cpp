@@ -2,6 +2,7 @@
 #include "updates/gamefiles.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "io/text.h"
 #include "league/leaguefile.h"
@@ -119,14 +120,7 @@ Status rewritewhole(io::InPlaceFile& file, std::string_view bytes) {
 }
 
 PlannedFile::PlannedFile(std::string path, io::FileBytes bytes, PlanKeeps keeps)
-    : path_(std::move(path)), keeps_(keeps) {
-    if (keeps == PlanKeeps::afterOnly) {
-        after_ = std::move(bytes);
-        return;
-    }
-    before_ = std::move(bytes);
-    after_.copyof(before_);
-}
+    : path_(std::move(path)), keeps_(keeps), after_(std::move(bytes)) {}
 
 Status PlannedFile::write(std::int64_t position, std::string_view bytes) {
     const auto size = static_cast<std::int64_t>(after_.size());
@@ -137,31 +131,72 @@ Status PlannedFile::write(std::int64_t position, std::string_view bytes) {
                              ": outside the file (" + std::to_string(size) + " bytes)");
     }
     const auto from = static_cast<std::size_t>(position - 1);
+    const std::size_t to = from + bytes.size();
+    if (keeps_ == PlanKeeps::beforeAndAfter && from < to) {
+        // The gaps of [from, to) that no earlier write reached still hold the bytes as read:
+        // those are kept before they are overwritten.
+        auto next = replaced_.upper_bound(from);
+        std::size_t at = from;
+        if (next != replaced_.begin()) {
+            const auto previous = std::prev(next);
+            at = std::max(at, previous->first + previous->second.size());
+        }
+        while (at < to) {
+            const std::size_t gapEnd = next == replaced_.end() ? to : std::min(to, next->first);
+            if (at < gapEnd) {
+                replaced_.emplace(at, std::string(after_.view().substr(at, gapEnd - at)));
+            }
+            if (next == replaced_.end()) break;
+            at = std::max(at, next->first + next->second.size());
+            ++next;
+        }
+    }
     std::copy(bytes.begin(), bytes.end(), after_.data() + from);
-    touched_.emplace_back(from, from + bytes.size());
     return Status::ok();
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> PlannedFile::changedruns() const {
-    if (keeps_ == PlanKeeps::afterOnly) return {};
-    std::vector<std::pair<std::size_t, std::size_t>> touched = touched_;
-    std::sort(touched.begin(), touched.end());
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
-    const std::string_view before = before_;
+std::vector<std::string_view> PlannedFile::before() const {
+    std::vector<std::string_view> pieces;
+    if (keeps_ == PlanKeeps::afterOnly) return pieces;
     const std::string_view after = after_;
-    std::size_t scanned = 0;  // offsets below this were looked at already
-    for (auto [from, to] : touched) {
-        from = std::max(from, scanned);
-        for (std::size_t i = from; i < to; ++i) {
-            if (after[i] == before[i]) continue;
+    std::size_t at = 0;
+    for (const auto& [from, bytes] : replaced_) {
+        if (at < from) pieces.push_back(after.substr(at, from - at));
+        pieces.emplace_back(bytes);
+        at = from + bytes.size();
+    }
+    if (at < after.size()) pieces.push_back(after.substr(at));
+    return pieces;
+}
+
+std::string PlannedFile::beforeof(std::size_t from, std::size_t to) const {
+    std::string bytes(after_.view().substr(from, to - from));
+    auto kept = replaced_.upper_bound(from);
+    if (kept != replaced_.begin()) --kept;
+    for (; kept != replaced_.end() && kept->first < to; ++kept) {
+        const std::size_t start = std::max(from, kept->first);
+        const std::size_t end = std::min(to, kept->first + kept->second.size());
+        if (start >= end) continue;
+        bytes.replace(start - from, end - start, kept->second, start - kept->first, end - start);
+    }
+    return bytes;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> PlannedFile::changedruns() const {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    const std::string_view after = after_;
+    // Only where a write reached can the bytes differ.
+    for (const auto& [from, bytes] : replaced_) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const std::size_t at = from + i;
+            if (after[at] == bytes[i]) continue;
             // A run goes on through the bytes that differ; one that touches the last run joins it.
-            if (!runs.empty() && runs.back().second == i) {
+            if (!runs.empty() && runs.back().second == at) {
                 ++runs.back().second;
             } else {
-                runs.emplace_back(i, i + 1);
+                runs.emplace_back(at, at + 1);
             }
         }
-        scanned = std::max(scanned, to);
     }
     return runs;
 }
@@ -174,19 +209,22 @@ namespace {
 // byte group.
 constexpr std::size_t kJoinedGap = 32;
 
-// Writes the changed runs of plan, as bytes holds them, into file; only the parts of them that
-// lie inside the file as it is now when end says so (nothing of a file is written past the end
-// that another program cut it to).
-Status writeruns(io::InPlaceFile& file, const PlannedFile& plan, std::string_view bytes,
+// Writes the changed runs of plan into file, as after holds them or (before) as they were
+// read; only the parts of them that lie inside the file as it is now when end says so (nothing
+// of a file is written past the end that another program cut it to).
+Status writeruns(io::InPlaceFile& file, const PlannedFile& plan, bool before,
                  std::size_t end = std::string_view::npos) {
     const auto runs = plan.changedruns();
+    std::string kept;
     for (std::size_t i = 0; i < runs.size();) {
         const std::size_t from = runs[i].first;
         std::size_t to = runs[i].second;
         for (++i; i < runs.size() && runs[i].first - to <= kJoinedGap; ++i) to = runs[i].second;
         to = std::min(to, end);
         if (from >= to) continue;
-        const std::string_view run = bytes.substr(from, to - from);
+        if (before) kept = plan.beforeof(from, to);
+        const std::string_view run =
+            before ? std::string_view(kept) : plan.after().substr(from, to - from);
         if (Status written = file.write(static_cast<std::int64_t>(from) + 1, run); !written) {
             return written;
         }
@@ -197,7 +235,7 @@ Status writeruns(io::InPlaceFile& file, const PlannedFile& plan, std::string_vie
 }  // namespace
 
 Status writeplanned(io::InPlaceFile& file, const PlannedFile& plan) {
-    return writeruns(file, plan, plan.after());
+    return writeruns(file, plan, false);
 }
 
 Status putback(io::InPlaceFile& file, const PlannedFile& plan) {
@@ -205,7 +243,7 @@ Status putback(io::InPlaceFile& file, const PlannedFile& plan) {
     // again to the length it had.
     std::int64_t now = -1;
     if (Status looked = file.currentsize(now); !looked) return looked;
-    return writeruns(file, plan, plan.before(), static_cast<std::size_t>(now));
+    return writeruns(file, plan, true, static_cast<std::size_t>(now));
 }
 
 }  // namespace dp

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,11 +72,13 @@ Status rewritewhole(io::InPlaceFile& file, std::string_view bytes);
 
 // What a plan keeps of its file. A run that writes needs both the bytes as read (its backups,
 // its record, a put-back) and as they will be; a dry run, which writes nothing, only the bytes
-// as they will be: one buffer, changed in place, no copy of a large file.
+// as they will be.
 enum class PlanKeeps { beforeAndAfter, afterOnly };
 
 // A game file as a run plans it: its bytes as read, and the bytes it will hold after the run's
 // writes. Writes go to the plan only; writeplanned and putback carry them to the file.
+// One buffer of the file's size: the writes change it in place, and the bytes they replace are
+// kept aside (only those), so that the bytes as read can still be told piece by piece.
 class PlannedFile : public io::PositionalWriter {
   public:
     PlannedFile(std::string path, io::FileBytes bytes, PlanKeeps keeps = PlanKeeps::beforeAndAfter);
@@ -84,9 +87,12 @@ class PlannedFile : public io::PositionalWriter {
     // Bounds as io::InPlaceFile's: inside the file as read.
     Status write(std::int64_t position, std::string_view bytes) override;
 
-    // The bytes as read; empty when the plan keeps afterOnly.
-    std::string_view before() const { return before_; }
     std::string_view after() const { return after_; }
+    // The bytes as read, in order: pieces of after() where no write reached, and the bytes the
+    // writes replaced. Empty when the plan keeps afterOnly. Valid until the next write.
+    std::vector<std::string_view> before() const;
+    // The bytes as read at offsets [from, to) (to <= after().size()).
+    std::string beforeof(std::size_t from, std::size_t to) const;
     // The runs [from, to) of 0-based offsets in which after differs from before, in order,
     // apart from each other; none when the plan keeps afterOnly.
     std::vector<std::pair<std::size_t, std::size_t>> changedruns() const;
@@ -94,9 +100,10 @@ class PlannedFile : public io::PositionalWriter {
   private:
     std::string path_;
     PlanKeeps keeps_;
-    io::FileBytes before_;
     io::FileBytes after_;
-    std::vector<std::pair<std::size_t, std::size_t>> touched_;
+    // The bytes as read of every range a write reached, by offset: apart from each other and
+    // in order (a write over a range already kept keeps only what it reaches anew).
+    std::map<std::size_t, std::string> replaced_;
 };
 
 // Writes plan's changed runs (as after holds them) into file, one write a run (runs a few bytes
