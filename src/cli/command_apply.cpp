@@ -170,10 +170,11 @@ int commandapply(CommandContext& context) {
                                    GameFileBytes{std::move(command.opened.leagueBytes),
                                                  std::move(command.opened.playerBytes)});
     } else {
-        // A run that writes reads the files again through the descriptors it writes.
-        command.opened.leagueBytes.clear();
-        command.opened.playerBytes.clear();
-        result = applyupdatefiles(state, told, ApplyMode::write);
+        // A run that writes checks through the descriptors it writes that the files still hold
+        // the bytes the open read, and plans its writes in them.
+        result = applyupdatefiles(state, told,
+                                  GameFileBytes{std::move(command.opened.leagueBytes),
+                                                std::move(command.opened.playerBytes)});
     }
     if (json) {
         const std::string text = applyjson(state, result, dry);

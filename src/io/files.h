@@ -341,6 +341,12 @@ class InPlaceFile : public PositionalWriter {
 
     // The print of what the file holds now, read through this descriptor in pieces.
     Status print(ContentsPrint& print) const;
+    // print, and notes the file's stamp as readall does (for checkunchanged): for a caller that
+    // holds the file's bytes already (read by path a moment before) and only needs to know that
+    // the file it writes holds them. A file that another program writes meanwhile is an error.
+    Status readprint(ContentsPrint& print);
+    // The file's identity and version now, through this descriptor.
+    Status currentstamp(FileStamp& stamp) const;
 
     // The file's length now, through this descriptor.
     Status currentsize(std::int64_t& size) const;

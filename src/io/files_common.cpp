@@ -158,6 +158,26 @@ Status InPlaceFile::checkwhole() const {
     return Status::ok();
 }
 
+Status InPlaceFile::readprint(ContentsPrint& taken) {
+    taken = ContentsPrint{};
+    FileStamp before;
+    FileStamp after;
+    Status status = currentstamp(before);
+    if (status) status = print(taken);
+    if (status) status = currentstamp(after);
+    if (!status) {
+        taken = ContentsPrint{};
+        return status;
+    }
+    if (!(before == after)) {
+        taken = ContentsPrint{};
+        return Status::error(path_ +
+                             ": cannot read: another program wrote the file while it was read");
+    }
+    readStamp_ = after;
+    return Status::ok();
+}
+
 Status readownfile(const std::string& path, std::string& bytes, std::int64_t maxbytes) {
     FileBytes read;
     Status status = readownfile(path, read, maxbytes);

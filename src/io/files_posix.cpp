@@ -842,6 +842,15 @@ Status InPlaceFile::replaceall(std::string_view bytes) {
     return Status::ok();
 }
 
+Status InPlaceFile::currentstamp(FileStamp& stamp) const {
+    stamp = FileStamp{};
+    if (fd_ < 0) return Status::error(path_ + ": cannot read: the file is not open");
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return failure(path_, "cannot read", errno);
+    stamp = stampof(info);
+    return Status::ok();
+}
+
 Status InPlaceFile::currentsize(std::int64_t& size) const {
     size = -1;
     if (fd_ < 0) return Status::error(path_ + ": cannot read: the file is not open");

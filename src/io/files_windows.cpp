@@ -955,6 +955,14 @@ Status InPlaceFile::replaceall(std::string_view bytes) {
     return Status::ok();
 }
 
+Status InPlaceFile::currentstamp(FileStamp& stamp) const {
+    stamp = FileStamp{};
+    if (fd_ < 0) return Status::error(path_ + ": cannot read: the file is not open");
+    stamp = stampof(handleoffd(fd_));
+    if (!stamp.known()) return failure(path_, "cannot read", ::GetLastError());
+    return Status::ok();
+}
+
 Status InPlaceFile::currentsize(std::int64_t& size) const {
     size = -1;
     if (fd_ < 0) return Status::error(path_ + ": cannot read: the file is not open");

@@ -98,7 +98,7 @@ class UpdateRun {
           reporter_(mode == ApplyMode::dryRun ? reporter : held_),
           dry_(mode == ApplyMode::dryRun),
           files_(backupfiles(state)),
-          filesNow_(mode == ApplyMode::dryRun ? filesNow : nullptr) {}
+          filesNow_(filesNow) {}
 
     ApplyResult run() {
         steps();
@@ -260,18 +260,24 @@ Status UpdateRun::openfiles() {
             return read;
         if (Status read = io::readwholefile(league_.playerFilePath, playerBytes); !read)
             return read;
-    } else {
-        // Read through the descriptors that will write: the bytes checked and backed up are
-        // those of the very files the run writes.
-        if (Status opened = leagueFile_.open(league_.leagueFilePath); !opened) return opened;
-        if (Status opened = playerFile_.open(league_.playerFilePath); !opened) return opened;
-        if (Status read = leagueFile_.readall(leagueBytes); !read) return read;
-        if (Status read = playerFile_.readall(playerBytes); !read) return read;
     }
     if (!dry_) {
+        // Checked through the descriptors that will write: the bytes checked and backed up are
+        // those of the very files the run writes. Bytes handed in are those the model's prints
+        // were taken from, so a print of each file through its descriptor shows that it holds
+        // them; else each file is read through its descriptor.
+        if (Status opened = leagueFile_.open(league_.leagueFilePath); !opened) return opened;
+        if (Status opened = playerFile_.open(league_.playerFilePath); !opened) return opened;
+        if (filesNow_ != nullptr) {
+            if (Status read = leagueFile_.readprint(leagueBefore_); !read) return read;
+            if (Status read = playerFile_.readprint(playerBefore_); !read) return read;
+        } else {
+            if (Status read = leagueFile_.readall(leagueBytes); !read) return read;
+            if (Status read = playerFile_.readall(playerBytes); !read) return read;
+            leagueBefore_ = io::contentsprint(leagueBytes);
+            playerBefore_ = io::contentsprint(playerBytes);
+        }
         // Taken once: checked now, and recorded as what the run backs up.
-        leagueBefore_ = io::contentsprint(leagueBytes);
-        playerBefore_ = io::contentsprint(playerBytes);
         if (Status same = filesasremembered(league_, leagueBefore_, playerBefore_); !same) {
             return same;
         }
@@ -599,6 +605,10 @@ ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter, ApplyMode 
 
 ApplyResult dryrunupdatefiles(ProgramState& state, Reporter& reporter, GameFileBytes filesNow) {
     return UpdateRun(state, reporter, ApplyMode::dryRun, &filesNow).run();
+}
+
+ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter, GameFileBytes filesNow) {
+    return UpdateRun(state, reporter, ApplyMode::write, &filesNow).run();
 }
 
 }  // namespace dp

@@ -116,6 +116,13 @@ struct GameFileBytes {
 // keeps other runs of DepthPost from writing them since). The run still takes its shared locks.
 ApplyResult dryrunupdatefiles(ProgramState& state, Reporter& reporter, GameFileBytes filesNow);
 
+// applyupdatefiles in ApplyMode::write over filesNow, the league file's and the player file's
+// bytes from which state.league's prints were taken a moment ago (an open for an update, under
+// its lock), instead of reading both files whole again: the run checks through the descriptors
+// it writes, by a print of each file, that they still hold exactly these bytes (else it stops
+// before anything, as when the files changed), and its plan changes them in place.
+ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter, GameFileBytes filesNow);
+
 // A test seam: pause runs in a run that writes after its check of the game files and its new
 // backups, right before its first write, where the game may save the league (which takes no
 // lock). An empty function: none.

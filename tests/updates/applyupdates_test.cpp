@@ -678,6 +678,44 @@ TEST_F(ApplyTest, APlayerFileCutShortWhileTheRunWritesIsNeverPadded) {
     }
 }
 
+// A run handed the bytes its open read checks through the descriptors it writes that the files
+// still hold them: the game's save in between stops it before anything is written; without one
+// it applies as a run that reads the files itself.
+TEST_F(ApplyTest, ARunOverTheOpensBytesChecksTheFilesStillHoldThem) {
+    UpdateContents update = contentsof(2);
+    std::swap(update.ids[1], update.ids[3]);
+    writeupdate(2, update);
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "the game saved in between" : "nothing in between");
+        writefile(leaguepath(), leagueBefore);
+        writefile(playerpath(), playerBefore);
+        takefilesasread();
+        std::filesystem::remove_all(backupfolder);
+        reporter.clear();
+        GameFileBytes opened;
+        opened.league.copyof(leagueBefore);
+        opened.player.copyof(playerBefore);
+        std::string week = playerBefore;
+        week[week.size() / 2] = static_cast<char>(week[week.size() / 2] ^ 0x11);
+        if (saved) writefile(playerpath(), week);
+        const ApplyResult result = applyupdatefiles(*state, reporter, std::move(opened));
+        if (saved) {
+            EXPECT_FALSE(result.status);
+            EXPECT_NE(result.status.message().find("have changed since they were opened"),
+                      std::string::npos)
+                << result.status.message();
+            EXPECT_EQ(leaguebytes(), leagueBefore);
+            EXPECT_EQ(playerbytes(), week);
+        } else {
+            ASSERT_TRUE(result.status) << result.status.message();
+            EXPECT_EQ(result.applied, 1);
+            EXPECT_NE(leaguebytes(), leagueBefore);
+            EXPECT_EQ(readfile(state->leagueBackupPath), leagueBefore);
+            EXPECT_EQ(readfile(state->playerBackupPath), playerBefore);
+        }
+    }
+}
+
 #ifndef _WIN32
 // The backups are as private as the league: made with the league file's mode, in a folder made
 // for the user alone.
