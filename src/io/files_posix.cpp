@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -145,6 +146,52 @@ Status writeall(int fd, const char* data, std::size_t length, std::int64_t offse
         data += written;
         length -= static_cast<std::size_t>(written);
         offset += written;
+    }
+    return Status::ok();
+}
+
+// Writes pieces one after the other from the file's start, many pieces a system call (a plan's
+// bytes as read come in thousands of pieces).
+Status writepieces(int fd, const std::vector<std::string_view>& pieces, const std::string& path) {
+    constexpr std::size_t kPiecesACall = 512;  // well below every system's IOV_MAX
+    std::vector<iovec> vectors;
+    vectors.reserve(std::min(pieces.size(), kPiecesACall));
+    std::int64_t offset = 0;
+    for (std::size_t first = 0; first < pieces.size();) {
+        vectors.clear();
+        std::size_t length = 0;
+        for (std::size_t i = first; i < pieces.size() && vectors.size() < kPiecesACall; ++i) {
+            if (pieces[i].empty()) continue;
+            vectors.push_back({const_cast<char*>(pieces[i].data()), pieces[i].size()});
+            length += pieces[i].size();
+        }
+        first += std::min(pieces.size() - first, kPiecesACall);
+        // What a call leaves unwritten (a short write) goes out piece by piece.
+        std::size_t done = 0;
+        while (done < length) {
+            if (faults::injectfailure()) return injected(path, "cannot write");
+            const ssize_t written =
+                ::pwritev(fd, vectors.data(), static_cast<int>(vectors.size()), offset);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                return failure(path, "cannot write", errno);
+            }
+            if (written == 0) return Status::error(path + ": cannot write: short write");
+            done += static_cast<std::size_t>(written);
+            offset += written;
+            // Drop what was written from the front of the vectors.
+            auto left = static_cast<std::size_t>(written);
+            std::size_t drop = 0;
+            while (drop < vectors.size() && left >= vectors[drop].iov_len) {
+                left -= vectors[drop].iov_len;
+                ++drop;
+            }
+            vectors.erase(vectors.begin(), vectors.begin() + static_cast<std::ptrdiff_t>(drop));
+            if (left > 0) {
+                vectors.front().iov_base = static_cast<char*>(vectors.front().iov_base) + left;
+                vectors.front().iov_len -= left;
+            }
+        }
     }
     return Status::ok();
 }
@@ -390,18 +437,7 @@ Status writewholefile(const std::string& path, const std::vector<std::string_vie
                       FolderFlush folder, FileMode mode) {
     return replacefile(
         path, static_cast<mode_t>(mode & 0666),
-        [&](int fd, const std::string&) {
-            std::int64_t offset = 0;
-            for (const std::string_view piece : pieces) {
-                if (Status written = writeall(fd, piece.data(), piece.size(), offset, path);
-                    !written) {
-                    return written;
-                }
-                offset += static_cast<std::int64_t>(piece.size());
-            }
-            return Status::ok();
-        },
-        folder);
+        [&](int fd, const std::string&) { return writepieces(fd, pieces, path); }, folder);
 }
 
 FileMode modelike(const std::string& like) {

@@ -465,15 +465,34 @@ Status writewholefile(const std::string& path, std::string_view bytes, FolderFlu
 Status writewholefile(const std::string& path, const std::vector<std::string_view>& pieces,
                       FolderFlush, FileMode) {
     return replacefile(path, [&](HANDLE handle) {
+        // Small pieces are gathered into one buffer first: a plan's bytes as read come in
+        // thousands of pieces, and each WriteFile is a system call.
+        constexpr std::size_t kGathered = std::size_t{1} << 20;
+        std::string gathered;
         std::int64_t offset = 0;
+        const auto flushgathered = [&]() -> Status {
+            if (gathered.empty()) return Status::ok();
+            Status written = writeall(handle, gathered.data(), gathered.size(), offset, path);
+            offset += static_cast<std::int64_t>(gathered.size());
+            gathered.clear();
+            return written;
+        };
         for (const std::string_view piece : pieces) {
-            if (Status written = writeall(handle, piece.data(), piece.size(), offset, path);
-                !written) {
-                return written;
+            if (piece.size() >= kGathered) {
+                if (Status written = flushgathered(); !written) return written;
+                if (Status written = writeall(handle, piece.data(), piece.size(), offset, path);
+                    !written) {
+                    return written;
+                }
+                offset += static_cast<std::int64_t>(piece.size());
+                continue;
             }
-            offset += static_cast<std::int64_t>(piece.size());
+            if (gathered.size() + piece.size() > kGathered) {
+                if (Status written = flushgathered(); !written) return written;
+            }
+            gathered.append(piece);
         }
-        return Status::ok();
+        return flushgathered();
     });
 }
 
