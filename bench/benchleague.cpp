@@ -15,36 +15,11 @@
 #include "league/leaguebuilder.h"
 #include "league/leaguefile.h"
 #include "league/sampleleague.h"
+#include "support/spreadleague.h"
 #include "updates/updatefile.h"
 
 namespace dp::bench {
 namespace {
-
-// A league of teams full rosters (teams one of 8, 10, 12, 18, 28, 30, or 2 in a league of 8)
-// whose players are spread evenly over a player file of records records.
-SampleLeague makebenchleague(int teams, int records) {
-    const int sizeCode = std::max(0, sizecodeofteamcount(teams));
-    LeagueFileBuilder builder(3);
-    builder.title("Benchmark League").sizeCode(static_cast<std::uint8_t>(sizeCode));
-    PlayerFileBuilder players(63);
-    players.substitution(shuffledsubstitution(3)).lastId(static_cast<std::uint16_t>(99 + records));
-    const int step = std::max(1, (records - 1) / (teams * 63));
-    for (int t = 1; t <= teams; ++t) {
-        builder.teamChunk(t, "Team " + std::to_string(t));
-        RosterIds ids{};
-        RosterJerseys jerseys{};
-        for (int s = 0; s < 63; ++s) {
-            const auto id = static_cast<std::uint16_t>(100 + ((t - 1) * 63 + s) * step);
-            ids[static_cast<std::size_t>(s)] = id;
-            jerseys[static_cast<std::size_t>(s)] = static_cast<std::uint8_t>(s + 1);
-            players.player({id, static_cast<std::uint8_t>(s % 15), "First" + std::to_string(s),
-                            "Last" + std::to_string(t)});
-        }
-        builder.chunk("STAT", std::string(4000, static_cast<char>(t)));
-        builder.rosterChunk(t, static_cast<std::uint8_t>(t * 7 + 3), ids, jerseys);
-    }
-    return SampleLeague{builder.bytes(), players.bytes()};
-}
 
 BenchLeague writebenchleague() {
     std::string pattern =
@@ -62,9 +37,7 @@ BenchLeague writebenchleague() {
         }
     }
     league.teams = teams;
-    const SampleLeague files = teams == 30 && records == 65000
-                                   ? makelargeleague("Benchmark League", 3)
-                                   : makebenchleague(teams, records);
+    const SampleLeague files = test::makespreadleague("Benchmark League", teams, records, 3);
     if (!io::writewholefile(league.leaguePath, files.leagueBytes) ||
         !io::writewholefile(league.playerPath, files.playerBytes)) {
         std::abort();

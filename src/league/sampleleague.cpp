@@ -133,29 +133,6 @@ SampleLeague makesampleleague(const std::string& title, int teams, int formatVer
     return SampleLeague{league.bytes(), players.bytes()};
 }
 
-SampleLeague makelargeleague(const std::string& title, std::uint32_t seed) {
-    LeagueFileBuilder builder(3);
-    builder.title(title).sizeCode(5);
-    PlayerFileBuilder players(63);
-    players.substitution(shuffledsubstitution(seed)).lastId(65099);  // 65,000 player records
-    for (int t = 1; t <= 30; ++t) {
-        builder.teamChunk(t, "Team " + std::to_string(t));
-        RosterIds ids{};
-        RosterJerseys jerseys{};
-        for (int s = 0; s < 63; ++s) {
-            // Spread the players over the whole file so that reads and writes touch all of it.
-            const auto id = static_cast<std::uint16_t>(100 + (t - 1) * 63 * 34 + s * 34);
-            ids[static_cast<std::size_t>(s)] = id;
-            jerseys[static_cast<std::size_t>(s)] = static_cast<std::uint8_t>(s + 1);
-            players.player({id, static_cast<std::uint8_t>(s % 15), "First" + std::to_string(s),
-                            "Last" + std::to_string(t)});
-        }
-        builder.chunk("STAT", std::string(4000, static_cast<char>(t)));
-        builder.rosterChunk(t, static_cast<std::uint8_t>(t * 7 + seed), ids, jerseys);
-    }
-    return SampleLeague{builder.bytes(), players.bytes()};
-}
-
 Status writesampleleague(const std::string& folder, const std::string& name, int teams,
                          int formatVersion, std::uint32_t seed) {
     std::string title = name == "sample" ? std::string("Sample League") : name;

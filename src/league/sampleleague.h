@@ -21,11 +21,6 @@ struct SampleLeague {
 SampleLeague makesampleleague(const std::string& title, int teams, int formatVersion,
                               std::uint32_t seed);
 
-// The largest league DepthPost meets, for benchmarks and stress tests: 30 teams of 63 players
-// spread over a player file of 65,000 records (format version 3), with a 4000-byte chunk of
-// another kind before each roster.
-SampleLeague makelargeleague(const std::string& title, std::uint32_t seed);
-
 // Writes folder + name + ".lge" and ".pyr" (replacing files of those names).
 Status writesampleleague(const std::string& folder, const std::string& name, int teams,
                          int formatVersion, std::uint32_t seed);

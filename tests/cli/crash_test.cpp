@@ -30,6 +30,7 @@
 #include "league/leaguefile.h"
 #include "league/sampleleague.h"
 #include "support/scratch.h"
+#include "support/spreadleague.h"
 #include "updates/programstate.h"
 #include "updates/updatefile.h"
 
@@ -70,7 +71,7 @@ class CrashTest : public ::testing::Test {
 
     // 30 teams of 63 players spread over a player file of 65,000 records.
     void writeleague() {
-        const SampleLeague files = makelargeleague("Crash League", 5);
+        const SampleLeague files = test::makelargeleague("Crash League", 5);
         writefile(leaguePath, files.leagueBytes);
         writefile(playerPath, files.playerBytes);
     }
