@@ -442,11 +442,13 @@ UpdateRun::Next UpdateRun::handle(const std::string& name) {
     if (Status read = io::readwholefile(state_.inputFolder + name, bytes, kMaxUpdateFileRead);
         !read) {
         fault(read.message() + ". The file was skipped.");
+        report_->reason = FileReason::unreadable;
         notupdated(teamName, " depthpost file could not be read!");
         return Next::goOn;
     }
     if (bytes.size() != static_cast<std::size_t>(kUpdateFileBytes)) {
         report_->outcome = FileOutcome::refused;
+        report_->reason = FileReason::wrongLength;
         notupdated(teamName, " depthpost file does not appear to be valid!");
         reporter_.messagebox("Sorry", name + " does not appear to be a valid DepthPost file.",
                              BoxIcon::none);
@@ -460,11 +462,13 @@ UpdateRun::Next UpdateRun::handle(const std::string& name) {
         return Next::goOn;
     }
     if (team.rosterPos == 0) {
+        report_->reason = FileReason::noRoster;
         notupdated(teamName, " has no roster in the league file!");
         return Next::goOn;
     }
     if (std::int64_t{team.rosterPos} - 1 + kRosterBlockBytes >
         static_cast<std::int64_t>(leaguePlan_->after().size())) {
+        report_->reason = FileReason::rosterOutside;
         notupdated(teamName, " roster lies outside the league file!");
         return Next::goOn;
     }
@@ -478,6 +482,11 @@ void UpdateRun::explain(int t, std::string_view bytes) {
     report_->unexpected = refusal.unexpected;
     report_->madeWithKey = refusal.madeWithKey;
     report_->belongsToTeam = refusal.belongsToTeam;
+    report_->otherLeague = refusal.otherLeague;
+    report_->reason = refusal.belongsToTeam != 0 ? FileReason::wrongTeam
+                      : refusal.madeWithKey      ? FileReason::otherCopy
+                      : refusal.otherLeague      ? FileReason::otherLeague
+                                                 : FileReason::playersDiffer;
     // The player file as read, with this run's writes: the names as they stand now.
     for (const std::string& line :
          refusallines(refusal, league_, t, state_.codes, playerPlan_->after())) {
@@ -496,6 +505,7 @@ UpdateRun::Next UpdateRun::write(int t, const std::string& teamName, const std::
     }
     ++result_.applied;
     report_->outcome = FileOutcome::applied;
+    report_->reason = FileReason::updated;
     addline(teamName + " succesfully updated!");
     if (dry_) {
         for (const SlotChange& change : report_->changes) reporter_.addline(changeline(change));
@@ -535,7 +545,8 @@ void UpdateRun::describe(int t, const UpdateContents& update) {
             out.push_back({s, ChangeKind::player, 0, now.ids[i], update.ids[i], {}, {}});
         }
         if (now.jerseys[i] != update.jerseys[i]) {
-            out.push_back({s, ChangeKind::jersey, 0, now.jerseys[i], update.jerseys[i], {}, {}});
+            out.push_back(
+                {s, ChangeKind::jersey, update.ids[i], now.jerseys[i], update.jerseys[i], {}, {}});
         }
         if (change == changes.end() || change->entry != s) continue;
         if (change->position) {

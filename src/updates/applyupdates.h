@@ -27,11 +27,26 @@ enum class FileOutcome {
     skipped,  // not of a team of the league, unreadable, no roster to write to, or a failed write
 };
 
+// Why a file had its outcome, one code for each check of the run, for scripts and reports.
+enum class FileReason {
+    updated,        // applied
+    notATeam,       // its number is no team the league declares: passed over
+    unreadable,     // it could not be read
+    wrongLength,    // not 1890 bytes
+    playersDiffer,  // its players are not the team's (a trade the owner has not seen yet)
+    otherCopy,      // the team's players, made from another copy of the league (key byte)
+    wrongTeam,      // exactly another team's players: the owner picked the wrong team
+    otherLeague,    // matches no team under any key: another league or season
+    noRoster,       // the league file holds no roster for the team
+    rosterOutside,  // the team's roster would lie outside the league file
+};
+
 enum class ChangeKind { player, jersey, position, name };
 
 // One change the file makes to a slot. Player and jersey changes are numbers (the id, the
 // jersey byte); position and name changes are the label and "Last, First" as the lines show
-// them, for the update file's player `player`.
+// them, for the update file's player `player`. A jersey change names the slot's player in
+// `player` too (0 for a player change).
 struct SlotChange {
     int slot = 0;
     ChangeKind kind = ChangeKind::player;
@@ -49,12 +64,14 @@ struct FileReport {
     // The team's name without its trailing blanks; none when the number is no team of the league.
     std::optional<std::string> teamName;
     FileOutcome outcome = FileOutcome::skipped;
+    FileReason reason = FileReason::notATeam;
     std::vector<std::string> reasons;  // its message-list lines, but for the per-slot changes
     // For a file whose players differ (see refusal.h).
     std::vector<std::uint16_t> missing;
     std::vector<std::uint16_t> unexpected;
     std::optional<std::uint8_t> madeWithKey;
     int belongsToTeam = 0;
+    bool otherLeague = false;
     // For an applied file: what it changes (or would change) in each slot, in slot order; a
     // dry run also lists them as lines.
     std::vector<SlotChange> changes;

@@ -41,14 +41,12 @@ std::vector<std::uint16_t> difference(const Ids& a, const Ids& b) {
     return out;
 }
 
-// "Last, First" as the refusal's lines name a player: unlike the viewer's, without the blanks
-// at the end of either name, also when it fills its 13 bytes.
+}  // namespace
+
 std::string listedname(std::string_view first, std::string_view last) {
     return io::withouttrailingblanks(cutname(last)) + ", " +
            io::withouttrailingblanks(cutname(first));
 }
-
-}  // namespace
 
 Refusal explainrefusal(const LeagueModel& league, int t, std::string_view fileBytes) {
     Refusal refusal;

@@ -40,6 +40,10 @@ struct Refusal {
 // REQUIRES: 1 <= t <= min(teamCount, 30).
 Refusal explainrefusal(const LeagueModel& league, int t, std::string_view fileBytes);
 
+// "Last, First" of a player's two 13-byte names as the refusal's lines name him: each cut as the
+// viewer cuts it (cutname), without the blanks at its end, also when it fills its 13 bytes.
+std::string listedname(std::string_view first, std::string_view last);
+
 // The name of player id as "Last, First" (each name cut as the viewer cuts it, trailing blanks
 // removed): from the model's roster slots when a roster holds the id, else from its record in
 // playerBytes (the league's player file, decoded with codes); nothing when neither has it.
