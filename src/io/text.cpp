@@ -172,6 +172,10 @@ std::string withouttrailingblanks(std::string_view text) {
     return std::string(text);
 }
 
+std::string withoutpadding(std::string_view text) {
+    return withouttrailingblanks(text.substr(0, text.find('\0')));
+}
+
 void appendshownbytes(std::string& shown, std::string_view text, LineBreaks breaks) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const auto plain = [breaks](char c) {

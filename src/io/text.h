@@ -80,6 +80,9 @@ bool isvalidfilename(std::string_view name, PathStyle style = kNativePathStyle);
 
 // text without the blanks (' ') at its end.
 std::string withouttrailingblanks(std::string_view text);
+// A fixed-width text field as the name it holds: the bytes before its first zero byte (all of
+// them when it has none), without the blanks at their end.
+std::string withoutpadding(std::string_view text);
 
 // Text as UTF-8, for output that must be valid UTF-8 (depthpost-cli's JSON):
 // - the game's bytes, one character per byte (Latin-1), appended to utf8;

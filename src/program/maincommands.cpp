@@ -227,18 +227,16 @@ std::optional<std::vector<std::string>> MainCommands::previewupdate() {
     if (!states_.update) return {};
     // Lines and boxes go to the preview, unless the run could not look at any file: then its
     // boxes say why.
-    RunRecorder run;
     const LockWait wait(readlocks(state_.league), state_.league.leagueFilePath, view_);
-    const ApplyResult result = applyupdatefiles(state_, run, ApplyMode::dryRun);
-    if (!result.status && result.files.empty()) {
+    const PreviewRun run = previewrun(state_);
+    if (!run.looked()) {
         for (const RunRecorder::Event& event : run.events) {
             if (event.box) reporter_.messagebox(event.title, event.text, event.icon);
         }
         return std::nullopt;
     }
-    std::string playerBytes;
-    (void)io::readwholefile(state_.league.playerFilePath, playerBytes);
-    return previewlines(state_, result, run.events, playerBytes);
+    PlayerNames names(state_.league, state_.codes);
+    return previewlines(state_, run, names);
 }
 
 void MainCommands::undoupdate() {
@@ -259,6 +257,9 @@ void MainCommands::undoupdate() {
             return;
         }
         undone = undo(OverNewer::restore);
+    }
+    if (undone.restored) {
+        reporter_.addline(undoneline(ofOpenLeague ? undotarget(state_) : *undoTarget_));
     }
     if (undone.restored && !undone.kept.league.empty()) {
         reporter_.messagebox(kProgramTitle,

@@ -960,7 +960,10 @@ void FrmMainTest::undoPutsBothFilesBack() {
     QVERIFY(!test::fileexists(s.data + "spring.tbf1"));
     QVERIFY(!test::fileexists(s.data + "spring.tbf2"));
     QVERIFY(!s.enabled("mnu_undo"));
-    QCOMPARE(static_cast<int>(s.lines().size()), linesBefore);
+    // One line says that both files are back; no box.
+    QCOMPARE(static_cast<int>(s.lines().size()), linesBefore + 1);
+    QCOMPARE(s.lines().last(), QStringLiteral("SPRING undone: the league file and the player file "
+                                              "are back as they were before the last update run."));
     QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
 }
 
@@ -1319,8 +1322,8 @@ void FrmMainTest::previewShowsTheDryRunAndWritesNothing() {
     QCOMPARE(seen.caption, QStringLiteral("Preview Update"));
     QCOMPARE(seen.note, QStringLiteral("What the update run would do. Nothing was written."));
     // Team 3's four refusal reasons (the refusal's tests hold their words) between the run's
-    // own lines.
-    QCOMPARE(seen.lines.size(), 12);
+    // own lines, then the team without a file and the counts.
+    QCOMPARE(seen.lines.size(), 14);
     QCOMPARE(seen.lines.mid(0, 4),
              (QStringList{
                  u"Team 2 would be updated."_s,
@@ -1339,6 +1342,9 @@ void FrmMainTest::previewShowsTheDryRunAndWritesNothing() {
                  u"Team 4 would not be updated."_s,
                  u"  spring.D04 does not appear to be a valid DepthPost file."_s,
                  u"spring.D09 would be passed over: the league has no team of that number."_s,
+                 u"No file from: Team 1 (team 1)."_s,
+                 u"In all: 1 would be updated, 2 would not, 1 of 4 teams sent no file, 1 file "
+                 u"would be passed over."_s,
              }));
     QVERIFY(seen.resizable);
     QVERIFY(seen.wraps);
@@ -1352,15 +1358,18 @@ void FrmMainTest::previewShowsTheDryRunAndWritesNothing() {
     QVERIFY(!s.enabled("mnu_undo"));
     QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
 
-    // Verify off: team 3's file would be applied, and the id the player file lacks is marked.
+    // Verify off: team 3's file would be applied; the players' names stand beside their ids, and
+    // the id the player file lacks is marked.
     s.trigger("mnu_verify");
     PreviewSeen unverified;
     s.dialogs.then(readpreview(unverified));
     s.trigger("mnu_preview");
     QVERIFY(unverified.lines.contains(u"Team 3 would be updated."_s));
-    QVERIFY(unverified.lines.contains(u"  slot 5: player 184 -> 104"_s));
     QVERIFY2(unverified.lines.contains(
-                 u"  slot 6: player 185 -> 60000 (no such player in the player file)"_s),
+                 u"  slot 5: player 184 (Last3_5, First3_5) -> 104 (Last1_5, First1_5)"_s),
+             qPrintable(unverified.lines.join(u'|')));
+    QVERIFY2(unverified.lines.contains(u"  slot 6: player 185 (Last3_6, First3_6) -> 60000 (no "
+                                       u"such player in the player file)"_s),
              qPrintable(unverified.lines.join(u'|')));
     s.trigger("mnu_verify");
 
