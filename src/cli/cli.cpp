@@ -16,6 +16,7 @@ int commandscan(CommandContext& context);
 int commandview(CommandContext& context);
 int commandapply(CommandContext& context);
 int commandundo(CommandContext& context);
+int commandreport(CommandContext& context);
 
 namespace {
 
@@ -34,6 +35,14 @@ constexpr OptionSpec kBackupFolder{
     "Folder of the backups (default: the per-user data folder; the program's own folder in a "
     "copy unpacked into a folder of the user's)."};
 
+// The checks of an update run, which apply and report share.
+constexpr OptionSpec kNoVerify{"no-verify", nullptr,
+                               "Apply files whose players differ from the league's."};
+constexpr OptionSpec kNoNameChanges{"no-name-changes", nullptr,
+                                    "Write no names into the player file."};
+constexpr OptionSpec kNoPositionChanges{"no-position-changes", nullptr,
+                                        "Write no positions into the player file."};
+
 constexpr OptionSpec kInfoOptions[] = {
     kScannedFolder,
     {"json", nullptr, "Print one JSON object instead of the summary."},
@@ -49,16 +58,33 @@ constexpr OptionSpec kCreateOptions[] = {
     kTeam,
     {"out", "DIR", "Folder the update file is written to (default: the current folder)."},
 };
-constexpr OptionSpec kScanOptions[] = {kScannedFolder};
+constexpr OptionSpec kScanOptions[] = {
+    kScannedFolder,
+    {"json", nullptr, "Print one JSON object instead of the lists."},
+};
 constexpr OptionSpec kViewOptions[] = {kTeam, kInputFolder};
 constexpr OptionSpec kApplyOptions[] = {
     kInputFolder,
     kBackupFolder,
-    {"no-verify", nullptr, "Apply files whose players differ from the league's."},
-    {"no-name-changes", nullptr, "Write no names into the player file."},
-    {"no-position-changes", nullptr, "Write no positions into the player file."},
+    kNoVerify,
+    kNoNameChanges,
+    kNoPositionChanges,
     {"dry-run", nullptr, "Check and tell what would change; write nothing."},
     {"json", nullptr, "Print one JSON object instead of the lines."},
+    {"strict", nullptr,
+     "Exit with status 3 when a file was (or would be) not applied, or no file was found."},
+    {"report", "FILE",
+     "Also write the run's report to FILE: Markdown for a name ending in .md, BBCode for .bbcode, "
+     "JSON for .json, else plain text."},
+};
+constexpr OptionSpec kReportOptions[] = {
+    kInputFolder,
+    kBackupFolder,
+    kNoVerify,
+    kNoNameChanges,
+    kNoPositionChanges,
+    {"format", "F", "What the report is written in (default: text).", false,
+     "text|markdown|bbcode|json"},
 };
 constexpr OptionSpec kUndoOptions[] = {
     kBackupFolder,
@@ -83,6 +109,8 @@ constexpr Command kCommands[] = {
     {"apply", "Apply the DepthPost files of a folder to the league (commissioner).", kLeague,
      kApplyOptions, commandapply},
     {"undo", "Undo the last apply.", kLeague, kUndoOptions, commandundo},
+    {"report", "Report what apply would do, for the league to read.", kLeague, kReportOptions,
+     commandreport},
 };
 
 void printusage(std::ostream& stream) {
@@ -95,7 +123,7 @@ void printusage(std::ostream& stream) {
     stream << "\nLines of the message list go to stdout, message boxes to stderr as TITLE: TEXT.\n"
               "Exit codes: 0 done, 1 a file could not be opened, read or written (or another\n"
               "update of the league is running, or undo was refused), 2 bad usage or a rejected\n"
-              "league file.\n"
+              "league file, 3 apply --strict: a file was not applied, or none was found.\n"
               "\nRun depthpost-cli COMMAND --help for a command's options; see depthpost-cli(1).\n";
 }
 

@@ -2,7 +2,7 @@
 // depthpost-cli: the jobs of the window program, headless and scriptable. Lines the window
 // would append to its message list go to out, byte for byte; message boxes go to err as
 // TITLE + ": " + TEXT. Exit codes: 0 done, 1 a file could not be opened, read or written,
-// 2 bad usage or a rejected league file.
+// 2 bad usage or a rejected league file, 3 see kNotAllApplied.
 #pragma once
 
 #include <ostream>
@@ -11,7 +11,9 @@
 
 namespace dp::cli {
 
-enum ExitCode { kDone = 0, kFileError = 1, kUsage = 2 };
+// kNotAllApplied: apply --strict, when a file of the league's name was not (or, in a dry run,
+// would not be) applied, or none of a team of the league was found.
+enum ExitCode { kDone = 0, kFileError = 1, kUsage = 2, kNotAllApplied = 3 };
 
 // Runs one command; arguments[0] is the program name.
 int runcli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 #include "cli/jsonwriter.h"
 #include "cli/options.h"
+#include "io/text.h"
 #include "updates/updatefile.h"
 
 namespace dp::cli {
@@ -23,16 +24,18 @@ std::string leaguejson(const ProgramState& state) {
     json.key("leagueName");
     json.gametext(league.leagueName);
     json.key("leagueTitle");
-    json.gametext(league.leagueTitle);
+    json.gametext(io::withoutpadding(league.leagueTitle));
     json.key("recordSize");
     json.value(std::int64_t{league.profile.recordSize});
     json.key("rosterTag");
     json.gametext(league.profile.rosterTag);
+    json.key("schema");
+    json.value(std::int64_t{kJsonSchema});
     json.key("teamCount");
     json.value(std::int64_t{league.teamCount});
     json.key("teamList");
     json.beginarray();
-    for (const std::string& name : league.teamList) json.gametext(name);
+    for (const std::string& name : league.teamList) json.gametext(io::withoutpadding(name));
     json.endarray();
     json.key("teamTag");
     json.gametext(league.profile.teamTag);
@@ -53,9 +56,9 @@ std::string leaguejson(const ProgramState& state) {
             const RosterSlot& slot = league.slot(t, s);
             json.beginobject();
             json.key("firstName");
-            json.gametext(slot.firstName);
+            json.gametext(io::withoutpadding(slot.firstName));
             json.key("lastName");
-            json.gametext(slot.lastName);
+            json.gametext(io::withoutpadding(slot.lastName));
             json.key("namePos");
             json.value(std::int64_t{slot.namePos});
             json.key("playerId");
@@ -72,7 +75,7 @@ std::string leaguejson(const ProgramState& state) {
         json.key("team");
         json.value(std::int64_t{t});
         json.key("teamName");
-        json.gametext(team.teamName);
+        json.gametext(io::withoutpadding(team.teamName));
         json.endobject();
     }
     json.endarray();

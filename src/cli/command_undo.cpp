@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 #include "cli/clireporter.h"
 #include "cli/options.h"
+#include "program/runlines.h"
 #include "updates/undorun.h"
 
 namespace dp::cli {
@@ -15,10 +16,12 @@ int commandundo(CommandContext& context) {
     LeaguePath league;
     if (auto stop = parseleaguepath(parsed, context, league)) return *stop;
     CliReporter reporter(context.out, context.err);
+    const UndoTarget target = undotargetofpath(league.path, league.backupFolder);
     const UndoResult undone =
-        UndoRun(undotargetofpath(league.path, league.backupFolder), reporter,
-                parsed.isset("force") ? OverNewer::restore : OverNewer::refuse)
+        UndoRun(target, reporter, parsed.isset("force") ? OverNewer::restore : OverNewer::refuse)
             .run();
+    // The window's line.
+    if (undone.restored) reporter.addline(undoneline(target));
     if (undone.newerFiles) {
         reporter.messagebox(kProgramTitle,
                             undone.status.message() +

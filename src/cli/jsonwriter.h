@@ -11,6 +11,10 @@
 
 namespace dp::cli {
 
+// The version of the layout of depthpost-cli's JSON documents, in each as "schema"; a document
+// without the field is of version 1 (names padded to their field's width, no counts, no codes).
+inline constexpr int kJsonSchema = 2;
+
 class JsonWriter {
   public:
     // Opens and closes the document's one object.

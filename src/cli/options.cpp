@@ -142,4 +142,18 @@ std::optional<int> parseleaguecommand(ParsedArguments& parsed, CommandContext& c
     return std::nullopt;
 }
 
+void readrunoptions(const ParsedArguments& parsed, ProgramState& state) {
+    state.verifyRosters = !parsed.isset("no-verify");
+    state.allowNameChanges = !parsed.isset("no-name-changes");
+    state.allowPositionChanges = !parsed.isset("no-position-changes");
+}
+
+void passonboxes(const std::vector<RunRecorder::Event>& events, Reporter& reporter, Boxes which) {
+    for (const RunRecorder::Event& event : events) {
+        if (!event.box) continue;
+        if (which == Boxes::faults && event.icon != BoxIcon::warning) continue;
+        reporter.messagebox(event.title, event.text, event.icon);
+    }
+}
+
 }  // namespace dp::cli

@@ -13,6 +13,7 @@
 #include "io/status.h"
 #include "program/openleague.h"
 #include "updates/programstate.h"
+#include "updates/reporter.h"
 
 namespace dp::cli {
 
@@ -76,5 +77,13 @@ inline LeagueUse readonce(const ParsedArguments&) {
 // that could not be read or recovered, an input folder that cannot be listed: 1), or nothing.
 std::optional<int> parseleaguecommand(ParsedArguments& parsed, CommandContext& context,
                                       LeagueUseOf useof, MarkUpdates marks, LeagueCommand& command);
+
+// The run's checks as given: --no-verify, --no-name-changes and --no-position-changes.
+void readrunoptions(const ParsedArguments& parsed, ProgramState& state);
+
+// Passes on the boxes among events to reporter: all of them, or only the faults (the boxes with
+// the warning icon) when the others are told in the command's own output.
+enum class Boxes { all, faults };
+void passonboxes(const std::vector<RunRecorder::Event>& events, Reporter& reporter, Boxes which);
 
 }  // namespace dp::cli

@@ -126,7 +126,13 @@ TEST_F(CliTest, OwnerCreatesCommissionerAppliesViewsAndUndoes) {
 
     const CliRun scanned = run({"scan", commish, "--in", mail});
     EXPECT_EQ(scanned.code, 0);
-    EXPECT_EQ(scanned.out, "2\n");
+    EXPECT_EQ(scanned.out, "Files from 1 of 4 teams in " + mail +
+                               ":\n"
+                               "   2  Team 2             spring.D02\n"
+                               "No file from 3 teams:\n"
+                               "   1  Team 1\n"
+                               "   3  Team 3\n"
+                               "   4  Team 4\n");
 
     const CliRun viewed = run({"view", commish, "--team", "2", "--in", mail});
     EXPECT_EQ(viewed.code, 0) << viewed.err;
@@ -144,15 +150,18 @@ TEST_F(CliTest, OwnerCreatesCommissionerAppliesViewsAndUndoes) {
 
     const CliRun dry = run({"apply", commish, "--in", mail, "--backup-dir", backups, "--dry-run"});
     EXPECT_EQ(dry.code, 0) << dry.err;
+    // The window's preview, line for line.
     EXPECT_EQ(dry.out,
-              "Team 2 succesfully updated!\n"
-              "  slot 1: player 140 -> 141\n"
+              "Team 2 would be updated.\n"
+              "  slot 1: player 140 (Last2_1, First2_1) -> 141 (Last2_2, First2_2)\n"
               "  slot 1: jersey 1 -> 2\n"
-              "  slot 2: player 141 -> 140\n"
+              "  slot 2: player 141 (Last2_2, First2_2) -> 140 (Last2_1, First2_1)\n"
               "  slot 2: jersey 2 -> 1\n"
               "  slot 3: jersey 3 -> 88\n"
               "  slot 5: player 144 name Last2_5, First2_5 -> Owner, First2_5\n"
-              "  slot 6: player 145 position G -> S\n");
+              "  slot 6: player 145 (Last2_6, First2_6) position G -> S\n"
+              "No file from: Team 1 (team 1), Team 3 (team 3), Team 4 (team 4).\n"
+              "In all: 1 would be updated, 0 would not, 3 of 4 teams sent no file.\n");
     EXPECT_EQ(dry.err, "DepthPost: dry run, nothing was written.\n");
     EXPECT_TRUE(readfile(commish) == commishLeague);
     EXPECT_FALSE(fileexists(backups)) << "a dry run creates nothing";
@@ -172,7 +181,9 @@ TEST_F(CliTest, OwnerCreatesCommissionerAppliesViewsAndUndoes) {
     const CliRun undone = run({"undo", "../commish/spring.lge", "--backup-dir", backups});
     ASSERT_TRUE(io::setcurrentfolder(here));
     EXPECT_EQ(undone.code, 0) << undone.err;
-    EXPECT_EQ(undone.out, "");
+    EXPECT_EQ(undone.out,
+              "SPRING undone: the league file and the player file are back as they were before "
+              "the last update run.\n");
     EXPECT_EQ(undone.err, "");
     EXPECT_TRUE(readfile(commish) == commishLeague);
     EXPECT_TRUE(readfile(playerfile(commish)) == commishPlayers);
@@ -440,10 +451,14 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
         EXPECT_EQ(dry.code, 0);
         EXPECT_EQ(dry.err, dryLine);
         const std::string team = "Team " + std::to_string(c.sentAs);
-        const std::vector<std::string> lines = splitlines(dry.out);
-        ASSERT_EQ(lines.size(), 2 + c.reasons) << dry.out;
+        std::vector<std::string> lines = splitlines(dry.out);
+        // The file's lines, then the teams without a file and the counts.
+        ASSERT_EQ(lines.size(), 4 + c.reasons) << dry.out;
+        EXPECT_EQ(lines.back(),
+                  "In all: 0 would be updated, 1 would not, 3 of 4 teams sent no file.");
+        lines.resize(2 + c.reasons);
         EXPECT_EQ(lines[0], team + " players on depthpost roster differ from league file!");
-        EXPECT_EQ(lines[1], team + " was not updated!");
+        EXPECT_EQ(lines[1], team + " would not be updated.");
         for (std::size_t i = 2; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i].substr(0, 2), "  ") << "a reason begins with two blanks";
         }
@@ -460,6 +475,14 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
         nlohmann::json file = document["files"][0];
         EXPECT_EQ(bytes(file["outcome"]), "refused");
         EXPECT_EQ(strings(file["reasons"]), lines);
+        // The reason's code, and its words and advice beside it.
+        const char* reason = c.belongsToTeam  ? "wrong-team"
+                             : c.madeWithKey  ? "other-copy"
+                             : c.listsPlayers ? "players-differ"
+                                              : "other-league";
+        EXPECT_EQ(bytes(file["reason"]), reason);
+        EXPECT_FALSE(bytes(file["why"]).empty());
+        EXPECT_FALSE(bytes(file["tellOwner"]).empty());
         if (c.madeWithKey) {
             EXPECT_EQ(number(file["madeWithKey"]), *c.madeWithKey);
         } else {
@@ -473,6 +496,16 @@ TEST_F(CliTest, RefusedFilesSayWhy) {
         if (c.listsPlayers) {
             EXPECT_EQ(numbers(file["missing"]), c.missing);
             EXPECT_EQ(numbers(file["unexpected"]), c.unexpected);
+            // The same ids with their names, from the rosters or else the player file.
+            std::vector<int> named;
+            for (const nlohmann::json& player : file["unexpectedPlayers"]) {
+                named.push_back(number(player["id"]));
+                EXPECT_TRUE(player["name"].is_string()) << player.dump();
+            }
+            EXPECT_EQ(named, c.unexpected);
+            if (c.unexpected == std::vector<int>{104, 900}) {
+                EXPECT_EQ(bytes(file["unexpectedPlayers"][1]["name"]), "Agent, Ren\xe9");
+            }
         }
         EXPECT_TRUE(readfile(commish) == before);
     }
@@ -514,8 +547,28 @@ TEST_F(CliTest, JsonTellsEveryFileWithAndWithoutDryRun) {
                   std::string::npos)
             << result.out;
         nlohmann::json document = parsejson(result.out);
+        EXPECT_EQ(number(document["schema"]), 2);
         EXPECT_EQ(bytes(document["leagueFile"]), commish);
+        EXPECT_EQ(bytes(document["leagueName"]), "spring");
+        EXPECT_EQ(bytes(document["inputFolder"]), mail);
         EXPECT_EQ(document["dryRun"], nlohmann::json(c.dry));
+        EXPECT_TRUE(document["fault"].is_null());
+        EXPECT_EQ(bytes(document["date"]).size(), std::string("2026-12-03T13:05:09Z").size());
+        EXPECT_EQ(document["summary"], nlohmann::json({{"files", 3},
+                                                       {"updated", 1},
+                                                       {"refused", 1},
+                                                       {"skipped", 0},
+                                                       {"passedOver", 1},
+                                                       {"teams", 4},
+                                                       {"noFile", 2}}));
+        ASSERT_EQ(document["noFileFrom"].size(), 2);
+        EXPECT_EQ(number(document["noFileFrom"][1]["team"]), 4);
+        EXPECT_EQ(bytes(document["noFileFrom"][1]["teamName"]), "Team 4");
+        // A dry run's lines say what would be, as it prints them.
+        const std::string updated =
+            c.dry ? "Team 2 would be updated." : "Team 2 succesfully updated!";
+        const std::string notUpdated =
+            c.dry ? "Team 3 would not be updated." : "Team 3 was not updated!";
         if (c.dry) {
             EXPECT_TRUE(document["backups"].is_null());
             EXPECT_FALSE(fileexists(backups));
@@ -534,8 +587,9 @@ TEST_F(CliTest, JsonTellsEveryFileWithAndWithoutDryRun) {
         EXPECT_EQ(number(applied["team"]), 2);
         EXPECT_EQ(bytes(applied["teamName"]), "Team 2");
         EXPECT_EQ(bytes(applied["outcome"]), "applied");
-        EXPECT_EQ(strings(applied["reasons"]),
-                  std::vector<std::string>{"Team 2 succesfully updated!"});
+        EXPECT_EQ(strings(applied["reasons"]), std::vector<std::string>{updated});
+        EXPECT_EQ(bytes(applied["reason"]), "updated");
+        EXPECT_TRUE(applied["tellOwner"].is_null());
         EXPECT_EQ(applied["missing"], nlohmann::json::array());
         EXPECT_TRUE(applied["madeWithKey"].is_null());
         nlohmann::json changes = applied["changes"];
@@ -544,9 +598,12 @@ TEST_F(CliTest, JsonTellsEveryFileWithAndWithoutDryRun) {
         EXPECT_EQ(bytes(changes[0]["kind"]), "jersey");
         EXPECT_EQ(number(changes[0]["from"]), 3);
         EXPECT_EQ(number(changes[0]["to"]), 88);
+        EXPECT_EQ(number(changes[0]["player"]), 142);
+        EXPECT_EQ(bytes(changes[0]["playerName"]), "Last2_3, First2_3");
         EXPECT_EQ(number(changes[1]["slot"]), 5);
         EXPECT_EQ(bytes(changes[1]["kind"]), "name");
         EXPECT_EQ(number(changes[1]["player"]), 144);
+        EXPECT_EQ(bytes(changes[1]["playerName"]), "Last2_5, First2_5");
         EXPECT_EQ(bytes(changes[1]["from"]), "Last2_5, First2_5");
         EXPECT_EQ(bytes(changes[1]["to"]),
                   "Ren\xe9"
@@ -557,7 +614,8 @@ TEST_F(CliTest, JsonTellsEveryFileWithAndWithoutDryRun) {
         EXPECT_EQ(bytes(refused["outcome"]), "refused");
         EXPECT_EQ(strings(refused["reasons"]),
                   (std::vector<std::string>{"Team 3 depthpost file does not appear to be valid!",
-                                            "Team 3 was not updated!"}));
+                                            notUpdated}));
+        EXPECT_EQ(bytes(refused["reason"]), "wrong-length");
         EXPECT_EQ(refused["changes"], nlohmann::json::array());
 
         nlohmann::json skipped = files[2];
@@ -565,11 +623,187 @@ TEST_F(CliTest, JsonTellsEveryFileWithAndWithoutDryRun) {
         EXPECT_EQ(number(skipped["team"]), 9);
         EXPECT_TRUE(skipped["teamName"].is_null());
         EXPECT_EQ(bytes(skipped["outcome"]), "skipped");
+        EXPECT_EQ(bytes(skipped["reason"]), "not-a-team");
         EXPECT_EQ(skipped["reasons"], nlohmann::json::array());
 
         test::writefile(commish, commishLeague);
         test::writefile(playerfile(commish), commishPlayers);
     }
+}
+
+// --strict: the exit status alone tells a script whether every update file found went in; the
+// run itself (and its lines) stay as without it.
+TEST_F(CliTest, StrictTellsFromTheExitStatusWhetherEveryFileWentIn) {
+    ASSERT_EQ(run({"create", owner, "--team", "2", "--out", mail}).code, 0);
+    const std::string good = readfile(mail + "spring.D02");
+    const std::string none =
+        "No DepthPost files of the league SPRING (spring.D01, spring.D02, "
+        "...) are in " +
+        mail + ".\n";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+        int code;
+    };
+    const Case cases[] = {
+        {"no file: the window's line, and 3", {}, 3},
+        {"every file applied", {{"spring.D02", good}}, 0},
+        {"a file refused", {{"spring.D02", good}, {"spring.D03", std::string(100, 'x')}}, 3},
+        {"a file of no team of the league", {{"spring.D02", good}, {"spring.D09", good}}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(mail);
+        std::filesystem::create_directories(mail);
+        for (const auto& [name, bytes] : c.files) test::writefile(mail + name, bytes);
+        for (const bool dry : {true, false}) {
+            SCOPED_TRACE(dry ? "dry run" : "real run");
+            std::vector<std::string> arguments{"apply", commish,        "--in",
+                                               mail,    "--backup-dir", backups};
+            if (dry) arguments.push_back("--dry-run");
+            arguments.push_back("--strict");
+            const CliRun strict = run(arguments);
+            EXPECT_EQ(strict.code, c.code) << strict.out << strict.err;
+            if (c.files.empty()) {
+                EXPECT_EQ(strict.out, none);
+            }
+            test::writefile(commish, commishLeague);
+            test::writefile(playerfile(commish), commishPlayers);
+            arguments.pop_back();
+            const CliRun plain = run(arguments);
+            EXPECT_EQ(plain.code, 0) << "only --strict tells by its exit status";
+            EXPECT_EQ(plain.out, strict.out);
+            test::writefile(commish, commishLeague);
+            test::writefile(playerfile(commish), commishPlayers);
+        }
+    }
+}
+
+// report: the dry run's report for the league, in each format, writing nothing; apply --report
+// writes the real run's beside its lines, in the format its file's name asks for.
+TEST_F(CliTest, ReportTellsTheLeagueWhatTheRunDoes) {
+    ASSERT_EQ(run({"create", owner, "--team", "2", "--out", mail}).code, 0);
+    test::writefile(mail + "spring.D03", std::string(100, 'x'));
+    const CliRun text = run({"report", commish, "--in", mail, "--backup-dir", backups});
+    EXPECT_EQ(text.code, 0) << text.err;
+    EXPECT_EQ(text.err, "") << "the invalid file's box is in the report";
+    EXPECT_EQ(text.out.rfind("SPRING (Test League), preview of the update run of ", 0), 0u)
+        << text.out;
+    for (const char* part : {
+             "\nWould be updated\n",
+             "\nTeam 2 (team 2, spring.D02)\n",
+             "  - Last2_2, First2_2: slot 2 to slot 1\n",
+             "  - Last2_1, First2_1: slot 1 to slot 2\n",
+             "  - Last2_3, First2_3: jersey 3 to 88\n",
+             "  - Last2_5, First2_5: name to Owner, First2_5\n",
+             "  - Last2_6, First2_6: position G to S\n",
+             "\nWould be refused\n",
+             "\nTeam 3 (team 3, spring.D03)\n  - Why: The file is not a whole DepthPost file",
+             "  - Tell the owner: Make the file again",
+             "\nNo file\n",
+             "\nTeam 1 (team 1), Team 4 (team 4).\n",
+         }) {
+        EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
+    }
+    EXPECT_TRUE(readfile(commish) == commishLeague);
+    EXPECT_FALSE(fileexists(backups));
+
+    const CliRun markdown =
+        run({"report", commish, "--in", mail, "--backup-dir", backups, "--format", "markdown"});
+    EXPECT_EQ(markdown.out.rfind("# SPRING (Test League), preview", 0), 0u) << markdown.out;
+    EXPECT_NE(markdown.out.find("- Last2\\_2, First2\\_2: slot 2 to slot 1\n"), std::string::npos)
+        << markdown.out;
+    const CliRun json =
+        run({"report", commish, "--in", mail, "--backup-dir", backups, "--format", "json"});
+    EXPECT_EQ(json.code, 0);
+    const nlohmann::json document = parsejson(json.out);
+    EXPECT_EQ(document["dryRun"], nlohmann::json(true));
+    EXPECT_EQ(document["files"].size(), 2);
+    EXPECT_EQ(run({"report", commish, "--in", mail, "--format", "xml"}).code, 2);
+
+    // The real run's report beside its lines; its file named as the user gave it.
+    const CliRun applied = run({"apply", commish, "--in", mail, "--backup-dir", backups, "--report",
+                                scratch.file("week.md")});
+    EXPECT_EQ(applied.code, 0) << applied.err;
+    EXPECT_EQ(applied.out,
+              "Team 2 succesfully updated!\n"
+              "Team 3 depthpost file does not appear to be valid!\n"
+              "Team 3 was not updated!\n");
+    const std::string week = readfile(scratch.file("week.md"));
+    EXPECT_EQ(week.rfind("# SPRING (Test League), update run of ", 0), 0u) << week;
+    EXPECT_NE(week.find("\n## Updated\n"), std::string::npos) << week;
+    EXPECT_NE(week.find("\n## Refused\n"), std::string::npos) << week;
+    EXPECT_TRUE(readfile(commish) == readfile(owner));
+
+    // A report that cannot be written: the run was done, its report was not, and the exit
+    // status says so; an empty name is bad usage, and nothing runs.
+    test::writefile(commish, commishLeague);
+    test::writefile(playerfile(commish), commishPlayers);
+    const std::string nowhere = scratch.file("nowhere/week.txt");
+    const CliRun unwritten =
+        run({"apply", commish, "--in", mail, "--backup-dir", backups, "--report", nowhere});
+    EXPECT_EQ(unwritten.code, 1);
+    EXPECT_NE(unwritten.err.find(nowhere), std::string::npos) << unwritten.err;
+    EXPECT_NE(unwritten.err.find("The report was not written."), std::string::npos);
+    EXPECT_TRUE(readfile(commish) == readfile(owner));
+    test::writefile(commish, commishLeague);
+    const CliRun empty =
+        run({"apply", commish, "--in", mail, "--backup-dir", backups, "--report="});
+    EXPECT_EQ(empty.code, 2);
+    EXPECT_TRUE(readfile(commish) == commishLeague);
+}
+
+// scan: the league's teams with and without a file (numbers and names), the files passed over,
+// and the same as JSON.
+TEST_F(CliTest, ScanTellsTheWeeksStatus) {
+    ASSERT_EQ(run({"create", owner, "--team", "2", "--out", mail}).code, 0);
+    std::filesystem::copy_file(mail + "spring.D02", mail + "spring.D04");
+    std::filesystem::copy_file(mail + "spring.D02", mail + "spring.D13");  // not a team of 8
+    const CliRun text = run({"scan", commish, "--in", mail});
+    EXPECT_EQ(text.code, 0);
+    EXPECT_EQ(text.out, "Files from 2 of 4 teams in " + mail +
+                            ":\n"
+                            "   2  Team 2             spring.D02\n"
+                            "   4  Team 4             spring.D04\n"
+                            "No file from 2 teams:\n"
+                            "   1  Team 1\n"
+                            "   3  Team 3\n"
+                            "spring.D13 is passed over: the league has no team of that number.\n");
+    const CliRun json = run({"scan", commish, "--in", mail, "--json"});
+    EXPECT_EQ(json.code, 0);
+    const nlohmann::json document = parsejson(json.out);
+    EXPECT_EQ(number(document["schema"]), 2);
+    EXPECT_EQ(number(document["withFile"]), 2);
+    EXPECT_EQ(number(document["withoutFile"]), 2);
+    EXPECT_EQ(strings(document["passedOver"]), std::vector<std::string>{"spring.D13"});
+    ASSERT_EQ(document["teams"].size(), 4);
+    EXPECT_EQ(bytes(document["teams"][3]["teamName"]), "Team 4");
+    EXPECT_EQ(strings(document["teams"][3]["files"]), std::vector<std::string>{"spring.D04"});
+    EXPECT_EQ(document["teams"][0]["files"], nlohmann::json::array());
+
+    std::filesystem::remove(mail + "spring.D02");
+    std::filesystem::remove(mail + "spring.D04");
+    EXPECT_EQ(run({"scan", commish, "--in", mail}).out,
+              "No DepthPost files of the league SPRING (spring.D01, spring.D02, ...) are in " +
+                  mail +
+                  ".\n"
+                  "spring.D13 is passed over: the league has no team of that number.\n");
+}
+
+// info --json gives names as the names they are, without the zero bytes and blanks that pad
+// them in the game's files.
+TEST_F(CliTest, InfoJsonGivesNamesWithoutPadding) {
+    const CliRun info = run({"info", commish, "--json"});
+    EXPECT_EQ(info.code, 0) << info.err;
+    EXPECT_EQ(info.out.find("\\u0000"), std::string::npos);
+    const nlohmann::json document = parsejson(info.out);
+    EXPECT_EQ(number(document["schema"]), 2);
+    EXPECT_EQ(bytes(document["leagueTitle"]), "Test League");
+    const nlohmann::json& team = document["teams"][1];
+    EXPECT_EQ(bytes(team["teamName"]), "Team 2");
+    EXPECT_EQ(bytes(team["slots"][0]["firstName"]), "First2_1");
+    EXPECT_EQ(bytes(team["slots"][0]["lastName"]), "Last2_1");
+    EXPECT_EQ(bytes(team["slots"][62]["lastName"]), "") << "an empty slot";
 }
 
 }  // namespace

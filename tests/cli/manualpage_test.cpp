@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -14,6 +16,8 @@
 #include "cli/commands.h"
 #include "cli/manualpage.h"
 #include "io/files.h"
+#include "support/bytejson.h"
+#include "support/scratch.h"
 
 namespace dp::cli {
 namespace {
@@ -162,6 +166,86 @@ TEST(CommandTable, TheReadmeShowsEveryUsageLine) {
     std::vector<std::string> made;
     for (const Command& command : commandtable()) made.push_back(usageline(command));
     EXPECT_EQ(shown, made);
+}
+
+// Every member name in a document, at any depth.
+void membernames(const nlohmann::json& value, std::set<std::string>& names) {
+    if (value.is_object()) {
+        for (const auto& [name, member] : value.items()) {
+            names.insert(name);
+            membernames(member, names);
+        }
+    } else if (value.is_array()) {
+        for (const nlohmann::json& element : value) membernames(element, names);
+    }
+}
+
+// The JSON documents of info, scan and apply (its dry run and a real run) name only members that
+// the command's part of the manual page describes, each in bold, so that a new member the page
+// does not describe fails here. The league and files are such that every kind of member shows.
+TEST(ManualPage, DescribesEveryMemberOfTheJsonDocuments) {
+    std::string source;
+    ASSERT_TRUE(io::readwholefile(DEPTHPOST_SOURCE_DIR "/packaging/depthpost-cli.1.in", source));
+    std::string page;
+    ASSERT_TRUE(manualpage(source, commandtable(), page));
+
+    test::ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.file("owner"));
+    std::filesystem::create_directories(scratch.file("mail"));
+    test::TestLeague league = test::standardleague(3, 4, 40);
+    const std::string commish = league.write(scratch.path(), "spring");
+    std::swap(league.teams[1].ids[0], league.teams[1].ids[1]);
+    league.teams[1].jerseys[2] = 88;
+    league.teams[2].ids[3] = 9999;  // a player the commissioner's league lacks
+    league.players.push_back({9999, 1, "New", "Player"});
+    const std::string owner = league.write(scratch.file("owner/"), "spring");
+    const std::string mail = scratch.file("mail/");
+    const auto cli = [](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "depthpost-cli");
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_NE(runcli(arguments, out, err), kUsage) << err.str();
+        std::string error;
+        auto document = test::parsebytejson(out.str(), "the output", error);
+        EXPECT_TRUE(document.has_value()) << error << out.str();
+        return document.value_or(nlohmann::json::object());
+    };
+    for (const char* team : {"2", "3"}) {
+        std::ostringstream out;
+        ASSERT_EQ(
+            runcli({"depthpost-cli", "create", owner, "--team", team, "--out", mail}, out, out),
+            kDone)
+            << out.str();
+    }
+
+    const struct {
+        const char* command;
+        std::vector<std::string> arguments;
+    } documents[] = {
+        {"info", {"info", commish, "--in", mail, "--json"}},
+        {"scan", {"scan", commish, "--in", mail, "--json"}},
+        {"apply", {"apply", commish, "--in", mail, "--dry-run", "--json"}},
+        {"apply",
+         {"apply", commish, "--in", mail, "--backup-dir", scratch.file("backups"), "--json"}},
+    };
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.arguments.back() + " of " + d.command);
+        std::set<std::string> names;
+        membernames(cli(d.arguments), names);
+        const std::size_t start = page.find(std::string(".SS ") + d.command + " ");
+        ASSERT_NE(start, std::string::npos);
+        const std::size_t end =
+            std::min(page.find("\n.SS ", start + 1), page.find("\n.SH ", start));
+        const std::string part = page.substr(start, end - start);
+        for (const std::string& name : names) {
+            const bool described = part.find("\n.B " + name + "\n") != std::string::npos ||
+                                   part.find("\n.B " + name + " ") != std::string::npos ||
+                                   part.find("\n.BR " + name + " ") != std::string::npos ||
+                                   part.find("\\fB" + name + "\\fR") != std::string::npos;
+            EXPECT_TRUE(described) << name;
+        }
+        EXPECT_FALSE(names.empty());
+    }
 }
 
 }  // namespace
