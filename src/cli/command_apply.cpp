@@ -33,24 +33,6 @@ ReportChoice reportchoiceof(const std::string& path) {
     return {false, ReportFormat::text};
 }
 
-// The dry run's lines as the window's preview shows them, in one write; its faults' boxes go to
-// err as well, each after the line it stands for.
-void printpreview(const ProgramState& state, const PreviewRun& run, CliReporter& reporter) {
-    PlayerNames names(state.league, state.codes);
-    const std::vector<std::string> lines = previewlines(state, run, names);
-    // The preview has one line for each of the run's lines and boxes, in their order, and then
-    // its own.
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        reporter.addline(lines[k]);
-        if (k < run.events.size()) {
-            const RunRecorder::Event& event = run.events[k];
-            if (event.box && event.icon == BoxIcon::warning) {
-                reporter.messagebox(event.title, event.text, event.icon);
-            }
-        }
-    }
-}
-
 }  // namespace
 
 int commandapply(CommandContext& context) {
@@ -78,14 +60,16 @@ int commandapply(CommandContext& context) {
         // those very bytes instead of reading both files again.
         GameFileBytes filesNow{std::move(command.opened.leagueBytes),
                                std::move(command.opened.playerBytes)};
-        PreviewRun run = previewrun(state, &filesNow);
-        if (json || !run.looked()) {
-            // The lines go into the document (or there are none); the boxes as they came.
-            passonboxes(run.events, lines, Boxes::all);
+        if (json) {
+            // The lines go into the document; boxes still go to err.
+            LinesApartReporter boxes(lines);
+            result = dryrunupdatefiles(state, boxes, std::move(filesNow));
         } else {
-            printpreview(state, run, lines);
+            // The window's preview, line for line; a fault's box goes to err as well.
+            PreviewRun preview(state, lines, &lines);
+            if (!preview.run(&filesNow)) passonbutfaults(preview.boxes(), lines);
+            result = std::move(preview.result());
         }
-        result = std::move(run.result);
     } else {
         // A run that writes checks through the descriptors it writes that the files still hold
         // the bytes the open read, and plans its writes in them. With --json its lines go into

@@ -43,16 +43,19 @@ int commandreport(CommandContext& context) {
     // As apply --dry-run: over the bytes the open read under its lock.
     GameFileBytes filesNow{std::move(command.opened.leagueBytes),
                            std::move(command.opened.playerBytes)};
-    const PreviewRun run = previewrun(state, &filesNow);
     CliReporter reporter(context.out, context.err);
     // The report tells what the other boxes told; a fault is told on err as well.
-    passonboxes(run.events, reporter, run.looked() ? Boxes::faults : Boxes::all);
-    if (!run.looked()) return kFileError;
+    NullReporter lines;
+    PreviewRun preview(state, lines, &reporter);
+    if (!preview.run(&filesNow)) {
+        passonbutfaults(preview.boxes(), reporter);
+        return kFileError;
+    }
     PlayerNames names(state.league, state.codes);
-    const std::string text =
-        rundocument(state, run.result, true, when, names, reportchoice(format));
+    const ApplyResult& result = preview.result();
+    const std::string text = rundocument(state, result, true, when, names, reportchoice(format));
     context.out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    return run.result.status ? kDone : kFileError;
+    return result.status ? kDone : kFileError;
 }
 
 }  // namespace dp::cli

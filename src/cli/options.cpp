@@ -148,10 +148,9 @@ void readrunoptions(const ParsedArguments& parsed, ProgramState& state) {
     state.allowPositionChanges = !parsed.isset("no-position-changes");
 }
 
-void passonboxes(const std::vector<RunRecorder::Event>& events, Reporter& reporter, Boxes which) {
+void passonbutfaults(const std::vector<RunRecorder::Event>& events, Reporter& reporter) {
     for (const RunRecorder::Event& event : events) {
-        if (!event.box) continue;
-        if (which == Boxes::faults && event.icon != BoxIcon::warning) continue;
+        if (!event.box || event.icon == BoxIcon::warning) continue;
         reporter.messagebox(event.title, event.text, event.icon);
     }
 }

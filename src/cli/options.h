@@ -81,9 +81,8 @@ std::optional<int> parseleaguecommand(ParsedArguments& parsed, CommandContext& c
 // The run's checks as given: --no-verify, --no-name-changes and --no-position-changes.
 void readrunoptions(const ParsedArguments& parsed, ProgramState& state);
 
-// Passes on the boxes among events to reporter: all of them, or only the faults (the boxes with
-// the warning icon) when the others are told in the command's own output.
-enum class Boxes { all, faults };
-void passonboxes(const std::vector<RunRecorder::Event>& events, Reporter& reporter, Boxes which);
+// Passes on the boxes among events to reporter but the faults (the boxes with the warning icon),
+// which have been told already.
+void passonbutfaults(const std::vector<RunRecorder::Event>& events, Reporter& reporter);
 
 }  // namespace dp::cli

@@ -39,7 +39,7 @@ const char* kindname(ChangeKind kind) {
 // A player's name, or null when neither the rosters nor the player file hold him.
 void namejson(JsonWriter& json, const char* key, std::uint16_t id, PlayerNames& names) {
     json.key(key);
-    if (const std::optional<std::string> name = names.name(id)) {
+    if (const std::string* name = names.name(id)) {
         json.gametext(*name);
     } else {
         json.null();

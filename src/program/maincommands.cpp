@@ -228,15 +228,15 @@ std::optional<std::vector<std::string>> MainCommands::previewupdate() {
     // Lines and boxes go to the preview, unless the run could not look at any file: then its
     // boxes say why.
     const LockWait wait(readlocks(state_.league), state_.league.leagueFilePath, view_);
-    const PreviewRun run = previewrun(state_);
-    if (!run.looked()) {
-        for (const RunRecorder::Event& event : run.events) {
-            if (event.box) reporter_.messagebox(event.title, event.text, event.icon);
+    LinesApartReporter lines(reporter_);
+    PreviewRun preview(state_, lines);
+    if (!preview.run()) {
+        for (const RunRecorder::Event& box : preview.boxes()) {
+            reporter_.messagebox(box.title, box.text, box.icon);
         }
         return std::nullopt;
     }
-    PlayerNames names(state_.league, state_.codes);
-    return previewlines(state_, run, names);
+    return std::move(lines.lines);
 }
 
 void MainCommands::undoupdate() {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program/playernames.h"
 
-#include <algorithm>
-
 #include "io/files.h"
 #include "league/playerfile.h"
 #include "updates/refusal.h"
@@ -11,25 +9,22 @@ namespace dp {
 
 PlayerNames::PlayerNames(const LeagueModel& league, const PlayerCodeTable& codes,
                          std::string_view playerBytes)
-    : league_(league), codes_(codes), given_(playerBytes) {
+    : league_(league), codes_(codes), places_(std::size_t{1} << 16, -1), given_(playerBytes) {
     // One look-up table instead of a walk over every roster per name: a preview names
-    // thousands of players.
+    // thousands of players. The first slot that holds a player (in team and slot order) wins.
     for (int t = 1; t <= kMaxTeams; ++t) {
         for (int s = 1; s <= kSlots; ++s) {
             const RosterSlot& slot = league.slot(t, s);
-            if (slot.playerId != 0 && slot.namePos != 0) slots_.emplace_back(slot.playerId, &slot);
+            if (slot.playerId == 0 || slot.namePos == 0 || places_[slot.playerId] >= 0) continue;
+            places_[slot.playerId] = static_cast<std::int16_t>(slots_.size());
+            slots_.push_back(&slot);
         }
     }
-    // Stable: the first slot (in team and slot order) of a player wins.
-    std::stable_sort(slots_.begin(), slots_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    listed_.resize(slots_.size());
 }
 
-const RosterSlot* PlayerNames::onroster(std::uint16_t id) const {
-    const auto it =
-        std::lower_bound(slots_.begin(), slots_.end(), id,
-                         [](const auto& entry, std::uint16_t v) { return entry.first < v; });
-    return it != slots_.end() && it->first == id ? it->second : nullptr;
+std::ptrdiff_t PlayerNames::onroster(std::uint16_t id) const {
+    return places_[id];
 }
 
 std::string_view PlayerNames::playerbytes() {
@@ -42,19 +37,29 @@ std::string_view PlayerNames::playerbytes() {
     return *read_;
 }
 
-std::optional<std::string> PlayerNames::name(std::uint16_t id) {
-    if (id == 0) return std::nullopt;
-    if (const RosterSlot* slot = onroster(id)) return listedname(slot->firstName, slot->lastName);
-    const std::string_view block = playernameblock(playerbytes(), id, league_.profile.recordSize);
-    if (block.empty()) return std::nullopt;
-    std::string first;
-    std::string last;
-    decodeplayernames(block, codes_, first, last);
-    return listedname(first, last);
+const std::string* PlayerNames::name(std::uint16_t id) {
+    if (id == 0) return nullptr;
+    if (const std::ptrdiff_t k = onroster(id); k >= 0) {
+        const auto at = static_cast<std::size_t>(k);
+        if (!listed_[at]) listed_[at] = listedname(slots_[at]->firstName, slots_[at]->lastName);
+        return &*listed_[at];
+    }
+    const auto [other, added] = others_.try_emplace(id);
+    if (added) {
+        const std::string_view block =
+            playernameblock(playerbytes(), id, league_.profile.recordSize);
+        if (!block.empty()) {
+            std::string first;
+            std::string last;
+            decodeplayernames(block, codes_, first, last);
+            other->second = listedname(first, last);
+        }
+    }
+    return other->second ? &*other->second : nullptr;
 }
 
 bool PlayerNames::notinplayerfile(std::uint16_t id) {
-    if (onroster(id) != nullptr) return false;
+    if (onroster(id) >= 0) return false;
     const std::string_view bytes = playerbytes();
     return !bytes.empty() && playernameblock(bytes, id, league_.profile.recordSize).empty();
 }

@@ -3,11 +3,12 @@
 // as the refusal's lines write them, from the open league's rosters, else from the player file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "league/leaguemodel.h"
@@ -24,8 +25,9 @@ class PlayerNames {
                 std::string_view playerBytes = {});
 
     // Player id's name: from the first slot of teams 1..30 that holds him and whose player was
-    // read, else from his record in the player file; nothing when neither has him (or id 0).
-    std::optional<std::string> name(std::uint16_t id);
+    // read, else from his record in the player file; nullptr when neither has him (or id 0).
+    // Each name is made once; the pointer stays valid while this object lives.
+    const std::string* name(std::uint16_t id);
     // True when the player file is known to hold no record for id: it was read, and is too short
     // for his record (ids 1..99 have none). False for a player on a roster, and when the file
     // could not be read.
@@ -34,12 +36,18 @@ class PlayerNames {
   private:
     // The player file's bytes; empty when it could not be read.
     std::string_view playerbytes();
-    const RosterSlot* onroster(std::uint16_t id) const;
+    // id's place in slots_, or -1 when no roster holds him.
+    std::ptrdiff_t onroster(std::uint16_t id) const;
 
     const LeagueModel& league_;
     const PlayerCodeTable& codes_;
-    // (id, first slot that holds him) for every read slot, by id.
-    std::vector<std::pair<std::uint16_t, const RosterSlot*>> slots_;
+    // Every player whose slot was read, once: the first slot that holds him (in team and slot
+    // order), and his name once made; and for each id its place among them, or -1.
+    std::vector<const RosterSlot*> slots_;
+    std::vector<std::optional<std::string>> listed_;
+    std::vector<std::int16_t> places_;
+    // The names of the players on no roster, as the player file has them (none: it has not).
+    std::map<std::uint16_t, std::optional<std::string>> others_;
     std::string_view given_;
     std::optional<std::string> read_;
 };

@@ -2,7 +2,7 @@
 #include "program/runlines.h"
 
 #include <algorithm>
-#include <map>
+#include <charconv>
 #include <utility>
 
 #include "io/text.h"
@@ -31,20 +31,44 @@ bool anyteamfile(const ApplyResult& result) {
                        [](const FileReport& file) { return file.teamName.has_value(); });
 }
 
-// Player id as a change line names him: the id, then his name, or what is known of him.
-std::string namedid(std::uint16_t id, PlayerNames& names) {
-    std::string shown = std::to_string(id);
-    if (id == 0) return shown + " (empty slot)";
-    if (const std::optional<std::string> name = names.name(id)) return shown + " (" + *name + ")";
-    if (names.notinplayerfile(id)) return shown + " (no such player in the player file)";
-    return shown;
+// The ends of the run's lines that read as if it had happened, and what the preview says.
+constexpr std::pair<std::string_view, std::string_view> kRewordings[] = {
+    {" succesfully updated!", " would be updated."},
+    {" was not updated!", " would not be updated."},
+};
+
+// line as the preview words it, when it reads as if the run had happened.
+std::optional<std::string> reworded(std::string_view line) {
+    for (const auto& [done, would] : kRewordings) {
+        if (line.size() > done.size() && line.substr(line.size() - done.size()) == done) {
+            return std::string(line.substr(0, line.size() - done.size())) + std::string(would);
+        }
+    }
+    return std::nullopt;
 }
 
-// The rewording of a file's two lines that read as if the run had happened.
-std::map<std::string, std::string> rewordings(const FileReport& file) {
-    if (!file.teamName) return {};
-    return {{*file.teamName + " succesfully updated!", *file.teamName + " would be updated."},
-            {*file.teamName + " was not updated!", *file.teamName + " would not be updated."}};
+// Reads the id in line at `at` (its digits), moving `at` past them; false when none is there.
+bool readid(const std::string& line, std::size_t& at, std::uint16_t& id) {
+    const char* first = line.data() + at;
+    const char* last = line.data() + line.size();
+    const auto [end, error] = std::from_chars(first, last, id);
+    if (error != std::errc() || end == first) return false;
+    at += static_cast<std::size_t>(end - first);
+    return true;
+}
+
+// Appends what is known of player id after his id in a change line: his name, that the slot
+// is empty, or that the player file does not hold him.
+void appendname(std::string& line, std::uint16_t id, PlayerNames& names) {
+    if (id == 0) {
+        line += " (empty slot)";
+    } else if (const std::string* name = names.name(id)) {
+        line += " (";
+        line += *name;
+        line += ')';
+    } else if (names.notinplayerfile(id)) {
+        line += " (no such player in the player file)";
+    }
 }
 
 }  // namespace
@@ -100,77 +124,27 @@ RunCounts runcounts(const LeagueModel& league, const ApplyResult& result) {
     return counts;
 }
 
-PreviewRun previewrun(ProgramState& state, GameFileBytes* filesNow) {
-    PreviewRun run;
-    RunRecorder recorder;
-    run.result = filesNow != nullptr ? dryrunupdatefiles(state, recorder, std::move(*filesNow))
-                                     : applyupdatefiles(state, recorder, ApplyMode::dryRun);
-    run.events = std::move(recorder.events);
-    return run;
-}
+PreviewRun::PreviewRun(ProgramState& state, Reporter& lines, Reporter* faults)
+    : state_(state), lines_(lines), faults_(faults), names_(state.league, state.codes) {}
 
-std::string namedchangeline(const SlotChange& change, PlayerNames& names) {
-    const std::string slot = "  slot " + std::to_string(change.slot) + ": ";
-    switch (change.kind) {
-        case ChangeKind::player:
-            return slot + "player " +
-                   namedid(static_cast<std::uint16_t>(change.fromNumber), names) + " -> " +
-                   namedid(static_cast<std::uint16_t>(change.toNumber), names);
-        case ChangeKind::position:
-            return slot + "player " + namedid(change.player, names) + " position " +
-                   change.fromText + " -> " + change.toText;
-        case ChangeKind::jersey:
-        case ChangeKind::name:
-            // The jersey's line names no id, the name's line the name itself.
-            break;
+bool PreviewRun::run(GameFileBytes* filesNow) {
+    result_ = filesNow != nullptr ? dryrunupdatefiles(state_, *this, std::move(*filesNow))
+                                  : applyupdatefiles(state_, *this, ApplyMode::dryRun);
+    if (!result_.status && result_.files.empty()) {
+        waiting_.clear();
+        return false;
     }
-    return changeline(change);
-}
-
-std::vector<std::string> previewreasons(const FileReport& file) {
-    const std::map<std::string, std::string> reworded = rewordings(file);
-    std::vector<std::string> reasons;
-    reasons.reserve(file.reasons.size());
-    for (const std::string& line : file.reasons) {
-        const auto it = reworded.find(line);
-        reasons.push_back(it != reworded.end() ? it->second : line);
-    }
-    return reasons;
-}
-
-std::vector<std::string> previewlines(const ProgramState& state, const PreviewRun& run,
-                                      PlayerNames& names) {
-    const ApplyResult& result = run.result;
-    // The dry run's lines that read as if the run had happened, and its change lines, with what
-    // the preview says instead.
-    std::map<std::string, std::string> reworded;
-    for (const FileReport& file : result.files) {
-        reworded.merge(rewordings(file));
-        for (const SlotChange& change : file.changes) {
-            std::string line = changeline(change);
-            reworded.try_emplace(std::move(line), namedchangeline(change, names));
-        }
-    }
-    std::vector<std::string> lines;
-    for (const RunRecorder::Event& event : run.events) {
-        if (event.box) {
-            lines.push_back("  " + asline(event.text));
-            continue;
-        }
-        const auto it = reworded.find(event.text);
-        lines.push_back(it != reworded.end() ? it->second : event.text);
-    }
-    for (const FileReport& file : result.files) {
+    passwaiting();
+    for (const FileReport& file : result_.files) {
         if (file.teamName) continue;
-        lines.push_back(file.file +
-                        " would be passed over: the league has no team of that number.");
+        lines_.addline(file.file + " would be passed over: the league has no team of that number.");
     }
-    if (std::optional<std::string> none = nofilesline(state, result)) {
-        lines.push_back(*none);
-        return lines;
+    if (std::optional<std::string> none = nofilesline(state_, result_)) {
+        lines_.addline(*none);
+        return true;
     }
-    const LeagueModel& league = state.league;
-    const std::vector<int> without = teamswithoutfile(league, result);
+    const LeagueModel& league = state_.league;
+    const std::vector<int> without = teamswithoutfile(league, result_);
     if (!without.empty()) {
         std::string line = "No file from: ";
         for (std::size_t k = 0; k < without.size(); ++k) {
@@ -178,9 +152,9 @@ std::vector<std::string> previewlines(const ProgramState& state, const PreviewRu
             if (k > 0) line += ", ";
             line += statusteamname(league, t) + " (team " + std::to_string(t) + ")";
         }
-        lines.push_back(line + ".");
+        lines_.addline(line + ".");
     }
-    const RunCounts counts = runcounts(league, result);
+    const RunCounts counts = runcounts(league, result_);
     std::string summary = "In all: " + std::to_string(counts.updated) + " would be updated, " +
                           std::to_string(counts.refused + counts.skipped) + " would not, " +
                           std::to_string(counts.noFile) + " of " +
@@ -188,8 +162,72 @@ std::vector<std::string> previewlines(const ProgramState& state, const PreviewRu
     if (counts.passedOver > 0) {
         summary += ", " + counted(counts.passedOver, "file", "files") + " would be passed over";
     }
-    lines.push_back(summary + ".");
-    return lines;
+    lines_.addline(summary + ".");
+    return true;
+}
+
+void PreviewRun::passwaiting() {
+    for (const std::string& line : waiting_) lines_.addline(line);
+    waiting_.clear();
+}
+
+void PreviewRun::messagebox(const std::string& title, const std::string& text, BoxIcon icon) {
+    boxes_.push_back({true, title, text, icon});
+    // Its line waits for the run's next line, or its end: a run that looked at no file has no
+    // preview lines.
+    waiting_.push_back("  " + asline(text));
+    if (faults_ != nullptr && icon == BoxIcon::warning) faults_->messagebox(title, text, icon);
+}
+
+void PreviewRun::addline(const std::string& line) {
+    passwaiting();
+    if (line.rfind("  slot ", 0) == 0) {
+        addnamedchange(line);
+    } else if (std::optional<std::string> would = reworded(line)) {
+        lines_.addline(*would);
+    } else {
+        lines_.addline(line);
+    }
+}
+
+void PreviewRun::addnamedchange(const std::string& line) {
+    // "  slot S: player A -> B" and "  slot S: player A position X -> Y" name their ids; the
+    // jersey's line names none, the name's line the name itself.
+    constexpr std::string_view kPlayer = ": player ";
+    constexpr std::string_view kTo = " -> ";
+    std::size_t at = line.find(kPlayer);
+    std::uint16_t id = 0;
+    if (at == std::string::npos || !readid(line, at += kPlayer.size(), id)) {
+        lines_.addline(line);
+        return;
+    }
+    const std::string_view rest = std::string_view(line).substr(at);
+    const bool moved = rest.rfind(kTo, 0) == 0;
+    if (!moved && rest.rfind(" position ", 0) != 0) {
+        lines_.addline(line);
+        return;
+    }
+    named_.assign(line, 0, at);
+    appendname(named_, id, names_);
+    std::size_t after = at + kTo.size();
+    std::uint16_t to = 0;
+    if (moved && readid(line, after, to)) {
+        named_.append(line, at, after - at);
+        appendname(named_, to, names_);
+        at = after;
+    }
+    named_.append(line, at);
+    lines_.addline(named_);
+}
+
+std::vector<std::string> previewreasons(const FileReport& file) {
+    std::vector<std::string> reasons;
+    reasons.reserve(file.reasons.size());
+    for (const std::string& line : file.reasons) {
+        std::optional<std::string> would = reworded(line);
+        reasons.push_back(would ? std::move(*would) : line);
+    }
+    return reasons;
 }
 
 std::string undoneline(const UndoTarget& target) {

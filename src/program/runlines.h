@@ -4,7 +4,8 @@
 // lines in a commissioner's words (the dry run's lines and boxes in the order they came, "would
 // be updated" for what the dry run calls updated, the boxes folded in as lines, players' names
 // beside their ids, ids the player file does not hold marked as such, the files passed over
-// named, the teams that sent no file and one line of counts), and the line of an undo.
+// named, the teams that sent no file and one line of counts), the counts themselves, and the
+// line of an undo.
 #pragma once
 
 #include <optional>
@@ -47,28 +48,47 @@ RunCounts runcounts(const LeagueModel& league, const ApplyResult& result);
 // The teams of the week's status that have no file among result's, in ascending order.
 std::vector<int> teamswithoutfile(const LeagueModel& league, const ApplyResult& result);
 
-// A dry run of the update run that keeps its lines and boxes, as the preview shows them.
-struct PreviewRun {
-    ApplyResult result;
-    std::vector<RunRecorder::Event> events;  // the dry run's lines and boxes, in order
-    // The run looked at the input folder's files; when it did not (the league file or the
-    // folder could not be read), its boxes say why and there are no preview lines.
-    bool looked() const { return result.status || !result.files.empty(); }
-};
-// The dry run over the files as they are now, or over filesNow (see dryrunupdatefiles).
-PreviewRun previewrun(ProgramState& state, GameFileBytes* filesNow = nullptr);
+// A dry run of the update run as the preview shows it. Its lines are worded as the preview
+// words them (see the top of this file) and passed on as they come; a box is folded in as a
+// line of its own where it came, beginning with two blanks; after the run come the files passed
+// over, the teams that sent no file and the counts (or the line for an input folder without
+// update files).
+class PreviewRun final : private Reporter {
+  public:
+    // lines: where the preview's lines go. faults: where the run's boxes with the warning icon
+    // go as well, each after the line it stands for (nullptr: nowhere). All must outlive this.
+    PreviewRun(ProgramState& state, Reporter& lines, Reporter* faults = nullptr);
 
-// The preview's lines for a run that looked (see the top of this file).
-std::vector<std::string> previewlines(const ProgramState& state, const PreviewRun& run,
-                                      PlayerNames& names);
+    // The dry run over the files as they are now, or over filesNow (see dryrunupdatefiles).
+    // Returns whether the run looked at the input folder's files: when it did not (the league
+    // file or the folder could not be read), no line went to lines, and boxes() say why.
+    bool run(GameFileBytes* filesNow = nullptr);
+
+    ApplyResult& result() { return result_; }
+    // The run's boxes, in order.
+    const std::vector<RunRecorder::Event>& boxes() const { return boxes_; }
+
+  private:
+    void addline(const std::string& line) override;
+    void messagebox(const std::string& title, const std::string& text, BoxIcon icon) override;
+    // Passes on the folded boxes that wait for the run's next line.
+    void passwaiting();
+    // line, a change line "  slot S: player ...", with the players' names after their ids.
+    void addnamedchange(const std::string& line);
+
+    ProgramState& state_;
+    Reporter& lines_;
+    Reporter* faults_;
+    PlayerNames names_;
+    ApplyResult result_;
+    std::vector<RunRecorder::Event> boxes_;
+    std::vector<std::string> waiting_;
+    std::string named_;  // the line being named, kept for its room
+};
 
 // A file's reasons (its lines) as the preview words them: "would be updated", "would not be
 // updated".
 std::vector<std::string> previewreasons(const FileReport& file);
-
-// The change line "  slot S: ..." with the players' names after their ids, an empty slot's id
-// 0 as such, and an id the player file does not hold marked so.
-std::string namedchangeline(const SlotChange& change, PlayerNames& names);
 
 // The message-list line of an undo that put both game files back: "SPRING undone: ...".
 std::string undoneline(const UndoTarget& target);

@@ -23,8 +23,8 @@ std::string namedteam(const LeagueModel& league, int t) {
 
 // A player as the report names him: his name, else his id.
 std::string who(std::uint16_t id, PlayerNames& names) {
-    const std::optional<std::string> name = names.name(id);
-    return name ? *name : "player " + number(id);
+    const std::string* name = names.name(id);
+    return name != nullptr ? *name : "player " + number(id);
 }
 
 // The report's text in UTF-8: control bytes shown as \xNN, text that is not UTF-8 taken as the
@@ -287,10 +287,10 @@ std::string ownerwords(const FileReport& file, const LeagueModel& league) {
 std::vector<std::string> differwords(const FileReport& file, PlayerNames& names) {
     std::vector<std::string> lines;
     const auto listed = [&](const char* what, std::uint16_t id) {
-        const std::optional<std::string> name = names.name(id);
+        const std::string* name = names.name(id);
         lines.push_back(std::string(what) + ": " +
-                        (name ? *name + " (player " + number(id) + ")"
-                              : "player " + number(id) + " (not in the player file)"));
+                        (name != nullptr ? *name + " (player " + number(id) + ")"
+                                         : "player " + number(id) + " (not in the player file)"));
     };
     for (std::uint16_t id : file.unexpected) listed("In the file, not on the team's roster", id);
     for (std::uint16_t id : file.missing) listed("On the team's roster, not in the file", id);
