@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program/playernames.h"
 
+#include <algorithm>
+
 #include "io/files.h"
 #include "league/playerfile.h"
 #include "updates/refusal.h"
@@ -9,22 +11,34 @@ namespace dp {
 
 PlayerNames::PlayerNames(const LeagueModel& league, const PlayerCodeTable& codes,
                          std::string_view playerBytes)
-    : league_(league), codes_(codes), places_(std::size_t{1} << 16, -1), given_(playerBytes) {
+    : league_(league), codes_(codes), given_(playerBytes) {
     // One look-up table instead of a walk over every roster per name: a preview names
-    // thousands of players. The first slot that holds a player (in team and slot order) wins.
+    // thousands of players. Each read slot as its id and its place in team and slot order, in
+    // one number, so that sorting the numbers puts a player's first slot first.
+    std::vector<const RosterSlot*> read;
+    std::vector<std::uint32_t> keys;
     for (int t = 1; t <= kMaxTeams; ++t) {
         for (int s = 1; s <= kSlots; ++s) {
             const RosterSlot& slot = league.slot(t, s);
-            if (slot.playerId == 0 || slot.namePos == 0 || places_[slot.playerId] >= 0) continue;
-            places_[slot.playerId] = static_cast<std::int16_t>(slots_.size());
-            slots_.push_back(&slot);
+            if (slot.playerId == 0 || slot.namePos == 0) continue;
+            keys.push_back(std::uint32_t{slot.playerId} << 16 |
+                           static_cast<std::uint32_t>(read.size()));
+            read.push_back(&slot);
         }
     }
-    listed_.resize(slots_.size());
+    std::sort(keys.begin(), keys.end());
+    for (std::uint32_t key : keys) {
+        const auto id = static_cast<std::uint16_t>(key >> 16);
+        if (!ids_.empty() && ids_.back() == id) continue;
+        ids_.push_back(id);
+        slots_.push_back(read[key & 0xFFFF]);
+    }
+    listed_.resize(ids_.size());
 }
 
 std::ptrdiff_t PlayerNames::onroster(std::uint16_t id) const {
-    return places_[id];
+    const auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
+    return it != ids_.end() && *it == id ? it - ids_.begin() : -1;
 }
 
 std::string_view PlayerNames::playerbytes() {

@@ -36,16 +36,16 @@ class PlayerNames {
   private:
     // The player file's bytes; empty when it could not be read.
     std::string_view playerbytes();
-    // id's place in slots_, or -1 when no roster holds him.
+    // id's place in ids_, or -1 when no roster holds him.
     std::ptrdiff_t onroster(std::uint16_t id) const;
 
     const LeagueModel& league_;
     const PlayerCodeTable& codes_;
-    // Every player whose slot was read, once: the first slot that holds him (in team and slot
-    // order), and his name once made; and for each id its place among them, or -1.
+    // Every player whose slot was read, once: his id (ascending), the first slot that holds him
+    // (in team and slot order), and his name once made.
+    std::vector<std::uint16_t> ids_;
     std::vector<const RosterSlot*> slots_;
     std::vector<std::optional<std::string>> listed_;
-    std::vector<std::int16_t> places_;
     // The names of the players on no roster, as the player file has them (none: it has not).
     std::map<std::uint16_t, std::optional<std::string>> others_;
     std::string_view given_;
