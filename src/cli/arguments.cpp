@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
 namespace dp::cli {
 namespace {
@@ -18,6 +20,7 @@ bool ishelpname(std::string_view name) {
 
 std::optional<std::string> ParsedArguments::parse(std::span<const OptionSpec> options,
                                                   std::span<const std::string> arguments) {
+    options_ = options;
     // A value that is missing or not wanted stops the command with its own message (the last
     // one, when there are several); options that are not known are named together.
     std::string fault;
@@ -78,12 +81,21 @@ std::optional<std::string> ParsedArguments::parse(std::span<const OptionSpec> op
     return std::nullopt;
 }
 
+void ParsedArguments::requireknown(std::string_view name) const {
+    if (findoption(options_, name) != nullptr) return;
+    std::fprintf(stderr, "depthpost-cli: internal error: the command reads option --%.*s, which "
+                 "its table does not hold\n", static_cast<int>(name.size()), name.data());
+    std::abort();
+}
+
 bool ParsedArguments::isset(std::string_view name) const {
+    requireknown(name);
     return std::any_of(given_.begin(), given_.end(),
                        [&](const Given& given) { return given.name == name; });
 }
 
 std::string ParsedArguments::value(std::string_view name) const {
+    requireknown(name);
     for (auto given = given_.rbegin(); given != given_.rend(); ++given) {
         if (given->name == name) return given->value;
     }

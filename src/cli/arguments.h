@@ -29,9 +29,12 @@ class ParsedArguments {
     std::optional<std::string> parse(std::span<const OptionSpec> options,
                                      std::span<const std::string> arguments);
 
-    // Whether the option of that name was given.
+    // Whether the option of that name was given. REQUIRES: name is one of the options parse read
+    // against: a name the command's table does not hold (a typo, an option of another command)
+    // stops the program with a message, so that the first test that runs the read finds it,
+    // instead of reading as "not given".
     bool isset(std::string_view name) const;
-    // The option's value as last given; empty when it was not given.
+    // The option's value as last given; empty when it was not given. REQUIRES: as isset.
     std::string value(std::string_view name) const;
     // Whether -h or --help was given.
     bool helpasked() const { return help_; }
@@ -43,6 +46,10 @@ class ParsedArguments {
         std::string name;
         std::string value;
     };
+    // Stops the program when name is not one of options_.
+    void requireknown(std::string_view name) const;
+
+    std::span<const OptionSpec> options_;
     std::vector<Given> given_;
     std::vector<std::string> positional_;
     bool help_ = false;

@@ -98,7 +98,10 @@ std::optional<int> parseleaguepath(ParsedArguments& parsed, CommandContext& cont
     };
     league.backupFolder = ProgramPlaces::installed().dataFolder;
     if (!folder("in", league.inputFolder) || !folder("out", league.outputFolder)) return kUsage;
-    if (parsed.isset("backup-dir") && !folder("backup-dir", league.backupFolder)) return kUsage;
+    if (command.option("backup-dir") && parsed.isset("backup-dir") &&
+        !folder("backup-dir", league.backupFolder)) {
+        return kUsage;
+    }
     league.path = parsed.positional().front();
     if (league.path.empty()) {
         context.err << "depthpost-cli: no league file given\n";

@@ -132,5 +132,16 @@ TEST(OptionsHelp, WrapsEachHelpLineUnderItsColumn) {
               "  FILE                        The file.\n");
 }
 
+// A command that reads an option its table does not hold (a typo) stops at once, so that the
+// first test that runs the read finds it, instead of taking the option as not given.
+TEST(ParsedArgumentsDeathTest, ReadingAnOptionTheTableDoesNotHoldStopsTheProgram) {
+    ParsedArguments result;
+    const std::vector<std::string> arguments{"--json"};
+    ASSERT_FALSE(result.parse(kOptions, arguments));
+    EXPECT_TRUE(result.isset("json"));
+    EXPECT_DEATH((void)result.isset("jsno"), "reads option --jsno, which its table does not hold");
+    EXPECT_DEATH((void)result.value("tema"), "reads option --tema");
+}
+
 }  // namespace
 }  // namespace dp::cli
