@@ -135,6 +135,10 @@ TEST(OptionsHelp, WrapsEachHelpLineUnderItsColumn) {
 // A command that reads an option its table does not hold (a typo) stops at once, so that the
 // first test that runs the read finds it, instead of taking the option as not given.
 TEST(ParsedArgumentsDeathTest, ReadingAnOptionTheTableDoesNotHoldStopsTheProgram) {
+#if !GTEST_HAS_DEATH_TEST || defined(_WIN32)
+    GTEST_SKIP()
+        << "death tests run on Linux only (under Wine each would start a new Wine process)";
+#endif
     ParsedArguments result;
     const std::vector<std::string> arguments{"--json"};
     ASSERT_FALSE(result.parse(kOptions, arguments));
