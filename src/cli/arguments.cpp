@@ -83,8 +83,10 @@ std::optional<std::string> ParsedArguments::parse(std::span<const OptionSpec> op
 
 void ParsedArguments::requireknown(std::string_view name) const {
     if (findoption(options_, name) != nullptr) return;
-    std::fprintf(stderr, "depthpost-cli: internal error: the command reads option --%.*s, which "
-                 "its table does not hold\n", static_cast<int>(name.size()), name.data());
+    std::fprintf(stderr,
+                 "depthpost-cli: internal error: the command reads option --%.*s, which "
+                 "its table does not hold\n",
+                 static_cast<int>(name.size()), name.data());
     std::abort();
 }
 

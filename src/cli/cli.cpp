@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "cli/commands.h"
@@ -113,6 +114,52 @@ constexpr Command kCommands[] = {
      commandreport},
 };
 
+constexpr ExitCodeMeaning kExitCodes[] = {
+    {kDone, "done", "Done."},
+    {kFileError,
+     "a file could not be opened, read or written (or another update of the league is running, "
+     "or undo was refused)",
+     "A file could not be opened, read or written, another update of the league is running, the\n"
+     "game files changed under the command, or\n"
+     ".B undo\n"
+     "found nothing to undo or a league the game has rewritten since the update (without\n"
+     ".BR \\-\\-force ),\n"
+     "or the output could not be written (a full disk, a closed pipe: the command still runs to\n"
+     "its end);\n"
+     "standard error names the file and tells why."},
+    {kUsage, "bad usage or a rejected league file",
+     "Bad usage (an unknown command or option, a missing argument, a team that is not in the\n"
+     "league), or a league file that DepthPost rejects (a missing player file included)."},
+    {kNotAllApplied, "apply --strict: a file was not applied, or none was found",
+     ".B apply \\-\\-strict\n"
+     "only: an update file was not applied (or, with\n"
+     ".BR \\-\\-dry\\-run ,\n"
+     "would not be), or the folder held no update file of a team of the league."},
+};
+
+// The exit codes as --help lists them, "N brief, ..." folded into lines of at most 79.
+void printexitcodes(std::ostream& stream) {
+    std::string line = "Exit codes:";
+    for (std::size_t i = 0; i < std::size(kExitCodes); ++i) {
+        const std::string entry = std::to_string(kExitCodes[i].code) + " " + kExitCodes[i].brief +
+                                  (i + 1 < std::size(kExitCodes) ? "," : ".");
+        // Word by word, so that a line breaks between words.
+        std::size_t at = 0;
+        while (at < entry.size()) {
+            const std::size_t end = std::min(entry.find(' ', at), entry.size());
+            const std::string word = entry.substr(at, end - at);
+            if (line.size() + 1 + word.size() > 79) {
+                stream << line << '\n';
+                line = word;
+            } else {
+                line += " " + word;
+            }
+            at = end + 1;
+        }
+    }
+    stream << line << '\n';
+}
+
 void printusage(std::ostream& stream) {
     stream << "Usage: depthpost-cli COMMAND [OPTIONS]\n\nCommands:\n";
     for (const Command& command : kCommands) {
@@ -120,14 +167,16 @@ void printusage(std::ostream& stream) {
         stream << "  " << command.name << std::string(length < 10 ? 10 - length : 1, ' ')
                << command.summary << '\n';
     }
-    stream << "\nLines of the message list go to stdout, message boxes to stderr as TITLE: TEXT.\n"
-              "Exit codes: 0 done, 1 a file could not be opened, read or written (or another\n"
-              "update of the league is running, or undo was refused), 2 bad usage or a rejected\n"
-              "league file, 3 apply --strict: a file was not applied, or none was found.\n"
-              "\nRun depthpost-cli COMMAND --help for a command's options; see depthpost-cli(1).\n";
+    stream << "\nLines of the message list go to stdout, message boxes to stderr as TITLE: TEXT.\n";
+    printexitcodes(stream);
+    stream << "\nRun depthpost-cli COMMAND --help for a command's options; see depthpost-cli(1).\n";
 }
 
 }  // namespace
+
+std::span<const ExitCodeMeaning> exitcodes() {
+    return kExitCodes;
+}
 
 const OptionSpec* findoption(std::span<const OptionSpec> options, std::string_view name) {
     for (const OptionSpec& spec : options) {

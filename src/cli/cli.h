@@ -1,19 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // depthpost-cli: the jobs of the window program, headless and scriptable. Lines the window
 // would append to its message list go to out, byte for byte; message boxes go to err as
-// TITLE + ": " + TEXT. Exit codes: 0 done, 1 a file could not be opened, read or written,
-// 2 bad usage or a rejected league file, 3 see kNotAllApplied.
+// TITLE + ": " + TEXT. The exit codes are described once, in exitcodes().
 #pragma once
 
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace dp::cli {
 
-// kNotAllApplied: apply --strict, when a file of the league's name was not (or, in a dry run,
-// would not be) applied, or none of a team of the league was found.
 enum ExitCode { kDone = 0, kFileError = 1, kUsage = 2, kNotAllApplied = 3 };
+
+// What each exit code means, the one description of them: --help says brief, the manual page's
+// EXIT STATUS section roff (made from this table at build time, see manualpage.h).
+struct ExitCodeMeaning {
+    ExitCode code;
+    const char* brief;
+    const char* roff;
+};
+std::span<const ExitCodeMeaning> exitcodes();
 
 // Runs one command; arguments[0] is the program name.
 int runcli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

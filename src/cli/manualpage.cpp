@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/manualpage.h"
 
+#include "cli/cli.h"
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -163,6 +165,12 @@ Status manualpage(std::string_view source, std::span<const Command> commands, st
             block = nullptr;
             if (marker.size() == 1 && marker[0] == "synopsis") {
                 for (const Command& command : commands) synopsis(command, out);
+                continue;
+            }
+            if (marker.size() == 1 && marker[0] == "exitstatus") {
+                for (const ExitCodeMeaning& meaning : exitcodes()) {
+                    out += ".TP\n.B " + std::to_string(meaning.code) + "\n" + meaning.roff + "\n";
+                }
                 continue;
             }
             if (marker.size() == 2 && marker[0] == "command") {

@@ -3,8 +3,9 @@
 // the prose) and the commands' table (every name, argument, option and help line), so that the
 // page cannot describe another set of options than the program takes.
 //
-// The source is roff with three kinds of marker lines, each a roff comment:
+// The source is roff with four kinds of marker lines, each a roff comment:
 //   .\" @synopsis             the synopsis of every command, in the table's order
+//   .\" @exitstatus           an entry for each exit code, from exitcodes() (cli.h)
 //   .\" @command NAME         the heading of NAME's part (.SS); the part runs up to the next
 //                             @command or .SH, and ends with an entry for each of its options
 //   .\" @option NAME OPTION   the lines after it, up to the next marker, .SS or .SH, go into
@@ -24,7 +25,7 @@ namespace dp::cli {
 
 // The page of source with the markers replaced for commands. An error (a command without its
 // part or with two, a part or an @option of a command or option not in the table, a marker
-// that is none of the three) names the line and leaves page empty.
+// that is none of the four) names the line and leaves page empty.
 Status manualpage(std::string_view source, std::span<const Command> commands, std::string& page);
 
 }  // namespace dp::cli
