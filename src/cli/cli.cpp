@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "program/version.h"
 
 namespace dp::cli {
@@ -48,11 +49,14 @@ constexpr OptionSpec kInfoOptions[] = {
     kScannedFolder,
     {"json", nullptr, "Print one JSON object instead of the summary."},
 };
-constexpr OptionSpec kSampleOptions[] = {
+// The team counts and format versions are the format table's.
+const std::string kTeamsHelp = "Number of teams: " + teamcountlist() + " (default: 12).";
+const std::string kFormatHelp =
+    "Format version of the league file, " + formatversionlist() + " (default: 3).";
+const OptionSpec kSampleOptions[] = {
     {"name", "NAME", "League name, a plain file name (default: sample)."},
-    {"teams", "N", "Number of teams: 8, 10, 12, 18, 28 or 30 (default: 12).", false,
-     "8|10|12|18|28|30"},
-    {"format", "V", "Format version of the league file, 1, 2 or 3 (default: 3).", false, "1|2|3"},
+    {"teams", "N", kTeamsHelp.c_str(), false, teamcountchoices().c_str()},
+    {"format", "V", kFormatHelp.c_str(), false, formatversionchoices().c_str()},
     {"seed", "N", "Seed of the made-up names (default: 1)."},
 };
 constexpr OptionSpec kCreateOptions[] = {
@@ -95,7 +99,7 @@ constexpr OptionSpec kUndoOptions[] = {
      "(.replaced.N) first."},
 };
 
-constexpr Command kCommands[] = {
+const Command kCommands[] = {
     {"info", "Show a league: title, format, teams and rosters.", kLeague, kInfoOptions,
      commandinfo},
     {"sample",

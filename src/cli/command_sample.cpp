@@ -19,11 +19,11 @@ int commandsample(CommandContext& context) {
     auto seed = integeroption(parsed, "seed", 1, context.err);
     if (!teams || !format || !seed) return kUsage;
     if (sizecodeofteamcount(*teams) < 0) {
-        context.err << "depthpost-cli: --teams must be 8, 10, 12, 18, 28 or 30\n";
+        context.err << "depthpost-cli: --teams must be " << teamcountlist() << "\n";
         return kUsage;
     }
     if (findformatversion(*format) == nullptr) {
-        context.err << "depthpost-cli: --format must be 1, 2 or 3\n";
+        context.err << "depthpost-cli: --format must be " << formatversionlist() << "\n";
         return kUsage;
     }
     const std::string name = parsed.isset("name") ? parsed.value("name") : "sample";

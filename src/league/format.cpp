@@ -25,13 +25,12 @@ const FormatVersion& formatversion(int number) {
 }
 
 int teamcountofsizecode(int code) {
-    static constexpr std::array<int, 6> counts = {8, 10, 12, 18, 28, 30};
-    if (code < 0 || code > 5) return 0;
-    return counts[static_cast<std::size_t>(code)];
+    if (code < 0 || code >= static_cast<int>(kTeamCounts.size())) return 0;
+    return kTeamCounts[static_cast<std::size_t>(code)];
 }
 
 int sizecodeofteamcount(int teams) {
-    for (int code = 0; code <= 5; ++code) {
+    for (int code = 0; code < static_cast<int>(kTeamCounts.size()); ++code) {
         if (teamcountofsizecode(code) == teams) return code;
     }
     return -1;

@@ -57,6 +57,9 @@ const FormatVersion* findformatversion(int number);
 // The version numbered number. REQUIRES: findformatversion(number) != nullptr.
 const FormatVersion& formatversion(int number);
 
+// The team counts a league may have, by their header size code (0..5).
+inline constexpr std::array<int, 6> kTeamCounts = {8, 10, 12, 18, 28, 30};
+
 // The teams a header size code declares (8, 10, 12, 18, 28, 30), or 0 for a code outside 0..5.
 int teamcountofsizecode(int code);
 // The size code of a team count, or -1.
