@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
-#include "cli/options.h"
+#include "cli/formatchoices.h"
 #include "program/version.h"
 
 namespace dp::cli {

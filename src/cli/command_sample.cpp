@@ -2,6 +2,7 @@
 // depthpost-cli sample: a made-up league written to try DepthPost on. Its argument and options are
 // in the table of cli.cpp.
 #include "cli/cli.h"
+#include "cli/formatchoices.h"
 #include "cli/options.h"
 #include "io/files.h"
 #include "io/text.h"

@@ -4,53 +4,12 @@
 #include "cli/cli.h"
 #include "cli/clireporter.h"
 #include "io/files.h"
-#include "league/format.h"
 #include "league/leaguefile.h"
 #include "program/openleague.h"
 #include "program/programplaces.h"
 #include "updates/updatefile.h"
 
 namespace dp::cli {
-namespace {
-
-// numbers joined by separator, the last pair by last.
-template <typename Numbers>
-std::string joined(const Numbers& numbers, std::string_view separator, std::string_view last) {
-    std::string text;
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        if (i > 0) text += i + 1 == numbers.size() ? last : separator;
-        text += std::to_string(numbers[i]);
-    }
-    return text;
-}
-
-std::vector<int> versionnumbers() {
-    std::vector<int> numbers;
-    for (const FormatVersion& version : kFormatVersions) numbers.push_back(version.number);
-    return numbers;
-}
-
-}  // namespace
-
-const std::string& teamcountchoices() {
-    static const std::string text = joined(kTeamCounts, "|", "|");
-    return text;
-}
-
-const std::string& teamcountlist() {
-    static const std::string text = joined(kTeamCounts, ", ", " or ");
-    return text;
-}
-
-const std::string& formatversionchoices() {
-    static const std::string text = joined(versionnumbers(), "|", "|");
-    return text;
-}
-
-const std::string& formatversionlist() {
-    static const std::string text = joined(versionnumbers(), ", ", " or ");
-    return text;
-}
 
 std::optional<int> parsearguments(ParsedArguments& parsed, CommandContext& context) {
     const Command& command = context.command;

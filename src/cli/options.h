@@ -17,13 +17,6 @@
 
 namespace dp::cli {
 
-// The values the format table allows for sample's --teams and --format, as the option's choices
-// show them ("8|10|...") and as a message lists them ("8, 10, ... or 30"); static text.
-const std::string& teamcountchoices();
-const std::string& teamcountlist();
-const std::string& formatversionchoices();
-const std::string& formatversionlist();
-
 // Parses context.arguments into parsed against the options of the command's table entry
 // (context.command) and --help. Returns an exit code when the command must stop now (--help
 // printed, or bad usage reported on err), or nothing when the command goes on.
