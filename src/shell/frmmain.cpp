@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 
 #include "io/files.h"
 #include "io/text.h"
@@ -198,8 +200,12 @@ void FrmMain::buildcontrols() {
     connect(listaction(u"Select &All"_s, u"List1SelectAll"_s, QKeySequence::SelectAll),
             &QAction::triggered, list1_, &QListWidget::selectAll);
 
-    // Three sunken panels, apart from each other; the first takes the room the other two leave
-    // and cuts a long text rather than widening the window.
+    // Three sunken panels, apart from each other. The date and the time are as wide as their
+    // widest texts, so that the first panel keeps its width as the clock turns; the first
+    // takes the room they leave, holding at least "League:" and a title of the 25 characters
+    // a league file keeps at the letters' average width: with a wider font the window grows
+    // rather than cut an ordinary title. A longer text is cut and never widens the window; its
+    // whole text is the tooltip.
     auto* bar = new QStatusBar(this);
     bar->setObjectName(u"sbStatusBar"_s);
     bar->setSizeGripEnabled(false);
@@ -209,9 +215,26 @@ void FrmMain::buildcontrols() {
     datePanel_->setObjectName(u"Panel2"_s);
     timePanel_ = new StatusPanel(bar);
     timePanel_->setObjectName(u"Panel3"_s);
+    const QLocale locale = QLocale::system();
+    QStringList dates, times;
+    for (int month = 1; month <= 12; ++month) {
+        dates << locale.toString(QDate(2027, month, 28), QLocale::ShortFormat);
+    }
+    for (int hour = 0; hour < 24; ++hour) {
+        times << locale.toString(QTime(hour, 58, 58), QLocale::ShortFormat);
+    }
+    datePanel_->makeroomfor(dates);
+    timePanel_->makeroomfor(times);
     for (StatusPanel* panel : {datePanel_, timePanel_}) {
         panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     }
+    // The letters' average width as this font draws them (its rounding at this size included;
+    // the font's own average leaves that out), capitals as many as small letters.
+    const QFontMetricsF metrics(statusPanel_->font());
+    const QString letters = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"_s;
+    const qreal letter = metrics.horizontalAdvance(letters) / letters.size();
+    statusPanel_->makeroomfor(
+        static_cast<int>(std::ceil(metrics.horizontalAdvance(u"League:"_s) + 25 * letter)));
     bar->addWidget(statusPanel_, 1);
     bar->addPermanentWidget(datePanel_);
     bar->addPermanentWidget(timePanel_);
@@ -219,6 +242,9 @@ void FrmMain::buildcontrols() {
     // descenders were cut): the font's height comes out larger than the bar's at some scales.
     bar->setFixedHeight(std::max(twips(kStatusBarHeight), bar->sizeHint().height()));
     setStatusBar(bar);
+    if (bar->minimumSizeHint().width() > client->width()) {
+        client->setFixedWidth(bar->minimumSizeHint().width());
+    }
 }
 
 void FrmMain::buildmenus() {

@@ -3,6 +3,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -20,19 +21,57 @@ namespace {
 constexpr qreal kViewerPoints = 9.75;
 constexpr qreal kFramePoints = 8.25;
 
+// Whether every character of text in font takes one width: asked of the font the system really
+// gives for the request (QFontInfo), never of the name asked for, and checked on the widths of
+// a narrow and a wide letter, a digit and a blank, since a font may call itself fixed-pitch and
+// not be.
+bool isfixedpitch(const QFont& font) {
+    if (!QFontInfo(font).fixedPitch()) return false;
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(u'i');
+    for (const QChar c : {u'W', u'm', u'0', u' '}) {
+        if (metrics.horizontalAdvance(c) != width) return false;
+    }
+    return width > 0;
+}
+
+}  // namespace
+
+namespace {
+
+// font at the viewer's size, drawn without the ligatures and kerning a font may have: a "fi"
+// drawn as one glyph one column wide would put every column after it out of line.
+QFont viewersize(QFont font) {
+    font.setPointSizeF(kViewerPoints);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
+    return font;
+}
+
 }  // namespace
 
 QFont viewerfont() {
+    // Courier, or the font the system gives for it (its metric twins carry other names).
     QFont courier(u"Courier"_s);
     courier.setStyleHint(QFont::TypeWriter);
-    courier.setPointSizeF(kViewerPoints);
-    const QFontInfo found(courier);
-    if (found.family().startsWith(u"Courier"_s, Qt::CaseInsensitive) && found.fixedPitch()) {
-        return courier;
+    courier = viewersize(courier);
+    if (isfixedpitch(courier)) return courier;
+    // The system's own fixed-width font, when it is one (under Wine, say, it names a font that
+    // is not there and comes out proportional).
+    const QFont fixed = viewersize(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    if (isfixedpitch(fixed)) return fixed;
+    // Else the first scalable fixed-pitch font for Latin text that the machine has.
+    const QStringList families = QFontDatabase::families(QFontDatabase::Latin);
+    for (const QString& family : families) {
+        if (!QFontDatabase::isFixedPitch(family) || !QFontDatabase::isSmoothlyScalable(family)) {
+            continue;
+        }
+        QFont candidate(family);
+        candidate.setStyleHint(QFont::TypeWriter);
+        candidate = viewersize(candidate);
+        if (isfixedpitch(candidate)) return candidate;
     }
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSizeF(kViewerPoints);
-    return fixed;
+    return fixed;  // the machine has none: the system's choice is as good as any
 }
 
 void setuplineswindow(QDialog& dialog, const LinesWindow& window, const QStringList& lines) {

@@ -13,8 +13,9 @@
 
 namespace dp {
 
-// Courier at 9.75 points where it is installed, else the system's fixed-width font at that
-// size.
+// A fixed-pitch font at 9.75 points, chosen by what the font the system gives is, not by its
+// name: Courier (or what the system takes for it), else the system's fixed-width font, else
+// the first fixed-pitch font the machine has; the system's fixed-width font when none is.
 QFont viewerfont();
 
 // A modal, fixed-size window of lines, as the viewer and the preview of an update run are: its

@@ -2,6 +2,7 @@
 #include "shell/statuspanel.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace dp {
 
@@ -9,13 +10,23 @@ StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
     setTextFormat(Qt::PlainText);
-    // Squeezed by the window rather than widening it.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void StatusPanel::settext(const QString& text) {
     setText(text);
     setToolTip(text);
+}
+
+void StatusPanel::makeroomfor(const QStringList& texts) {
+    int width = 0;
+    for (const QString& text : texts)
+        width = std::max(width, fontMetrics().horizontalAdvance(text));
+    makeroomfor(width);
+}
+
+void StatusPanel::makeroomfor(int textwidth) {
+    textroom_ = textwidth;
+    updateGeometry();
 }
 
 int StatusPanel::room() const {
@@ -26,18 +37,22 @@ QRect StatusPanel::textarea() const {
     return contentsRect().adjusted(room(), 0, -room(), 0);
 }
 
+int StatusPanel::widthholding(int textwidth) const {
+    // One pixel more: the advance is rounded, and the eliding measures to the fraction.
+    return textwidth + 1 + 2 * (room() + frameWidth());
+}
+
 QString StatusPanel::showntext() const {
     return fontMetrics().elidedText(text(), Qt::ElideRight, textarea().width());
 }
 
 QSize StatusPanel::sizeHint() const {
-    // One pixel more: the advance is rounded, and the eliding measures to the fraction.
-    return QSize(fontMetrics().horizontalAdvance(text()) + 1 + 2 * (room() + frameWidth()),
-                 QLabel::sizeHint().height());
+    const int textwidth = textroom_ >= 0 ? textroom_ : fontMetrics().horizontalAdvance(text());
+    return QSize(widthholding(textwidth), QLabel::sizeHint().height());
 }
 
 QSize StatusPanel::minimumSizeHint() const {
-    return QSize(0, QLabel::minimumSizeHint().height());
+    return QSize(textroom_ >= 0 ? widthholding(textroom_) : 0, QLabel::minimumSizeHint().height());
 }
 
 void StatusPanel::paintEvent(QPaintEvent*) {

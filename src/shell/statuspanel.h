@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A panel of the main window's status bar: a sunken frame around one line of text that is cut
 // with an ellipsis when it does not fit, so that a long text (a league's title) never widens
-// the fixed-size window; the whole text is the panel's tooltip.
+// the fixed-size window; the whole text is the panel's tooltip. The window makes each panel
+// room for the texts it is to show whole.
 #pragma once
 
 #include <QLabel>
@@ -17,8 +18,15 @@ class StatusPanel : public QLabel {
     // The text as painted now: the whole text, or its start and an ellipsis.
     QString showntext() const;
 
-    // The whole text's width; a panel that may be squeezed asks for no width at least.
+    // The panel is as wide as the widest of texts shows whole, whatever its text: its width
+    // stays as its text changes, and a text wider than that is cut.
+    void makeroomfor(const QStringList& texts);
+    // As makeroomfor, for a text textwidth pixels wide.
+    void makeroomfor(int textwidth);
+
+    // The room made for a text, or else the whole text's width.
     QSize sizeHint() const override;
+    // The room made for a text; none without it (the panel may be squeezed).
     QSize minimumSizeHint() const override;
 
   protected:
@@ -28,6 +36,10 @@ class StatusPanel : public QLabel {
     // Room between the frame and the text, on either side.
     int room() const;
     QRect textarea() const;
+    // The panel's width that shows a text textwidth pixels wide whole.
+    int widthholding(int textwidth) const;
+
+    int textroom_ = -1;  // the text width room is made for; -1: none
 };
 
 }  // namespace dp

@@ -128,6 +128,9 @@ int framelinerow(QGroupBox* frame) {
 class DesktopTest : public QObject {
     Q_OBJECT
 
+  public:
+    static void initMain() { test::usetestfonts(); }
+
   private Q_SLOTS:
     void cleanup() {
         // Opening a league moves the current folder into scratch folders that are gone now.
@@ -323,14 +326,18 @@ void DesktopTest::otherDropsAreRefused() {
 }
 
 void DesktopTest::theWindowKeepsItsWidthWhateverTheTitle_data() {
+    // whole: an ordinary title, which every font the machine may have shows whole; an
+    // unusually wide one may be cut.
     QTest::addColumn<QString>("title");
-    QTest::newRow("1 character") << QStringLiteral("X");
-    QTest::newRow("25 characters") << QStringLiteral("The Greater Riverbend Foo");
-    QTest::newRow("30 characters") << QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("1 character") << QStringLiteral("X") << true;
+    QTest::newRow("25 characters") << QStringLiteral("The Greater Riverbend Foo") << true;
+    QTest::newRow("30 characters") << QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW") << false;
 }
 
 void DesktopTest::theWindowKeepsItsWidthWhateverTheTitle() {
     QFETCH(QString, title);
+    QFETCH(bool, whole);
     Window w;
     QVERIFY(w.showandactivate());
     const QSize before = w.window->size();
@@ -348,10 +355,10 @@ void DesktopTest::theWindowKeepsItsWidthWhateverTheTitle() {
     QCOMPARE(panel->toolTip(), full);
     const QString shown = panel->showntext();
     QVERIFY(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width());
-    if (panel->fontMetrics().horizontalAdvance(full) > panel->contentsRect().width()) {
-        QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() < full.size(), qPrintable(shown));
-    } else {
+    if (whole) {
         QCOMPARE(shown, full);
+    } else if (shown != full) {
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() < full.size(), qPrintable(shown));
     }
 }
 

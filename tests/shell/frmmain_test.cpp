@@ -16,7 +16,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -214,10 +215,25 @@ struct ChooserScript {
     }
 };
 
+// Whether texts line up in columns in font as it is drawn: every text as wide as its number of
+// characters times the width of one.
+bool linesup(const QFont& font, const QStringList& texts) {
+    const QFontMetricsF metrics(font);
+    const qreal one = metrics.horizontalAdvance(u'0');
+    if (one <= 0) return false;
+    for (const QString& text : texts) {
+        if (std::abs(metrics.horizontalAdvance(text) - one * text.size()) > 0.5) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 class FrmMainTest : public QObject {
     Q_OBJECT
+
+  public:
+    static void initMain() { test::usetestfonts(); }
 
   private Q_SLOTS:
     // The main window as the program shows it: in the program's style.
@@ -1218,7 +1234,7 @@ void FrmMainTest::viewerListsTheSelectedTeamsFile() {
 
     QString caption, frame, heading;
     QStringList lines;
-    bool fixedPitch = false;
+    bool columns = false;
     s.dialogs.then([&](QDialog& dialog) {
         auto* viewer = qobject_cast<FrmViewUpdate*>(&dialog);
         if (viewer == nullptr) return int(QDialog::Rejected);
@@ -1228,7 +1244,8 @@ void FrmMainTest::viewerListsTheSelectedTeamsFile() {
         heading = label->text();
         auto* list = viewer->findChild<QListWidget*>(QStringLiteral("List1"));
         for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
-        fixedPitch = QFontInfo(list->font()).fixedPitch() && QFontInfo(label->font()).fixedPitch();
+        // The digits, letters and blanks of the heading and the lines.
+        columns = linesup(list->font(), lines) && linesup(label->font(), {heading});
         return int(QDialog::Rejected);
     });
     s.trigger("mnu_compare");
@@ -1236,7 +1253,7 @@ void FrmMainTest::viewerListsTheSelectedTeamsFile() {
     QCOMPARE(caption, QStringLiteral("View DepthPost Data File Contents"));
     QCOMPARE(frame, QStringLiteral("DepthPost Roster"));
     QCOMPARE(heading, QStringLiteral("Id#      Name                         #  Pos Slot"));
-    QVERIFY(fixedPitch);
+    QVERIFY(columns);
     QCOMPARE(lines.size(), 40);  // the 23 empty slots have no line
     // Team 2, slot 1: player 140, jersey 1, position code 1.
     QCOMPARE(lines.first(), QStringLiteral("140      Last2_1, First2_1             1 FB  A"));
@@ -1266,6 +1283,7 @@ struct PreviewSeen {
     QStringList lines;
     bool resizable = false;
     bool wraps = false;
+    bool columns = false;  // the note and the lines in a font whose characters line up
 };
 
 ScriptedDialogs::Handler readpreview(PreviewSeen& seen) {
@@ -1276,6 +1294,9 @@ ScriptedDialogs::Handler readpreview(PreviewSeen& seen) {
         seen.note = preview->findChild<QLabel*>(QStringLiteral("Label1"))->text();
         auto* list = preview->findChild<QListWidget*>(QStringLiteral("List1"));
         for (int i = 0; i < list->count(); ++i) seen.lines << list->item(i)->text();
+        seen.columns =
+            linesup(list->font(), seen.lines) &&
+            linesup(preview->findChild<QLabel*>(QStringLiteral("Label1"))->font(), {seen.note});
         preview->show();
         if (!QTest::qWaitForWindowExposed(preview)) return int(QDialog::Rejected);
         const QSize first = preview->size();
@@ -1348,6 +1369,7 @@ void FrmMainTest::previewShowsTheDryRunAndWritesNothing() {
              }));
     QVERIFY(seen.resizable);
     QVERIFY(seen.wraps);
+    QVERIFY(seen.columns);
     // Nothing written, not even the backups; the message list and Undo as they were; the
     // invalid file's box is one of the preview's lines, not a box.
     QCOMPARE(test::readfile(league), leagueBytes);

@@ -79,6 +79,9 @@ struct ChooserPlace {
 class WindowsTest : public QObject {
     Q_OBJECT
 
+  public:
+    static void initMain() { test::usetestfonts(); }
+
   private Q_SLOTS:
     void chooserShowsTheOpenFoldersTreeAndItsTexts();
     void chooserReturnsTheOpenFolder_data();

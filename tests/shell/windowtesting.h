@@ -22,6 +22,19 @@
 
 namespace dp::test {
 
+// Makes the test program draw in the tests' own fonts (DEPTHPOST_TEST_FONTCONFIG, written by
+// tests/CMakeLists.txt: DejaVu alone), so that what the tests measure is the same on every
+// machine, unless DEPTHPOST_TEST_FONTS is "machine" (the machine-fonts test preset), which
+// leaves the machine's own fonts. Called from each test class's initMain, before its
+// application starts. Windows has no fontconfig: there the machine's fonts are always used.
+inline void usetestfonts() {
+#ifdef DEPTHPOST_TEST_FONTCONFIG
+    if (qgetenv("DEPTHPOST_TEST_FONTS") != "machine") {
+        qputenv("FONTCONFIG_FILE", DEPTHPOST_TEST_FONTCONFIG);
+    }
+#endif
+}
+
 struct RecordedBox {
     QString title;
     QString text;
