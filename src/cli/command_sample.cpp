@@ -34,7 +34,7 @@ int commandsample(CommandContext& context) {
         context.err << "depthpost-cli: --name must be a plain file name\n";
         return kUsage;
     }
-    const std::string folder = parsed.positional().front();
+    const std::string folder = io::systempath(parsed.positional().front());
     if (Status made = io::makefolders(folder); !made) {
         return filefault(context, made);
     }

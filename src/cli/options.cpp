@@ -83,7 +83,9 @@ std::optional<std::string> folderoption(const ParsedArguments& parsed, std::stri
         err << "depthpost-cli: --" << name << " needs a folder\n";
         return std::nullopt;
     }
-    return io::withslash(folder);
+    // As the system takes it: a drive's current folder ("--out C:mail") is named by its full
+    // path in what the command reports.
+    return io::withslash(io::systempath(folder));
 }
 
 std::optional<int> parseleaguepath(ParsedArguments& parsed, CommandContext& context,
@@ -103,6 +105,7 @@ std::optional<int> parseleaguepath(ParsedArguments& parsed, CommandContext& cont
         return kUsage;
     }
     league.path = parsed.positional().front();
+    if (!league.path.empty()) league.path = io::systempath(league.path);
     if (league.path.empty()) {
         context.err << "depthpost-cli: no league file given\n";
         return kUsage;

@@ -5,6 +5,7 @@
 
 #include <cwchar>
 
+#include "io/files.h"
 #include "io/lockplatform.h"
 #include "io/native.h"
 
@@ -35,34 +36,32 @@ const bool kLocksReplacedFiles = false;
 
 namespace {
 
-// The name of a path's lock: the full path in upper case (Windows ignores letter case), hashed,
-// in the session's namespace.
-std::wstring mutexname(const std::wstring& full, unsigned long long& hash) {
-    hash = 14695981039346656037ull;
-    for (wchar_t c : full) {
-        const wchar_t upper = (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-        hash = (hash ^ static_cast<unsigned long long>(upper)) * 1099511628211ull;
+// The name of a path's lock: the path as the system reports it (resolvedpath: every spelling
+// of it, a short name, another letter case, Wine's Z: for a drive's folder, gives one text) in
+// upper case as the file system compares names, hashed, in the session's namespace.
+std::wstring mutexname(const std::wstring& resolved, unsigned long long& hash) {
+    std::wstring upper(resolved.size(), L'\0');
+    if (!upper.empty() &&
+        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, resolved.c_str(),
+                        static_cast<int>(resolved.size()), upper.data(),
+                        static_cast<int>(upper.size()), nullptr, nullptr, 0) == 0) {
+        upper = resolved;
     }
+    hash = 14695981039346656037ull;
+    for (wchar_t c : upper) hash = (hash ^ static_cast<unsigned long long>(c)) * 1099511628211ull;
     wchar_t name[64];
     ::swprintf(name, 64, L"Local\\DepthPost-%016llx", hash);
     return name;
 }
 
 Status openpathlock(const std::string& path, Opened& opened, FileKey& key) {
-    const std::wstring wide = native::widen(path);
-    std::wstring full(MAX_PATH, L'\0');
-    DWORD length =
-        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length >= full.size()) {
-        full.resize(length);
-        length = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    std::string resolved;
+    if (Status found = resolvedpath(path, resolved); !found) {
+        return Status::error(path + ": cannot lock: " + found.message());
     }
-    if (length == 0) {
-        return Status::error(path + ": cannot lock: " + native::errortext(::GetLastError()));
-    }
-    full.resize(length);
     unsigned long long hash = 0;
-    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, mutexname(full, hash).c_str());
+    const HANDLE mutex =
+        ::CreateMutexW(nullptr, FALSE, mutexname(native::widen(resolved), hash).c_str());
     if (mutex == nullptr) {
         return Status::error(path + ": cannot lock: " + native::errortext(::GetLastError()));
     }
@@ -77,7 +76,7 @@ Status openpathlock(const std::string& path, Opened& opened, FileKey& key) {
 Status openforlock(const std::string& path, LockKind, Target target, Opened& opened, FileKey& key) {
     if (target == Target::path) return openpathlock(path, opened, key);
     const bool folder = target == Target::folder;
-    const std::wstring wide = native::widen(path);
+    const std::wstring wide = native::syspath(path);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return Status::error(path + ": cannot open: " + native::errortext(::GetLastError()));
@@ -111,7 +110,7 @@ Status openforlock(const std::string& path, LockKind, Target target, Opened& ope
 }
 
 Status keyofpath(const std::string& path, FileKey& key) {
-    const std::wstring wide = native::widen(path);
+    const std::wstring wide = native::syspath(path);
     const HANDLE handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -147,24 +146,13 @@ Attempt trylock(Opened& opened, LockKind kind, Target target, std::string& messa
         // Every holder keeps others from adding files; an exclusive holder wants to add files
         // itself. So readers share, and a writer excludes and is excluded by everyone. Listing
         // the folder and making files in it stay open to all.
-        const HANDLE self = handleof(opened.handle);
-        std::wstring wide;
-        {
-            // The folder's own path, as its handle has it (the name may have moved meanwhile).
-            DWORD length = ::GetFinalPathNameByHandleW(self, nullptr, 0, FILE_NAME_NORMALIZED);
-            if (length == 0) {
-                message = native::errortext(::GetLastError());
-                return Attempt::failed;
-            }
-            wide.resize(length);
-            length = ::GetFinalPathNameByHandleW(self, wide.data(), length, FILE_NAME_NORMALIZED);
-            wide.resize(length);
-        }
+        // The folder the handle holds, opened again (its name may have moved meanwhile, and a
+        // path of it may be longer than the system reports a handle's path).
         const DWORD access =
             FILE_LIST_DIRECTORY | (kind == LockKind::exclusive ? FILE_ADD_FILE : 0);
         const HANDLE lock =
-            ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            ::ReOpenFile(handleof(opened.handle), access, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                         FILE_FLAG_BACKUP_SEMANTICS);
         if (lock != INVALID_HANDLE_VALUE) {
             opened.lock = valueof(lock);
             opened.locked = true;

@@ -230,9 +230,27 @@ Status createfileifmissing(const std::string& path, bool& created);
 Status flushfolder(const std::string& folder);
 
 // The absolute path of the file at path with every symbolic link, "." and ".." resolved, so
-// that two spellings of one file give the same text and two files never do. A file that is not
-// there gives its resolved folder followed by its name. On error resolved is left empty.
+// that two spellings of one file give the same text and two files never do. On Windows the
+// path the system reports for the file (GetFinalPathNameByHandleW): its long names in the
+// letter case the folders keep, on the drive letter that holds it (under Wine the drive's own,
+// not Z:), without the \\?\ form. A file that is not there gives its resolved folder followed
+// by its name. On error resolved is left empty.
 Status resolvedpath(const std::string& path, std::string& resolved);
+
+// Whether a and b name one file (or folder): by its identity (volume and file index on Windows,
+// device and inode on Linux) when both are there, so that every spelling of it is one (another
+// letter case, a short name, the \\?\ form, a link, under Wine the Z: drive's path of a
+// drive's folder); when neither is there, by their resolved paths (resolvedpath) compared as the
+// system compares names (on Windows without regard to letter case, by the system's own rule).
+// False when only one of them is there.
+bool samefile(const std::string& a, const std::string& b);
+
+// path as the system takes it, for a path from the user (an argument) that is kept and shown:
+// on Windows a path that depends on a drive's current folder ("C:bad") or on the current drive
+// ("\bad") made full, and so is one with a part that ends in a dot or a blank, which Windows
+// drops ("C:\bad\liga.lge." names "C:\bad\liga.lge"); every other path, and every path on
+// Linux, as it is.
+std::string systempath(const std::string& path);
 
 // True when a file can be created in folder (it exists and is writable by this process) and
 // the folder is the user's own (owned by the user who runs the program): root may write in

@@ -261,6 +261,15 @@ Status setcurrentfolder(const std::string& folder) {
     return Status::ok();
 }
 
+bool samefile(const std::string& a, const std::string& b) {
+    native::FileIdentity first, second;
+    const bool firstthere = native::fileidentity(a, first);
+    const bool secondthere = native::fileidentity(b, second);
+    if (firstthere || secondthere) return firstthere && secondthere && first == second;
+    std::string one, other;
+    return resolvedpath(a, one) && resolvedpath(b, other) && native::samepathtext(one, other);
+}
+
 std::string withslash(const std::string& folder) {
     return withseparator(folder);
 }

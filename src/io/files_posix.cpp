@@ -627,6 +627,22 @@ Status resolvedpath(const std::string& path, std::string& resolved) {
     return Status::ok();
 }
 
+std::string systempath(const std::string& path) {
+    return path;  // Linux takes every path as it is
+}
+
+bool native::fileidentity(const std::string& path, FileIdentity& identity) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    identity = {static_cast<unsigned long long>(info.st_dev),
+                static_cast<unsigned long long>(info.st_ino)};
+    return true;
+}
+
+bool native::samepathtext(const std::string& a, const std::string& b) {
+    return a == b;
+}
+
 bool folderwritable(const std::string& folder) {
     struct stat info {};
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&

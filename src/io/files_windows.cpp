@@ -54,52 +54,62 @@ std::string narrow(const std::wstring& wide) {
     return utf8;
 }
 
-std::string errortext(unsigned long code) {
-    int err = 0;
-    switch (code) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME:
-            err = ENOENT;
-            break;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_WRITE_PROTECT:
-            err = EACCES;
-            break;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return "the file is in use by another program";
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            err = EEXIST;
-            break;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            err = ENOSPC;
-            break;
-        case ERROR_DIRECTORY:
-            err = ENOTDIR;
-            break;
-        case ERROR_DIR_NOT_EMPTY:
-            err = ENOTEMPTY;
-            break;
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_PATHNAME:
-        case ERROR_FILENAME_EXCED_RANGE:
-            return "not a valid file name";
-        case ERROR_NOT_SAME_DEVICE:
-            err = EXDEV;
-            break;
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-            err = ENOMEM;
-            break;
-        default:
-            return "Windows error " + std::to_string(code);
+namespace {
+
+// GetFullPathNameW of path into full. Asked with a buffer at once, never for the length
+// alone: Wine faults when asked for the length of a drive's current folder ("Z:").
+bool fullpathname(const std::wstring& path, std::wstring& full) {
+    full.assign(MAX_PATH + 1, L'\0');
+    for (int tries = 0; tries < 3; ++tries) {
+        const DWORD written =
+            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (written == 0) break;
+        if (written < full.size()) {
+            full.resize(written);
+            return true;
+        }
+        full.assign(written + 1, L'\0');  // the length it needs
     }
-    return std::strerror(err);
+    full.clear();
+    return false;
+}
+
+}  // namespace
+
+std::wstring syspath(const std::wstring& wide) {
+    if (wide.compare(0, 4, L"\\\\?\\") == 0) return wide;  // the system's own form already
+    std::wstring full;
+    if (wide.empty() || !fullpathname(wide, full)) return wide;  // the call says what is wrong
+    if (full.compare(0, 4, L"\\\\.\\") == 0) return full;        // a device: CON, NUL, a pipe
+    if (full.size() > 2 && full[0] == L'\\' && full[1] == L'\\') {
+        return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
+    }
+    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
+    return full;
+}
+
+std::wstring syspath(const std::string& path) {
+    return syspath(widen(path));
+}
+
+std::string errortext(unsigned long code) {
+    // The system's own words, in the language of its messages, and the number for a search.
+    wchar_t* words = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<LPWSTR>(&words), 0, nullptr);
+    std::wstring text = length > 0 && words != nullptr ? std::wstring(words, length) : L"";
+    ::LocalFree(words);
+    // One line within a message of the program's: without the closing line break and full stop.
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
+                             text.back() == L'.')) {
+        text.pop_back();
+    }
+    for (wchar_t& c : text) {
+        if (c == L'\r' || c == L'\n') c = L' ';
+    }
+    const std::string number = "Windows error " + std::to_string(code);
+    return text.empty() ? number : narrow(text) + " (" + number + ")";
 }
 
 fs::path fspath(const std::string& path) {
@@ -110,26 +120,60 @@ std::string frompath(const fs::path& path) {
     return narrow(path.wstring());
 }
 
+namespace {
+
+// The attributes of what path leads to: a link's (any reparse point's) target's, not its own;
+// INVALID_FILE_ATTRIBUTES when nothing is there or it cannot be looked at.
+DWORD followedattributes(const std::wstring& path) {
+    const HANDLE handle = ::CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return INVALID_FILE_ATTRIBUTES;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+    ::CloseHandle(handle);
+    return known ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
 Status listentries(const std::string& folder, bool folders,
                    const std::function<bool(std::string_view)>& matches,
                    std::vector<std::string>& names) {
-    namespace fs = std::filesystem;
-    const auto failed = [&](const std::error_code& error) {
-        return Status::error(folder + ": cannot list the folder: " + error.message());
+    const std::string shown = folder.empty() ? std::string(".") : folder;
+    const auto failed = [&](DWORD err) {
+        return Status::error(shown + ": cannot list the folder: " + errortext(err));
     };
-    std::error_code error;
-    fs::directory_iterator it(fspath(folder.empty() ? "." : folder), error);
-    if (error) return failed(error);
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) return failed(error);
-        std::string name = frompath(it->path().filename());
-        if (!matches(name)) continue;
-        std::error_code typeerror;
-        if (folders ? it->is_directory(typeerror) : it->is_regular_file(typeerror)) {
-            names.push_back(std::move(name));
+    std::wstring where = syspath(shown);
+    if (!where.empty() && where.back() != L'\\' && where.back() != L'/') where += L'\\';
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = ::FindFirstFileExW((where + L'*').c_str(), FindExInfoBasic, &entry,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return failed(::GetLastError());
+    const auto take = [&](const std::wstring& wide) {
+        if (wide == L"." || wide == L"..") return;
+        std::string name = narrow(wide);
+        if (!matches(name)) return;
+        DWORD attributes = entry.dwFileAttributes;
+        // A link counts as what it leads to; one that leads nowhere is neither kind.
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            attributes = followedattributes(where + wide);
+            if (attributes == INVALID_FILE_ATTRIBUTES) return;
         }
-    }
-    if (error) return failed(error);
+        const bool isfolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const bool isfile = !isfolder && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+        if (folders ? isfolder : isfile) names.push_back(std::move(name));
+    };
+    DWORD err = ERROR_SUCCESS;
+    do {
+        take(entry.cFileName);
+        if (!::FindNextFileW(find, &entry)) {
+            err = ::GetLastError();
+            if (err == ERROR_SUCCESS) err = ERROR_NO_MORE_FILES;
+        }
+    } while (err == ERROR_SUCCESS);
+    ::FindClose(find);
+    if (err != ERROR_NO_MORE_FILES) return failed(err);
     return Status::ok();
 }
 
@@ -139,6 +183,7 @@ namespace {
 
 using native::errortext;
 using native::injected;
+using native::syspath;
 using native::temporaryname;
 using native::widen;
 
@@ -174,7 +219,7 @@ class HandleGuard {
 };
 
 DWORD attributesof(const std::string& path) {
-    return ::GetFileAttributesW(widen(path).c_str());
+    return ::GetFileAttributesW(syspath(path).c_str());
 }
 
 bool isdirectoryattribute(DWORD attributes) {
@@ -188,8 +233,8 @@ Status openexisting(const std::string& path, DWORD access, const std::string& wh
     if (isdirectoryattribute(attributesof(path))) {
         return Status::error(path + ": cannot read: it is a folder");
     }
-    HandleGuard handle(::CreateFileW(widen(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    HandleGuard handle(::CreateFileW(syspath(path).c_str(), access, kShareAll, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid()) return failure(path, what, ::GetLastError());
     if (::GetFileType(handle.get()) != FILE_TYPE_DISK) {
         return Status::error(path + ": cannot read: not a regular file");
@@ -256,7 +301,7 @@ Status closehandle(HANDLE handle, const std::string& path) {
 }
 
 bool movereplacing(const std::string& from, const std::string& to) {
-    return ::MoveFileExW(widen(from).c_str(), widen(to).c_str(),
+    return ::MoveFileExW(syspath(from).c_str(), syspath(to).c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
@@ -265,7 +310,7 @@ template <typename Produce>
 Status replacefile(const std::string& path, Produce produce) {
     const std::string temp = temporaryname(path);
     if (faults::injectfailure()) return injected(path, "cannot create");
-    HandleGuard handle(::CreateFileW(widen(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HandleGuard handle(::CreateFileW(syspath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid()) return failure(path, "cannot create", ::GetLastError());
     Status status = produce(handle.get());
@@ -283,7 +328,7 @@ Status replacefile(const std::string& path, Produce produce) {
         }
     }
     if (!status) {
-        ::DeleteFileW(widen(temp).c_str());
+        ::DeleteFileW(syspath(temp).c_str());
         return status;
     }
     return Status::ok();
@@ -301,44 +346,50 @@ std::string knownfolder(REFKNOWNFOLDERID id) {
     return folder.empty() ? folder : withseparator(folder);
 }
 
-// GetFullPathNameW of path into full. Asked with a buffer at once, never for the length
-// alone: Wine faults when asked for the length of a drive's current folder ("Z:").
-bool fullpathname(const std::wstring& path, std::wstring& full) {
-    full.assign(MAX_PATH + 1, L'\0');
+// The path of what handle holds as the system reports it (GetFinalPathNameByHandleW): its
+// long names (never a short 8.3 one) in the letter case their folders keep, on the drive letter
+// or share that holds it (under Wine: a drive's own letter, not Z:), without the \\?\ form.
+// Empty when the system cannot tell.
+std::wstring finalpath(HANDLE handle) {
+    std::wstring path(MAX_PATH + 1, L'\0');
     for (int tries = 0; tries < 3; ++tries) {
         const DWORD written =
-            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+            ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (written == 0) break;
-        if (written < full.size()) {
-            full.resize(written);
-            return true;
+        if (written < path.size()) {
+            path.resize(written);
+            if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + path.substr(8);
+            if (path.compare(0, 4, L"\\\\?\\") == 0) path.erase(0, 4);
+            return path;
         }
-        full.assign(written + 1, L'\0');  // the length it needs
+        path.assign(written + 1, L'\0');  // the length it needs
     }
-    full.clear();
-    return false;
+    return {};
 }
 
-// full (a full path) with each short name (the 8.3 form such as PROGRA~1) spelled out as its
-// folder holds it, so that both spellings of one file read the same. Parts that do not exist
-// keep their spelling; so does the whole when it cannot be looked up.
-std::wstring longform(const std::wstring& full) {
-    std::wstring out(MAX_PATH + 1, L'\0');
-    for (int tries = 0; tries < 3; ++tries) {
-        const DWORD written =
-            ::GetLongPathNameW(full.c_str(), out.data(), static_cast<DWORD>(out.size()));
-        if (written == 0) break;
-        if (written < out.size()) {
-            out.resize(written);
-            return out;
+// full (a full path) as the system names what is there: its final path; for a file that is not
+// there (one about to be made), its folder's resolved form followed by its own name. A root
+// that cannot be looked at stays as it is.
+std::wstring resolvedform(const std::wstring& full) {
+    {
+        HandleGuard handle(::CreateFileW(syspath(full).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                         nullptr));
+        if (handle.valid() && ::GetFileType(handle.get()) == FILE_TYPE_DISK) {
+            std::wstring final = finalpath(handle.get());
+            if (!final.empty()) return final;
         }
-        out.assign(written + 1, L'\0');
     }
-    // Not there (a file about to be made): its folder's long form and its own name.
+    const std::string bytes = native::narrow(full);
+    const std::size_t root = widen(bytes.substr(0, pathrootlength(bytes))).size();
     const std::size_t cut = full.find_last_of(L"\\/");
-    const std::size_t root = pathrootlength(native::narrow(full));
-    if (cut == std::wstring::npos || cut + 1 <= root || cut + 1 >= full.size()) return full;
-    return longform(full.substr(0, cut)) + full.substr(cut);
+    if (root == 0 || full.size() <= root || cut == std::wstring::npos || cut + 1 >= full.size()) {
+        return full;
+    }
+    const std::wstring folder = resolvedform(full.substr(0, std::max(cut, root)));
+    const bool separated = !folder.empty() && (folder.back() == L'\\' || folder.back() == L'/');
+    return folder + (separated ? L"" : L"\\") + full.substr(cut + 1);
 }
 
 }  // namespace
@@ -427,7 +478,7 @@ Status readfilestart(const std::string& path, FileBytes& bytes, std::int64_t len
 Status readkernelfile(const std::string& path, std::string& bytes, std::int64_t maxbytes) {
     bytes.clear();
     if (faults::injectfailure()) return injected(path, "cannot open");
-    HandleGuard handle(::CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+    HandleGuard handle(::CreateFileW(syspath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid()) return failure(path, "cannot open", ::GetLastError());
     std::string buffer;
@@ -558,7 +609,7 @@ Status overwritefile(const std::string& path, std::string_view bytes) {
 
 Status removefile(const std::string& path, FolderFlush) {
     if (faults::injectfailure()) return injected(path, "cannot delete");
-    if (!::DeleteFileW(widen(path).c_str()))
+    if (!::DeleteFileW(syspath(path).c_str()))
         return failure(path, "cannot delete", ::GetLastError());
     return Status::ok();
 }
@@ -581,7 +632,7 @@ Status resolvelinks(const std::string& path, std::string& target) {
 Status createfileifmissing(const std::string& path, bool& created) {
     created = false;
     if (faults::injectfailure()) return injected(path, "cannot create");
-    HandleGuard handle(::CreateFileW(widen(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+    HandleGuard handle(::CreateFileW(syspath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid()) {
         const DWORD err = ::GetLastError();
@@ -608,7 +659,7 @@ bool isfolder(const std::string& path) {
 }
 
 Status native::makefolder(const std::string& path, const std::string& folder, std::uint32_t) {
-    if (!::CreateDirectoryW(widen(path).c_str(), nullptr)) {
+    if (!::CreateDirectoryW(syspath(path).c_str(), nullptr)) {
         const DWORD err = ::GetLastError();
         if (err != ERROR_ALREADY_EXISTS) return failure(folder, "cannot create the folder", err);
     }
@@ -647,7 +698,7 @@ Status readownfile(const std::string& path, FileBytes& bytes, std::int64_t maxby
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return refused("it is a folder");
     }
     if (faults::injectfailure()) return injected(path, "cannot open");
-    HandleGuard handle(::CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+    HandleGuard handle(::CreateFileW(syspath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.valid()) return failure(path, "cannot open", ::GetLastError());
     BY_HANDLE_FILE_INFORMATION info{};
@@ -682,12 +733,51 @@ Status flushfolder(const std::string& folder) {
 Status resolvedpath(const std::string& path, std::string& resolved) {
     resolved.clear();
     std::wstring full;
-    if (!fullpathname(widen(path.empty() ? std::string(".") : path), full)) {
+    if (!native::fullpathname(widen(path.empty() ? std::string(".") : path), full)) {
         return failure(path, "cannot resolve the path", ::GetLastError());
     }
-    resolved = native::narrow(longform(full));
+    resolved = native::narrow(resolvedform(full));
     return Status::ok();
 }
+
+std::string systempath(const std::string& path) {
+    // A drive's current folder ("C:bad") or the current drive's root ("\bad") stands for
+    // another folder in every process; a part's trailing dots and blanks are dropped by every
+    // call. Both as Windows takes them: the full path.
+    const std::size_t root = pathrootlength(path);
+    bool plain = root == 0 || isabsolutepath(path);
+    for (std::size_t from = root; plain && from < path.size();) {
+        std::size_t to = from;
+        while (to < path.size() && !ispathseparator(path[to])) ++to;
+        const std::string_view part(path.data() + from, to - from);
+        if (!part.empty() && part != "." && part != ".." &&
+            (part.back() == '.' || part.back() == ' ')) {
+            plain = false;
+        }
+        from = to + 1;
+    }
+    std::wstring full;
+    if (plain || !native::fullpathname(widen(path), full)) return path;
+    return native::narrow(full);
+}
+
+namespace native {
+
+bool fileidentity(const std::string& path, FileIdentity& identity) {
+    HandleGuard handle(::CreateFileW(syspath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info)) return false;
+    identity = {info.dwVolumeSerialNumber,
+                (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return true;
+}
+
+bool samepathtext(const std::string& a, const std::string& b) {
+    return ::CompareStringOrdinal(widen(a).c_str(), -1, widen(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace native
 
 bool folderwritable(const std::string& folder) {
     // Windows' access rights are not in the attributes: the only sure test is making a file,
@@ -695,7 +785,7 @@ bool folderwritable(const std::string& folder) {
     if (!isfolder(folder)) return false;
     const std::string probe = temporaryname(withseparator(folder) + "depthpost-probe");
     const HANDLE handle =
-        ::CreateFileW(widen(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        ::CreateFileW(syspath(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     ::CloseHandle(handle);
@@ -716,8 +806,7 @@ std::string programfolder() {
     }
     // Started through a short name (PROGRA~1) or as \\?\C:\..., the module's name spells the
     // folder otherwise than the system folders' names: its plain long form compares with them.
-    if (wide.size() > 6 && wide.compare(0, 4, L"\\\\?\\") == 0 && wide[5] == L':') wide.erase(0, 4);
-    return withseparator(folderofpath(native::narrow(longform(wide))));
+    return withseparator(folderofpath(native::narrow(resolvedform(wide))));
 }
 
 std::string homefolder() {
@@ -764,7 +853,7 @@ std::string systemfolderofdrive(const std::string& drive) {
     // drive, on another the one the system keeps for it, else the root.
     if (drive.size() < 2 || drive[1] != ':' || pathrootlength(drive) != drive.size()) return drive;
     std::wstring full;
-    if (!fullpathname(widen(drive.substr(0, 2)), full)) return drive;
+    if (!native::fullpathname(widen(drive.substr(0, 2)), full)) return drive;
     return native::narrow(full);
 }
 
@@ -890,7 +979,7 @@ FileStamp stampof(HANDLE handle) {
 
 // Whether path names the file the handle holds now.
 bool stillatpath(HANDLE held, const std::string& path) {
-    HandleGuard named(::CreateFileW(widen(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+    HandleGuard named(::CreateFileW(syspath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                     OPEN_EXISTING, 0, nullptr));
     if (!named.valid()) return false;
     const FileStamp a = stampof(held);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/files.h"
@@ -61,12 +62,30 @@ using ReadAt =
 // buffer; path names the file in messages.
 Status printinpieces(const std::string& path, const ReadAt& readat, ContentsPrint& print);
 
+// The identity of the file or folder path leads to (links followed): its volume's serial
+// number and its file index on Windows, its device and inode on Linux. False when nothing is
+// there or it cannot be looked at.
+using FileIdentity = std::pair<unsigned long long, unsigned long long>;
+bool fileidentity(const std::string& path, FileIdentity& identity);
+
+// Whether two resolved paths (resolvedpath) are one by the system's rule for names: byte for
+// byte on Linux; on Windows letter case ignored as the system ignores it (CompareStringOrdinal,
+// whose upper case is the file system's, for every letter, not only A-Z).
+bool samepathtext(const std::string& a, const std::string& b);
+
 #ifdef _WIN32
 // UTF-8 to UTF-16 and back. Bytes that are not UTF-8 become U+FFFD.
 std::wstring widen(const std::string& utf8);
 std::string narrow(const std::wstring& wide);
-// A Windows error code as text in the words of strerror where one fits (so that messages read
-// the same on both platforms), else "Windows error N".
+// A path as every Windows call of the program takes it: UTF-16, made full as Windows makes a
+// path full (against the current folder, or a drive's own; "." and ".." resolved, '/' as '\',
+// a trailing dot or blank of the last part dropped), in the \\?\ form (\\?\UNC\ for a share),
+// which no call limits to 260 characters. A device (CON, NUL, \\.\pipe\...) and a path in the
+// \\?\ form already stay as they are; so does a path that cannot be made full.
+std::wstring syspath(const std::string& path);
+std::wstring syspath(const std::wstring& path);
+// A Windows error code as text in the system's own words (FormatMessageW, in the language of
+// its messages), one line, with its number: "Access is denied (Windows error 5)".
 std::string errortext(unsigned long code);
 #endif
 

@@ -153,18 +153,24 @@ bool isvalidfilename(std::string_view name, PathStyle style) {
     }
     if (style == PathStyle::posix) return true;
     if (name.back() == '.' || name.back() == ' ') return false;
-    // The device names stay devices whatever follows a dot.
-    const std::string_view stem = name.substr(0, name.find('.'));
-    static constexpr std::array<std::string_view, 4> devices{"CON", "PRN", "AUX", "NUL"};
+    // The device names stay devices whatever follows a dot, and blanks before it too.
+    std::string_view stem = name.substr(0, name.find('.'));
+    while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+    static constexpr std::array<std::string_view, 6> devices{"CON", "PRN",    "AUX",
+                                                             "NUL", "CONIN$", "CONOUT$"};
     for (std::string_view device : devices) {
         if (sameignoringcase(stem, device)) return false;
     }
-    if (stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9' &&
-        (sameignoringcase(stem.substr(0, 3), "COM") ||
-         sameignoringcase(stem.substr(0, 3), "LPT"))) {
-        return false;
+    // COM1-9 and LPT1-9, and with a superscript 1, 2 or 3 (in UTF-8), which Windows takes for
+    // the digit.
+    if (stem.size() < 4 || !(sameignoringcase(stem.substr(0, 3), "COM") ||
+                             sameignoringcase(stem.substr(0, 3), "LPT"))) {
+        return true;
     }
-    return true;
+    const std::string_view number = stem.substr(3);
+    const bool digit = number.size() == 1 && number[0] >= '1' && number[0] <= '9';
+    const bool superscript = number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+    return !digit && !superscript;
 }
 
 std::string withouttrailingblanks(std::string_view text) {

@@ -75,7 +75,8 @@ bool pathwithin(std::string_view path, std::string_view top, PathStyle style = k
 bool isforbiddeninname(char c, PathStyle style = kNativePathStyle);
 // True when name can be a file's name in style: not empty, not "." or "..", no forbidden
 // character; on Windows also no trailing dot or blank, and none of the device names (CON,
-// PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension, in any letter case).
+// PRN, AUX, NUL, CONIN$, CONOUT$, COM1-9, LPT1-9 and COM and LPT with a superscript 1, 2 or 3,
+// with or without an extension and blanks before it, in any letter case).
 bool isvalidfilename(std::string_view name, PathStyle style = kNativePathStyle);
 
 // text without the blanks (' ') at its end.

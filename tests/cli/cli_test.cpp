@@ -319,8 +319,9 @@ TEST_F(CliTest, SampleTakesOnlyNamesThePlatformCanKeep) {
         bool windows;
     };
     const Case cases[] = {
-        {"spring", true, true}, {"a/b", false, false}, {"what?", true, false},
-        {"a:b", true, false},   {"con", true, false},  {"a\\b", true, false},
+        {"spring", true, true},  {"a/b", false, false},        {"what?", true, false},
+        {"a:b", true, false},    {"con", true, false},         {"a\\b", true, false},
+        {"CONIN$", true, false}, {"COM\xC2\xB9", true, false},
     };
 #ifdef _WIN32
     constexpr bool onwindows = true;

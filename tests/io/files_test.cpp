@@ -13,8 +13,8 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <csignal>
-
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -32,6 +32,24 @@ namespace {
 using test::readfile;
 using test::ScratchFolder;
 using test::writefile;
+
+#ifdef _WIN32
+// Under Wine, path (of a drive's folder) through Wine's drive Z:, the Linux root; empty on
+// Windows.
+std::string winezpath(const std::string& path) {
+    using UnixName = char*(__cdecl*)(const wchar_t*);
+    const auto unixname = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+    if (unixname == nullptr) return {};
+    char* name = unixname(std::filesystem::path(std::u8string(path.begin(), path.end())).c_str());
+    EXPECT_NE(name, nullptr) << "Wine knows no Linux path of " << path;
+    if (name == nullptr) return {};
+    std::string z = "Z:" + std::string(name);
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    std::replace(z.begin(), z.end(), '/', '\\');
+    return z;
+}
+#endif
 
 TEST(FilePattern, QuestionMarkIsOneCharacterAndCaseIsIgnored) {
     struct Case {
@@ -599,11 +617,131 @@ TEST(ResolvedPath, EverySpellingOfAFileGivesOneText) {
         spellings.push_back({withseparator(shortFolder) + "new.lge", made});
     }
 #endif
+#ifdef _WIN32
+    // The system's spellings: other letter case (beyond A-Z too), the \\?\ form, a trailing
+    // dot, and under Wine the Z: drive's path of a drive's folder. The text is the one the
+    // system reports, in the letter case the folders keep.
+    // (Made through the io layer: the test helpers take a narrow path in the ANSI code page.)
+    ASSERT_TRUE(makefolders(scratch.file("Temporada \xC3\x91")));
+    ASSERT_TRUE(writewholefile(scratch.file("Temporada \xC3\x91/Liga.lge"), "league"));
+    std::string cased;
+    ASSERT_TRUE(resolvedpath(scratch.file("Temporada \xC3\x91/Liga.lge"), cased));
+    EXPECT_NE(cased.find("Temporada \xC3\x91\\Liga.lge"), std::string::npos) << cased;
+    EXPECT_TRUE(isabsolutepath(cased) && cased.compare(0, 4, "\\\\?\\") != 0) << cased;
+    spellings.push_back({asciiuppercase(scratch.file("temporada \xC3\xB1/liga.lge")), cased});
+    spellings.push_back({"\\\\?\\" + scratch.file("Temporada \xC3\x91/Liga.lge"), cased});
+    spellings.push_back({scratch.file("Temporada \xC3\x91/Liga.lge."), cased});
+    if (const std::string z = winezpath(scratch.file("Temporada \xC3\x91/Liga.lge")); !z.empty()) {
+        spellings.push_back({z, cased});
+        spellings.push_back({winezpath(withseparator(folder)) + "new.lge", made});
+    }
+#endif
     for (const auto& [spelling, expected] : spellings) {
         std::string resolved;
         ASSERT_TRUE(resolvedpath(spelling, resolved)) << spelling;
         EXPECT_EQ(resolved, expected) << spelling;
     }
+}
+
+// One file however it is spelled, two files never, and a file never the same as a file that
+// is not there; two paths of files about to be made are one when the system takes them for one.
+TEST(SameFile, EverySpellingIsTheFileAndNoOtherFileIs) {
+    ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.file("Season/inner"));
+    writefile(scratch.file("Season/spring.lge"), "league");
+    writefile(scratch.file("Season/autumn.lge"), "league");
+    const std::string file = scratch.file("Season/spring.lge");
+    struct Case {
+        std::string a;
+        std::string b;
+        bool same;
+    };
+    std::vector<Case> cases = {
+        {file, file, true},
+        {file, scratch.file("Season/inner/../spring.lge"), true},
+        {file, scratch.file("Season/autumn.lge"), false},
+        {file, scratch.file("Season/new.lge"), false},
+        {scratch.file("Season/new.lge"), scratch.file("Season/inner/../new.lge"), true},
+        {scratch.file("Season/new.lge"), scratch.file("Season/old.lge"), false},
+    };
+#ifdef _WIN32
+    cases.push_back({file, asciiuppercase(file), true});
+    cases.push_back({file, "\\\\?\\" + file, true});
+    cases.push_back(
+        {scratch.file("Season/new.lge"), asciiuppercase(scratch.file("Season/NEW.lge")), true});
+    if (const std::string z = winezpath(file); !z.empty()) cases.push_back({file, z, true});
+#else
+    ASSERT_EQ(::symlink(file.c_str(), scratch.file("link.lge").c_str()), 0);
+    cases.push_back({file, scratch.file("link.lge"), true});
+    cases.push_back({file, scratch.file("Season/SPRING.lge"), false});  // another name on Linux
+#endif
+    for (const Case& c : cases) {
+        EXPECT_EQ(samefile(c.a, c.b), c.same) << c.a << " and " << c.b;
+        EXPECT_EQ(samefile(c.b, c.a), c.same) << c.b << " and " << c.a;
+    }
+}
+
+// Paths of any length: a folder deeper than Windows' old limit of 260 characters is made,
+// listed, locked, written, copied, read, resolved and emptied as any other.
+TEST(LongPaths, WorkAsAnyOther) {
+    ScratchFolder scratch;
+    std::string deep = scratch.path() + "deep";
+    while (deep.size() < 300) deep = withseparator(deep) + "a folder with a rather long name";
+    ASSERT_TRUE(makefolders(deep));
+    const std::string league = withseparator(deep) + "spring.lge";
+    const std::string copy = withseparator(deep) + "spring.tbf";
+    ASSERT_TRUE(writewholefile(league, "league bytes"));
+    ASSERT_TRUE(copyfilesafely(league, copy));
+    std::vector<std::string> names;
+    ASSERT_TRUE(listfolder(deep, "spring.???", names));
+    EXPECT_EQ(names, (std::vector<std::string>{"spring.lge", "spring.tbf"}));
+    ASSERT_TRUE(listsubfolders(folderofpath(deep), names));
+    EXPECT_EQ(names, std::vector<std::string>{nameofpath(deep)});
+    {
+        FileLocks locks;
+        EXPECT_TRUE(locks.lockfile(league, LockKind::exclusive));
+        EXPECT_TRUE(locks.lockcurrentfile(copy, LockKind::exclusive));
+        EXPECT_TRUE(locks.lockfolder(deep, LockKind::exclusive));
+    }
+    InPlaceFile file;
+    ASSERT_TRUE(file.open(league));
+    EXPECT_TRUE(file.write(1, "L"));
+    EXPECT_TRUE(file.close());
+    std::string bytes;
+    ASSERT_TRUE(readwholefile(copy, bytes));
+    EXPECT_EQ(bytes, "league bytes");
+    ASSERT_TRUE(readwholefile(league, bytes));
+    EXPECT_EQ(bytes, "League bytes");
+    std::string resolved;
+    ASSERT_TRUE(resolvedpath(league, resolved));
+    EXPECT_TRUE(samefile(resolved, league)) << resolved;
+    EXPECT_TRUE(removefile(copy));
+    EXPECT_TRUE(removefile(league));
+    ASSERT_TRUE(listfolder(deep, "spring.???", names));
+    EXPECT_TRUE(names.empty());
+}
+
+// A path from the user as the system takes it: one that depends on a drive's current folder,
+// and one with a trailing dot or blank, which Windows drops, are the full path it names.
+TEST(SystemPath, IsThePathTheSystemTakes) {
+    const std::string here = currentfolder();
+#ifdef _WIN32
+    const std::string drive = here.substr(0, 2);
+    const std::pair<std::string, std::string> cases[] = {
+        {drive + "bad", here + "bad"},
+        {"\\bad", drive + "\\bad"},
+        {here + "liga.lge.", here + "liga.lge"},
+        {here + "liga.lge ", here + "liga.lge"},
+        {"bad\\liga.lge.", here + "bad\\liga.lge"},
+        {"bad\\liga.lge", "bad\\liga.lge"},
+        {here + "liga.lge", here + "liga.lge"},
+        {"..\\liga.lge", "..\\liga.lge"},
+    };
+#else
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:bad", "C:bad"}, {here + "liga.lge.", here + "liga.lge."}, {"bad/x ", "bad/x "}};
+#endif
+    for (const auto& [given, taken] : cases) EXPECT_EQ(systempath(given), taken) << given;
 }
 
 }  // namespace

@@ -513,7 +513,12 @@ TEST(PrivateProfile, FailuresCarryTheReason) {
     EXPECT_FALSE(saved);
     EXPECT_NE(saved.message().find(scratch.file("absent/depthpost.ini")), std::string::npos)
         << saved.message();
+#ifdef _WIN32
+    // The system's own words (its language's), and the error's number.
+    EXPECT_NE(saved.message().find("(Windows error 3)"), std::string::npos) << saved.message();
+#else
     EXPECT_NE(saved.message().find("No such file"), std::string::npos) << saved.message();
+#endif
 
     ProfileFile file(scratch.file("depthpost.ini"));
     const Status refused = file.set("a", "k", "two\nlines");
