@@ -46,13 +46,19 @@ QString StatusPanel::showntext() const {
     return fontMetrics().elidedText(text(), Qt::ElideRight, textarea().width());
 }
 
+int StatusPanel::heightholding() const {
+    // A line of text whatever the text is now: the window sizes its bar before the date and the
+    // time are first shown, and an empty label asks for less.
+    return std::max(QLabel::sizeHint().height(), fontMetrics().height() + 2 * frameWidth());
+}
+
 QSize StatusPanel::sizeHint() const {
     const int textwidth = textroom_ >= 0 ? textroom_ : fontMetrics().horizontalAdvance(text());
-    return QSize(widthholding(textwidth), QLabel::sizeHint().height());
+    return QSize(widthholding(textwidth), heightholding());
 }
 
 QSize StatusPanel::minimumSizeHint() const {
-    return QSize(textroom_ >= 0 ? widthholding(textroom_) : 0, QLabel::minimumSizeHint().height());
+    return QSize(textroom_ >= 0 ? widthholding(textroom_) : 0, heightholding());
 }
 
 void StatusPanel::paintEvent(QPaintEvent*) {

@@ -36,8 +36,10 @@ class StatusPanel : public QLabel {
     // Room between the frame and the text, on either side.
     int room() const;
     QRect textarea() const;
-    // The panel's width that shows a text textwidth pixels wide whole.
+    // The panel's width that shows a text textwidth pixels wide whole, and its height that
+    // shows a line whole.
     int widthholding(int textwidth) const;
+    int heightholding() const;
 
     int textroom_ = -1;  // the text width room is made for; -1: none
 };

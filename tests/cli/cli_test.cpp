@@ -14,6 +14,7 @@
 
 #include "io/filelock.h"
 #include "io/files.h"
+#include "io/text.h"
 #include "support/bytejson.h"
 #include "support/otherlock.h"
 #include "support/scratch.h"
@@ -190,6 +191,37 @@ TEST_F(CliTest, OwnerCreatesCommissionerAppliesViewsAndUndoes) {
     EXPECT_FALSE(fileexists(backups + "spring.tbf1"));
     EXPECT_FALSE(fileexists(backups + "spring.tbf2"));
 }
+
+#ifdef _WIN32
+// Windows takes a path in many spellings: an undo given the league otherwise than its update
+// run was (another letter case, the \\?\ form, under Wine the Z: drive's path of a drive's
+// folder) undoes that run; a league named with a trailing dot, which Windows drops, is the
+// league; and a folder relative to a drive's current folder is reported by its full path.
+TEST_F(CliTest, OneLeagueHoweverWindowsSpellsIt) {
+    ASSERT_EQ(run({"create", owner, "--team", "2", "--out", mail}).code, 0);
+    std::vector<std::string> spellings = {io::asciiuppercase(commish), "\\\\?\\" + commish};
+    if (const std::string z = test::winezpath(commish); !z.empty()) spellings.push_back(z);
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        const CliRun applied = run({"apply", commish, "--in", mail, "--backup-dir", backups});
+        ASSERT_EQ(applied.code, 0) << applied.err;
+        const CliRun undone = run({"undo", spelling, "--backup-dir", backups});
+        EXPECT_EQ(undone.code, 0) << undone.err;
+        EXPECT_TRUE(readfile(commish) == commishLeague);
+    }
+    const CliRun info = run({"info", commish + "."});
+    EXPECT_EQ(info.code, 0) << info.err;
+
+    const std::string here = io::currentfolder();
+    ASSERT_TRUE(io::setcurrentfolder(scratch.path()));
+    const CliRun created =
+        run({"create", owner, "--team", "2", "--out", scratch.path().substr(0, 2) + "mail"});
+    ASSERT_TRUE(io::setcurrentfolder(here));
+    EXPECT_EQ(created.code, 0) << created.err;
+    EXPECT_EQ(created.err, "Finished:   DepthPost file created. Please send " + mail +
+                               "spring.D02 to your league commissioner.\n");
+}
+#endif
 
 TEST_F(CliTest, OptionsTurnOffVerificationNamesAndPositions) {
     ASSERT_EQ(run({"create", owner, "--team", "2", "--out", mail}).code, 0);

@@ -32,23 +32,8 @@ namespace {
 using test::readfile;
 using test::ScratchFolder;
 using test::writefile;
-
 #ifdef _WIN32
-// Under Wine, path (of a drive's folder) through Wine's drive Z:, the Linux root; empty on
-// Windows.
-std::string winezpath(const std::string& path) {
-    using UnixName = char*(__cdecl*)(const wchar_t*);
-    const auto unixname = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
-    if (unixname == nullptr) return {};
-    char* name = unixname(std::filesystem::path(std::u8string(path.begin(), path.end())).c_str());
-    EXPECT_NE(name, nullptr) << "Wine knows no Linux path of " << path;
-    if (name == nullptr) return {};
-    std::string z = "Z:" + std::string(name);
-    ::HeapFree(::GetProcessHeap(), 0, name);
-    std::replace(z.begin(), z.end(), '/', '\\');
-    return z;
-}
+using test::winezpath;
 #endif
 
 TEST(FilePattern, QuestionMarkIsOneCharacterAndCaseIsIgnored) {
@@ -631,7 +616,11 @@ TEST(ResolvedPath, EverySpellingOfAFileGivesOneText) {
     spellings.push_back({asciiuppercase(scratch.file("temporada \xC3\xB1/liga.lge")), cased});
     spellings.push_back({"\\\\?\\" + scratch.file("Temporada \xC3\x91/Liga.lge"), cased});
     spellings.push_back({scratch.file("Temporada \xC3\x91/Liga.lge."), cased});
-    if (const std::string z = winezpath(scratch.file("Temporada \xC3\x91/Liga.lge")); !z.empty()) {
+    const std::string z = winezpath(scratch.file("Temporada \xC3\x91/Liga.lge"));
+    const bool underwine =
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll"), "wine_get_version") != nullptr;
+    EXPECT_EQ(z.empty(), !underwine) << "Wine's Z: path of a drive's folder";
+    if (!z.empty()) {
         spellings.push_back({z, cased});
         spellings.push_back({winezpath(withseparator(folder)) + "new.lge", made});
     }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,21 @@ std::map<std::string, std::string> foldersnapshot(const std::string& folder) {
     }
     return snapshot;
 }
+
+#ifdef _WIN32
+std::string winezpath(const std::string& path) {
+    using UnixName = char*(__cdecl*)(const wchar_t*);
+    const auto unixname = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+    if (unixname == nullptr) return {};
+    char* name = unixname(std::filesystem::path(std::u8string(path.begin(), path.end())).c_str());
+    if (name == nullptr) return {};
+    std::string z = "Z:" + std::string(name);
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    std::replace(z.begin(), z.end(), '/', '\\');
+    return z;
+}
+#endif
 
 bool fileexists(const std::string& path) {
     return std::filesystem::exists(path);

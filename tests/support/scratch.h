@@ -47,6 +47,12 @@ bool samepath(const std::string& a, const std::string& b);
 // Which file path is (its inode; its file index on Windows), 0 when it cannot be learnt.
 std::uint64_t fileidentity(const std::string& path);
 
+#ifdef _WIN32
+// Under Wine, path (of a drive's folder) through Wine's drive Z:, the Linux root; empty on
+// Windows.
+std::string winezpath(const std::string& path);
+#endif
+
 // Number of file descriptors this process has open.
 int openfiledescriptors();
 
