@@ -201,30 +201,34 @@ void DesktopTest::helpAndVersionAreAnsweredBeforeQtStarts() {
 }
 
 // depthpost.exe as Windows sees it before it runs: the program icon in every size of the
-// built-in one, and a manifest that keeps it at the user's rights and DPI aware; Windows
-// starts it with that manifest (a bad one stops it before main), and it answers --version.
+// built-in one, and a manifest that keeps it at the user's rights and DPI aware, as
+// depthpost-cli.exe's keeps it (but for DPI); Windows starts it with that manifest (a bad one
+// stops it before main), and it answers --version.
 void DesktopTest::theWindowsProgramCarriesItsIconAndManifest() {
 #ifndef _WIN32
     QSKIP("Windows resources of depthpost.exe");
 #else
     const QString program =
         QCoreApplication::applicationDirPath() + QStringLiteral("/depthpost.exe");
-    const std::wstring path = QDir::toNativeSeparators(program).toStdWString();
-    const HMODULE module = ::LoadLibraryExW(
-        path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    QVERIFY2(module != nullptr, qPrintable(program));
-    const auto resource = [module](LPCWSTR type) {
+    // A resource of the program file (type, number 1), or nothing.
+    const auto resource = [](const QString& file, LPCWSTR type) {
+        const std::wstring path = QDir::toNativeSeparators(file).toStdWString();
+        const HMODULE module = ::LoadLibraryExW(
+            path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        if (module == nullptr) return QByteArray();
         const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), type);
-        if (found == nullptr) return QByteArray();
-        const HGLOBAL loaded = ::LoadResource(module, found);
+        const HGLOBAL loaded = found == nullptr ? nullptr : ::LoadResource(module, found);
         const void* bytes = loaded == nullptr ? nullptr : ::LockResource(loaded);
-        if (bytes == nullptr) return QByteArray();
-        return QByteArray(static_cast<const char*>(bytes),
-                          static_cast<qsizetype>(::SizeofResource(module, found)));
+        QByteArray copy;
+        if (bytes != nullptr) {
+            copy = QByteArray(static_cast<const char*>(bytes),
+                              static_cast<qsizetype>(::SizeofResource(module, found)));
+        }
+        ::FreeLibrary(module);
+        return copy;
     };
-    const QByteArray icons = resource(RT_GROUP_ICON);
-    const QByteArray manifest = resource(RT_MANIFEST);
-    ::FreeLibrary(module);
+    const QByteArray icons = resource(program, RT_GROUP_ICON);
+    const QByteArray manifest = resource(program, RT_MANIFEST);
 
     // The icon group: a 6-byte head with the count, then 14 bytes for each image, its width
     // first (0 for 256).
@@ -243,9 +247,23 @@ void DesktopTest::theWindowsProgramCarriesItsIconAndManifest() {
     std::sort(builtIn.begin(), builtIn.end());
     QCOMPARE(widths, builtIn);
 
-    for (const char* part : {"level=\"asInvoker\"", "<dpiAware", "PerMonitorV2", "supportedOS"}) {
-        QVERIFY2(manifest.contains(part), part);
+    // Both programs: the user's rights, Windows 10 and 11 (the calls they import need it: no
+    // claim of Windows 7 or 8), paths of any length; the window program DPI aware.
+    const QByteArray cliManifest = resource(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/depthpost-cli.exe"), RT_MANIFEST);
+    for (const QByteArray& each : {manifest, cliManifest}) {
+        for (const char* part : {"level=\"asInvoker\"", "supportedOS",
+                                 "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "<longPathAware"}) {
+            QVERIFY2(each.contains(part), part);
+        }
+        for (const char* windows78 :
+             {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+              "{1f676c76-80e1-4239-95bb-83d0f6d0da78}"}) {
+            QVERIFY2(!each.contains(windows78), windows78);
+        }
     }
+    for (const char* part : {"<dpiAware", "PerMonitorV2"}) QVERIFY2(manifest.contains(part), part);
+    QVERIFY(!cliManifest.contains("dpiAware"));
 
     QProcess run;
     run.start(program, {QStringLiteral("--version")});
