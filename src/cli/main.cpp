@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/consolestream.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -47,12 +48,22 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 #ifdef _WIN32
-    // The output is UTF-8 (names and paths as the program keeps them): so says the console.
-    ::SetConsoleOutputCP(CP_UTF8);
     // A drive without its medium (an empty card reader, a stick pulled out) is an error that
     // the program reports, not a box of the system's that waits for a click.
     ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS);
     std::vector<std::string> arguments = utf8arguments();
+    // The output is UTF-8 (names and paths as the program keeps them): a console is given it
+    // as the text it is (ConsoleStream), a file or a pipe the bytes. Error lines come after the
+    // output before them, as they do through std::cerr alone.
+    dp::cli::ConsoleStream outconsole(::GetStdHandle(STD_OUTPUT_HANDLE));
+    dp::cli::ConsoleStream errconsole(::GetStdHandle(STD_ERROR_HANDLE));
+    std::ostream outstream(&outconsole);
+    std::ostream errstream(&errconsole);
+    std::ostream& out = outconsole.console() ? outstream : std::cout;
+    std::ostream& err = errconsole.console() ? errstream : std::cerr;
+    err.tie(&out);
+    err.setf(std::ios::unitbuf);
+    return dp::cli::runcliandcheckoutput(arguments, out, err);
 #else
     // The user's language for the system's messages, in the user's character set: only these
     // two parts of the locale, since loading every part of it took a sixth of a short
@@ -60,6 +71,6 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_MESSAGES, "");
     std::vector<std::string> arguments(argv, argv + argc);
-#endif
     return dp::cli::runcliandcheckoutput(arguments, std::cout, std::cerr);
+#endif
 }

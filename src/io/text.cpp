@@ -267,6 +267,20 @@ void appendutf8orreplacement(std::string& utf8, std::string_view bytes) {
     }
 }
 
+std::size_t wholeutf8prefix(std::string_view bytes) {
+    // The last character's lead byte, within the last four bytes.
+    for (std::size_t back = 1; back <= 4 && back <= bytes.size(); ++back) {
+        const auto lead = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((lead & 0xC0) == 0x80) continue;  // a continuation byte
+        std::size_t length = 1;
+        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+        if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+        return back < length ? bytes.size() - back : bytes.size();
+    }
+    return bytes.size();
+}
+
 bool isutf8(std::string_view bytes) {
     while (!bytes.empty()) {
         const std::size_t length = utf8sequence(bytes);

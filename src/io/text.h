@@ -94,5 +94,9 @@ void appendlatin1asutf8(std::string& utf8, std::string_view bytes);
 void appendutf8orreplacement(std::string& utf8, std::string_view bytes);
 // - and whether bytes are UTF-8 that way throughout.
 bool isutf8(std::string_view bytes);
+// The length of bytes without the unfinished UTF-8 sequence at their end, if any (the start of
+// a character whose other bytes are still to come), for text that is written out in pieces:
+// the rest waits for the next piece. Bytes that cannot begin a character never wait.
+std::size_t wholeutf8prefix(std::string_view bytes);
 
 }  // namespace dp::io

@@ -6,6 +6,8 @@
 
 namespace dp {
 
+using namespace Qt::Literals::StringLiterals;
+
 StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
@@ -48,8 +50,15 @@ QString StatusPanel::showntext() const {
 
 int StatusPanel::heightholding() const {
     // A line of text whatever the text is now: the window sizes its bar before the date and the
-    // time are first shown, and an empty label asks for less.
-    return std::max(QLabel::sizeHint().height(), fontMetrics().height() + 2 * frameWidth());
+    // time are first shown, and an empty label asks for less. Measured on letters and digits as
+    // they are drawn, which may take them from another font than this one (one that has no
+    // Latin letters, as Wine may give for the dialogs' font) and so need a taller line.
+    static const QString kSample = u"AaGgJjQqYy0123456789:/"_s;
+    const int line =
+        fontMetrics().boundingRect(QRect(0, 0, 10000, 10000), Qt::TextSingleLine, kSample).height();
+    const QMargins margins = contentsMargins();
+    return std::max(QLabel::sizeHint().height(),
+                    line + 2 * (frameWidth() + margin()) + margins.top() + margins.bottom());
 }
 
 QSize StatusPanel::sizeHint() const {

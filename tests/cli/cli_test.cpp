@@ -3,6 +3,7 @@
 // end to end on builder-made leagues, byte for byte, and the usage errors.
 #include "cli/cli.h"
 #include "cli/clireporter.h"
+#include "cli/consolestream.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -954,6 +955,49 @@ TEST_F(CliTest, AnotherRunHoldingTheLeagueIsWaitedForThenRefused) {
 
 // A name or path with a line break in it stays on its line: stdout gets one line per message
 // line, stderr one box per "TITLE: TEXT" (a box's own line breaks stay).
+#ifdef _WIN32
+// A console is given the text itself, whatever its code page: a name outside ASCII shows as
+// itself, also when its bytes come in two writes; a file or a pipe is no console.
+TEST(ConsoleStreamTest, AConsoleShowsTheTextWrittenToIt) {
+    ::FreeConsole();
+    if (!::AllocConsole()) GTEST_SKIP() << "no console can be made here";
+    const HANDLE console =
+        ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(console, INVALID_HANDLE_VALUE);
+    (void)::SetConsoleOutputCP(1252);  // a code page that would show the bytes otherwise
+    CONSOLE_SCREEN_BUFFER_INFO before{};
+    if (!::GetConsoleScreenBufferInfo(console, &before)) {
+        ::CloseHandle(console);
+        ::FreeConsole();
+        GTEST_SKIP() << "the console's screen cannot be read here (Wine without a display)";
+    }
+    {
+        cli::ConsoleStream stream(console);
+        ASSERT_TRUE(stream.console());
+        std::ostream out(&stream);
+        out << "Temporada \xC3" << std::flush;
+        out << "\x91 2027\n" << std::flush;
+        EXPECT_TRUE(out);
+    }
+    std::wstring shown(16, L'\0');
+    DWORD read = 0;
+    const COORD start = {0, before.dwCursorPosition.Y};
+    ASSERT_TRUE(::ReadConsoleOutputCharacterW(console, shown.data(), 16, start, &read));
+    shown.resize(read);
+    EXPECT_EQ(shown, L"Temporada \u00D1 2027");
+    ::CloseHandle(console);
+    ::FreeConsole();
+
+    const std::wstring name = std::filesystem::temp_directory_path().wstring() + L"\\dp-not.txt";
+    const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(cli::ConsoleStream(file).console());
+    ::CloseHandle(file);
+}
+#endif
+
 TEST(CliReporterTest, AControlByteOfANameNeverBreaksALine) {
     std::ostringstream out;
     std::ostringstream err;

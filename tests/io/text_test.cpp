@@ -216,5 +216,26 @@ TEST(Utf8Text, EveryLatin1ByteBecomesItsCharacter) {
     EXPECT_TRUE(isutf8(utf8));
 }
 
+// Text written in pieces keeps a character whose bytes are split between two pieces whole: the
+// start of one waits for the rest; bytes that begin no character never wait.
+TEST(Utf8Text, AnUnfinishedCharacterAtTheEndWaits) {
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"", 0},
+        {"Temporada", 9},
+        {"Temporada \xC3", 10},      // the first of two
+        {"Temporada \xC3\x91", 12},  // both
+        {"\xE2\x80", 0},             // two of three
+        {"a\xF0\x9F\x98", 1},        // three of four
+        {"a\xF0\x9F\x98\x80", 5},    // all four
+        {"a\x80", 2},                // a continuation byte alone
+        {"a\xFF", 2},                // no character begins so
+        {"a\xC0", 2},                // nor so (an overlong form)
+        {"\x80\x80\x80\x80\xC3", 4},
+    };
+    for (const auto& [bytes, whole] : cases) {
+        EXPECT_EQ(wholeutf8prefix(bytes), whole) << shownbytes(bytes);
+    }
+}
+
 }  // namespace
 }  // namespace dp::io
