@@ -48,7 +48,8 @@ OpenOutcome MainCommands::openleaguefile(const std::string& chosenPath) {
     // The league that is open is read again only when its files are no longer what it was read
     // from (or what this program last wrote): the way out of "open the league again".
     WhenOpen whenOpen = WhenOpen::keep;
-    if (chosenPath == state_.league.leagueFilePath) {
+    // The same league however it is spelled (a link to it, on Windows another letter case).
+    if (state_.league.isloaded() && io::samefile(chosenPath, state_.league.leagueFilePath)) {
         if (filesasopened()) return OpenOutcome::alreadyOpen;
         whenOpen = WhenOpen::readAgain;
     }
@@ -243,7 +244,7 @@ void MainCommands::undoupdate() {
     if (!states_.undo) return;
     // The open league's backups, or those of the league that the last open could not read.
     const bool ofOpenLeague =
-        !undoTarget_ || undoTarget_->leagueFile == state_.league.leagueFilePath;
+        !undoTarget_ || io::samefile(undoTarget_->leagueFile, state_.league.leagueFilePath);
     // The locks are held for each undo, not while the question waits for an answer.
     const auto undo = [&](OverNewer overNewer) {
         if (!ofOpenLeague) return UndoRun(*undoTarget_, reporter_, overNewer).run();

@@ -427,11 +427,21 @@ Status recordofleague(const RunRecord& record, const GivenLeague& given,
     Status resolved = io::resolvedpath(given.leagueFile, league);
     if (resolved) resolved = io::resolvedpath(given.playerFile, player);
     if (!resolved) return resolved;
+    // The program records absolute paths, links resolved, without a zero byte (which would cut
+    // the path short); a record with any other is not one of its own runs.
+    const auto recorded = [](const std::string& path) {
+        return !path.empty() && path.find('\0') == std::string::npos && io::isabsolutepath(path);
+    };
+    // One file however it is spelled: the same file where both are there (on Windows also
+    // another letter case, a short name, Wine's Z: for a drive), else the same resolved path.
     const bool sameLeague =
-        record.leagueFile == league ||
-        (record.earlierVersion && record.leagueFile == earlierspelling(given.leagueFile));
+        recorded(record.leagueFile) &&
+        (io::samefile(record.leagueFile, given.leagueFile) ||
+         (record.earlierVersion && record.leagueFile == earlierspelling(given.leagueFile)));
     // A record of an earlier version names no player file: it is the league file's own.
-    const bool samePlayer = record.playerFile.empty() || record.playerFile == player;
+    const bool samePlayer =
+        record.playerFile.empty() ||
+        (recorded(record.playerFile) && io::samefile(record.playerFile, given.playerFile));
     if (sameLeague && samePlayer) return Status::ok();
     const std::string other = io::shownbytes(sameLeague ? record.playerFile : record.leagueFile);
     // The pair's name, from the record's: NAME.tbf1.source (or .source.new while a run is on).
