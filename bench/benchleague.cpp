@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "io/files.h"
+#include "io/text.h"
 #include "league/leaguebuilder.h"
 #include "league/leaguefile.h"
 #include "league/sampleleague.h"
@@ -109,7 +110,7 @@ void writeupdatefiles(const std::string& folder) {
                 update.lastNames[i] = std::string("Renamed\0\0\0\0\0\0", 13);
             }
         }
-        const std::string path = io::withslash(folder) + updatefilename(league->leagueName, t);
+        const std::string path = io::withseparator(folder) + updatefilename(league->leagueName, t);
         if (!io::writewholefile(path, encodeupdatefile(update, t, team.keyByte))) std::abort();
     }
 }

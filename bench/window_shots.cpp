@@ -92,9 +92,9 @@ int main(int argc, char* argv[]) {
     QTemporaryDir scratch;  // the settings file and the backups
     const std::string data = scratch.path().toStdString() + "/";
     const std::string folder =
-        argc == 3
-            ? dp::io::withslash(QDir(QString::fromLocal8Bit(argv[2])).absolutePath().toStdString())
-            : data;
+        argc == 3 ? dp::io::withseparator(
+                        QDir(QString::fromLocal8Bit(argv[2])).absolutePath().toStdString())
+                  : data;
     if (!dp::io::makefolders(folder)) return 1;
     if (!dp::writesampleleague(folder, "sample", 12, 3, 1)) return 1;
     const std::string league = folder + "sample.lge";
@@ -124,7 +124,7 @@ int main(int argc, char* argv[]) {
 
     ShotDialogs dialogs(QString::fromStdString(league), out);
     const std::string home =
-        dp::io::withslash(dp::io::folderofpath(folder.substr(0, folder.size() - 1)));
+        dp::io::withseparator(dp::io::folderofpath(folder.substr(0, folder.size() - 1)));
     dp::FrmMain window(dialogs, dp::ProgramPlaces{home, data + "depthpost.ini", data, false});
     window.show();
     QApplication::processEvents();

@@ -8,6 +8,7 @@
 
 #include "fuzzleague.h"
 #include "io/files.h"
+#include "io/text.h"
 #include "league/format.h"
 #include "league/leaguebuilder.h"
 #include "updates/makeupdatefile.h"
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fuzz_seeds OUTDIR\n");
         return 2;
     }
-    const std::string out = dp::io::withslash(argv[1]);
+    const std::string out = dp::io::withseparator(argv[1]);
     bool ok = dp::io::makefolders(out + "league") && dp::io::makefolders(out + "privateprofile") &&
               dp::io::makefolders(out + "apply") && dp::io::makefolders(out + "viewer");
     for (int version = 1; version <= 3; ++version) {

@@ -43,7 +43,7 @@ int commandsample(CommandContext& context) {
         !written) {
         return filefault(context, written);
     }
-    context.out << io::withslash(folder) << name << ".lge\n";
+    context.out << io::withseparator(folder) << name << ".lge\n";
     return kDone;
 }
 

@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 #include "cli/clireporter.h"
 #include "io/files.h"
+#include "io/text.h"
 #include "league/leaguefile.h"
 #include "program/openleague.h"
 #include "program/programplaces.h"
@@ -85,7 +86,7 @@ std::optional<std::string> folderoption(const ParsedArguments& parsed, std::stri
     }
     // As the system takes it: a drive's current folder ("--out C:mail") is named by its full
     // path in what the command reports.
-    return io::withslash(io::systempath(folder));
+    return io::withseparator(io::systempath(folder));
 }
 
 std::optional<int> parseleaguepath(ParsedArguments& parsed, CommandContext& context,

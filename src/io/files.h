@@ -292,9 +292,6 @@ std::string systemfolderofdrive(const std::string& drive);
 // as the system names them. A program in one of them is installed, whoever may write there.
 std::vector<std::string> systemprogramfolders();
 
-// folder followed by the platform's separator, unless it already ends in one (withseparator).
-std::string withslash(const std::string& folder);
-
 // The process's current folder, with a trailing '/'.
 std::string currentfolder();
 

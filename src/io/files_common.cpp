@@ -232,7 +232,7 @@ Status removestaletemporaries(const std::string& path) {
     for (const std::string& name : names) {
         // The pattern ignores letter case; a temporary name keeps path's own.
         if (name.compare(0, nameofpath(path).size(), nameofpath(path)) != 0) continue;
-        if (Status removed = removefile(withslash(folder) + name); !removed) return removed;
+        if (Status removed = removefile(withseparator(folder) + name); !removed) return removed;
     }
     return Status::ok();
 }
@@ -249,8 +249,8 @@ bool matchesfilepattern(std::string_view name, std::string_view pattern) {
 std::string currentfolder() {
     std::error_code error;
     fs::path here = fs::current_path(error);
-    if (error) return withslash(".");
-    return withslash(native::frompath(here));
+    if (error) return withseparator(".");
+    return withseparator(native::frompath(here));
 }
 
 Status setcurrentfolder(const std::string& folder) {
@@ -268,10 +268,6 @@ bool samefile(const std::string& a, const std::string& b) {
     if (firstthere || secondthere) return firstthere && secondthere && first == second;
     std::string one, other;
     return resolvedpath(a, one) && resolvedpath(b, other) && native::samepathtext(one, other);
-}
-
-std::string withslash(const std::string& folder) {
-    return withseparator(folder);
 }
 
 namespace {

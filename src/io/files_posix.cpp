@@ -622,7 +622,7 @@ Status resolvedpath(const std::string& path, std::string& resolved) {
     const std::string folder = folderofpath(whole);
     char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
     if (real == nullptr) return failure(path, "cannot resolve the path", errno);
-    resolved = withslash(real) + nameofpath(whole);
+    resolved = withseparator(real) + nameofpath(whole);
     std::free(real);
     return Status::ok();
 }
@@ -683,15 +683,15 @@ std::string programfolder() {
     std::error_code error;
     fs::path exe = fs::read_symlink("/proc/self/exe", error);
     if (error) return currentfolder();
-    return withslash(exe.parent_path().string());
+    return withseparator(exe.parent_path().string());
 }
 
 std::string homefolder() {
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return withslash(std::string(home));
+    if (home != nullptr && home[0] == '/') return withseparator(std::string(home));
     if (const passwd* user = ::getpwuid(::getuid());
         user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
-        return withslash(std::string(user->pw_dir));
+        return withseparator(std::string(user->pw_dir));
     }
     return std::string();
 }
@@ -702,7 +702,7 @@ namespace {
 // fallback + "DepthPost/"; empty without a home folder.
 std::string userfolder(const char* variable, const char* fallback) {
     const char* xdg = std::getenv(variable);
-    if (xdg != nullptr && xdg[0] == '/') return withslash(std::string(xdg)) + "DepthPost/";
+    if (xdg != nullptr && xdg[0] == '/') return withseparator(std::string(xdg)) + "DepthPost/";
     const std::string home = homefolder();
     if (home.empty()) return std::string();
     return home + fallback + "DepthPost/";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/files.h"
+#include "io/text.h"
 #include "league/format.h"
 #include "league/leaguebuilder.h"
 #include "league/leaguefile.h"
@@ -137,7 +138,7 @@ Status writesampleleague(const std::string& folder, const std::string& name, int
                          int formatVersion, std::uint32_t seed) {
     std::string title = name == "sample" ? std::string("Sample League") : name;
     SampleLeague sample = makesampleleague(title, teams, formatVersion, seed);
-    const std::string base = io::withslash(folder) + name;
+    const std::string base = io::withseparator(folder) + name;
     if (Status status = io::writewholefile(base + ".lge", sample.leagueBytes); !status)
         return status;
     return io::writewholefile(base + ".pyr", sample.playerBytes);

@@ -28,8 +28,8 @@ void MainCommands::startup() {
     states_ = CommandStates{};
     view_.showcommands(states_);
     view_.showcaption(std::string(" ") + kProgramTitle + " " + kVersionText);
-    state_.outputFolder = io::withslash(places_.startFolder);
-    state_.inputFolder = io::withslash(places_.startFolder);
+    state_.outputFolder = io::withseparator(places_.startFolder);
+    state_.inputFolder = io::withseparator(places_.startFolder);
     view_.showfolders(state_.inputFolder, state_.outputFolder);
     view_.showstatus(kStatusIdle);
     view_.showoptions(state_.verifyRosters, state_.allowNameChanges, state_.allowPositionChanges);
@@ -128,7 +128,7 @@ void MainCommands::showloadedleague() {
     view_.showcommands(states_);
 
     if (!places_.portable && !folderChosen_) {
-        const std::string own = io::withslash(io::folderofpath(state_.league.leagueFilePath));
+        const std::string own = io::withseparator(io::folderofpath(state_.league.leagueFilePath));
         state_.inputFolder = own;
         state_.outputFolder = own;
     }
@@ -167,7 +167,7 @@ void MainCommands::refreshteamcommands() {
 void MainCommands::chooseoutputfolder(const FolderChoice& choice) {
     if (choice.code != kFolderChosen) return;
     folderChosen_ = true;
-    state_.outputFolder = io::withslash(choice.path);
+    state_.outputFolder = io::withseparator(choice.path);
     view_.showfolders(state_.inputFolder, state_.outputFolder);
     settings_.makefolder();
     settings_.savestate(state_);
@@ -176,7 +176,7 @@ void MainCommands::chooseoutputfolder(const FolderChoice& choice) {
 void MainCommands::chooseinputfolder(const FolderChoice& choice) {
     if (choice.code == kFolderChosen) {
         folderChosen_ = true;
-        state_.inputFolder = io::withslash(choice.path);
+        state_.inputFolder = io::withseparator(choice.path);
         view_.showfolders(state_.inputFolder, state_.outputFolder);
         settings_.makefolder();
         settings_.savestate(state_);

@@ -21,12 +21,12 @@ constexpr io::PathStyle kValueStyle = io::PathStyle::windows;
 // (in byte order) that differs from it only in ASCII letter case. Links to folders count.
 std::optional<std::string> subfolderignoringcase(const std::string& folder,
                                                  const std::string& name) {
-    const std::string exact = io::withslash(folder) + name;
+    const std::string exact = io::withseparator(folder) + name;
     if (io::isfolder(exact)) return exact;
     std::vector<std::string> names;
     if (!io::listsubfolders(folder, names)) return std::nullopt;
     for (const std::string& candidate : names) {
-        if (io::sameignoringcase(candidate, name)) return io::withslash(folder) + candidate;
+        if (io::sameignoringcase(candidate, name)) return io::withseparator(folder) + candidate;
     }
     return std::nullopt;
 }
@@ -68,8 +68,8 @@ bool iswindowsfoldervalue(std::string_view value) {
 
 bool iswineprefix(const std::string& folder) {
     if (folder.empty()) return false;
-    const std::string devices = io::withslash(folder) + "dosdevices";
-    return io::isfolder(devices) && io::isfolder(io::withslash(folder) + "drive_c") &&
+    const std::string devices = io::withseparator(folder) + "dosdevices";
+    return io::isfolder(devices) && io::isfolder(io::withseparator(folder) + "drive_c") &&
            io::checktrustedfolder(folder) && io::checktrustedfolder(devices);
 }
 
@@ -87,7 +87,7 @@ std::string wineprefixfor(const std::string& leagueFolder, const WineSearch& sea
         return search.prefixVariable;
     }
     if (!search.homeFolder.empty()) {
-        const std::string home = io::withslash(search.homeFolder) + ".wine";
+        const std::string home = io::withseparator(search.homeFolder) + ".wine";
         if (iswineprefix(home)) return home;
     }
     return std::string();
@@ -103,7 +103,7 @@ std::optional<std::string> mapwinefolder(std::string_view value, const std::stri
     if (prefix.empty()) return std::nullopt;
     const std::string drive = std::string(1, io::asciilower(value[0])) + ":";
     const std::optional<std::string> link =
-        subfolderignoringcase(io::withslash(prefix) + "dosdevices", drive);
+        subfolderignoringcase(io::withseparator(prefix) + "dosdevices", drive);
     if (!link) return std::nullopt;
     // The drive's own folder, so that the folder shown is the one the link leads to.
     std::string folder;
@@ -113,7 +113,7 @@ std::optional<std::string> mapwinefolder(std::string_view value, const std::stri
         if (!next) return std::nullopt;
         folder = *next;
     }
-    if (io::ispathseparator(value.back(), kValueStyle)) folder = io::withslash(folder);
+    if (io::ispathseparator(value.back(), kValueStyle)) folder = io::withseparator(folder);
     return folder;
 }
 

@@ -36,7 +36,7 @@ QByteArray pathdata(const std::string& path) {
 // A subfolder's path: the folder (a root such as "/" or "C:\\" ends in its separator already)
 // and the name, apart by the platform's separator.
 std::string childpath(const std::string& folder, const std::string& name) {
-    return io::withslash(folder) + name;
+    return io::withseparator(folder) + name;
 }
 
 // The window's size in twips without the path below the list.

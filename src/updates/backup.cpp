@@ -311,7 +311,7 @@ std::string leaguenameofbackups(const BackupFiles& files) {
 
 BackupPair backuppair(const std::string& folder, const std::string& leagueName) {
     if (folder.empty()) return {};
-    const std::string base = io::withslash(folder) + leagueName;
+    const std::string base = io::withseparator(folder) + leagueName;
     return {base + std::string(kLeagueBackupSuffix), base + std::string(kPlayerBackupSuffix)};
 }
 

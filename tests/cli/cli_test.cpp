@@ -276,7 +276,7 @@ TEST_F(CliTest, FileFaultsExitWithOneAndNameTheFile) {
     EXPECT_EQ(noFolder.code, 1);
     EXPECT_EQ(noFolder.out, "");
     EXPECT_NE(
-        noFolder.err.find(io::withslash(scratch.file("nowhere")) + "spring.D01: cannot create"),
+        noFolder.err.find(io::withseparator(scratch.file("nowhere")) + "spring.D01: cannot create"),
         std::string::npos)
         << noFolder.err;
 
@@ -370,7 +370,7 @@ TEST_F(CliTest, SampleTakesOnlyNamesThePlatformCanKeep) {
         if (!accepted) {
             EXPECT_EQ(made.err, "depthpost-cli: --name must be a plain file name\n");
         }
-        EXPECT_EQ(fileexists(io::withslash(folder) + c.name + ".lge"), accepted);
+        EXPECT_EQ(fileexists(io::withseparator(folder) + c.name + ".lge"), accepted);
     }
 }
 

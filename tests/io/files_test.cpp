@@ -314,10 +314,10 @@ TEST(UserFolders, WithoutHomeAreTheUsersHomeFromThePasswordDatabaseNeverTmp) {
         } else {
             ::setenv("HOME", value, 1);
         }
-        EXPECT_EQ(homefolder(), withslash(user->pw_dir));
+        EXPECT_EQ(homefolder(), withseparator(user->pw_dir));
         for (const UserFolderCase& c : kUserFolders) {
             ::unsetenv(c.variable);
-            EXPECT_EQ(c.folder(), withslash(user->pw_dir) + c.underHome);
+            EXPECT_EQ(c.folder(), withseparator(user->pw_dir) + c.underHome);
         }
     }
     if (saved != nullptr) ::setenv("HOME", home.c_str(), 1);

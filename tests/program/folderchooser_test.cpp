@@ -161,7 +161,7 @@ TEST(FolderChooserTest, EachDriveKeepsTheFolderLastCurrentOnIt) {
 
     DriveFolders folders;
     EXPECT_EQ(folders.currentfolderof(drives, drive), drive);  // nothing noted: its mount point
-    folders.notecurrentfolder(io::withslash(a));
+    folders.notecurrentfolder(io::withseparator(a));
     folders.notecurrentfolder(x);
     EXPECT_EQ(folders.currentfolderof(drives, root), a);
     EXPECT_EQ(folders.currentfolderof(drives, drive), x);

@@ -12,6 +12,7 @@
 
 #include "io/files.h"
 #include "io/registry.h"
+#include "io/text.h"
 #include "support/scratch.h"
 
 namespace dp {
@@ -38,8 +39,8 @@ TEST(SystemInfoTool, TheToolValueFirstThenTheFolderValueWhenItsFileIsThere) {
     const std::string withoutFile = scratch.file("without");
     std::filesystem::create_directories(withFile);
     std::filesystem::create_directories(withoutFile);
-    test::writefile(io::withslash(withFile) + kToolFileName, "program");
-    const std::string inFolder = io::withslash(withFile) + kToolFileName;
+    test::writefile(io::withseparator(withFile) + kToolFileName, "program");
+    const std::string inFolder = io::withseparator(withFile) + kToolFileName;
 
     const std::pair<std::string, std::string> toolValue{kToolKey, kToolValue};
     const std::pair<std::string, std::string> folderValue{kToolFolderKey, kToolFolderValue};
@@ -60,7 +61,7 @@ TEST(SystemInfoTool, TheToolValueFirstThenTheFolderValueWhenItsFileIsThere) {
          ""},
         {"only the folder value, MSINFO32.EXE there", {{folderValue, withFile}}, inFolder},
         {"the folder value ending in a separator",
-         {{folderValue, io::withslash(withFile)}},
+         {{folderValue, io::withseparator(withFile)}},
          inFolder},
         {"only the folder value, no MSINFO32.EXE there", {{folderValue, withoutFile}}, ""},
         {"the folder value names a folder that is not there",

@@ -39,7 +39,7 @@ class WineFoldersTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(io::resolvedpath(scratch.path(), root));
-        root = io::withslash(root);
+        root = io::withseparator(root);
         prefix = root + "game";
         makeprefix(prefix);
         const std::string c = prefix + "/drive_c/";
@@ -152,7 +152,7 @@ TEST_F(WineFoldersTest, TheLeaguesOwnPrefixComesBeforeWineprefixAndTheHomeFolder
         } else {
             std::string drive;
             ASSERT_TRUE(io::resolvedpath(c.expected + "/drive_c", drive));
-            EXPECT_EQ(mapped, io::withslash(drive));
+            EXPECT_EQ(mapped, io::withseparator(drive));
         }
     }
 }
@@ -210,7 +210,7 @@ TEST_F(WineFoldersTest, APrefixThatIsNotTheUsersOwnIsPassedBy) {
         EXPECT_EQ(wineprefixfor(above + "/pat", search), c.counts ? above : prefix);
         std::string drive;
         ASSERT_TRUE(io::resolvedpath((c.counts ? above : prefix) + "/drive_c", drive));
-        EXPECT_EQ(storedfolderhere("C:\\", league, search), io::withslash(drive));
+        EXPECT_EQ(storedfolderhere("C:\\", league, search), io::withseparator(drive));
     }
     if (skipped > 0) {
         GTEST_SKIP() << skipped << " cases need root to give folders to another user";

@@ -33,6 +33,7 @@
 #include <string>
 
 #include "io/files.h"
+#include "io/text.h"
 #include "shell/arguments.h"
 #include "shell/frmmain.h"
 #include "shell/newdirfrm.h"
@@ -297,7 +298,7 @@ void DesktopTest::openingAFileAsTheArgumentDoesOpenLeagueFile() {
     drawn.initFrom(combo);
     QVERIFY(drawn.state & QStyle::State_HasFocus);
     QVERIFY(drawn.state & QStyle::State_KeyboardFocusChange);
-    QCOMPARE(io::withslash(io::currentfolder()), w.scratch.path());
+    QCOMPARE(io::withseparator(io::currentfolder()), w.scratch.path());
 
     // A file that is no league: the same "Error" box as the dialog's, the league stays.
     const std::string bad = w.scratch.file("bad.lge");
@@ -475,7 +476,7 @@ void DesktopTest::folderChooserShowsDeepFoldersWhole() {
     QVERIFY(open != nullptr);
     QCOMPARE(open->text(0), QStringLiteral("a folder with a long name"));
     QCOMPARE(open->toolTip(0), qs(deep));
-    QCOMPARE(open->child(0)->toolTip(0), qs(io::withslash(deep) + "below"));
+    QCOMPARE(open->child(0)->toolTip(0), qs(io::withseparator(deep) + "below"));
     QCOMPARE(open->parent()->toolTip(0), qs(scratch.file(parent)));
     // Its text is not cut: the column holds the indented name.
     const QRect shown = dir1->visualItemRect(open);

@@ -71,8 +71,8 @@ QString qs(const std::string& text) {
 // (not there until something is saved) and the settings file in it.
 struct Session {
     test::ScratchFolder scratch;
-    std::string program = scratch.file("program");       // given without its separator
-    std::string programFolder = io::withslash(program);  // as the window shows it
+    std::string program = scratch.file("program");           // given without its separator
+    std::string programFolder = io::withseparator(program);  // as the window shows it
     std::string data = scratch.file("data/");
     std::string settings = data + "depthpost.ini";
     ScriptedDialogs dialogs;
@@ -574,8 +574,8 @@ void FrmMainTest::foldersOfAnyLengthAreShownAndKeptWhole() {
     const std::string league = writeleague(s.scratch.path(), "spring");
     io::makefolders(s.data);
     std::string in = s.scratch.path();
-    while (in.size() < 300) in = io::withslash(in + std::string(40, 'd'));
-    const std::string out = io::withslash(in + "out");
+    while (in.size() < 300) in = io::withseparator(in + std::string(40, 'd'));
+    const std::string out = io::withseparator(in + "out");
     io::makefolders(out);
     QVERIFY(in.size() >= 300);
     test::writefile(s.settings, sectiontext("spring", in, out, 2));

@@ -203,7 +203,7 @@ void WindowsTest::chooserShowsWhereItIsTenFoldersDown() {
     std::filesystem::create_directories(place.scratch.file(below + "/inside"));
     ScriptedDialogs dialogs;
     NewDirFrm chooser(dialogs, FolderMode::source, DriveFolders{}, nullptr, {place.root},
-                      io::withslash(deep));
+                      io::withseparator(deep));
     chooser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chooser));
     QCOMPARE(chooser.openfolder(), deep);
