@@ -31,7 +31,7 @@ std::optional<int> integeroption(const ParsedArguments& parsed, std::string_view
 // on err. Returns the exit code kFileError.
 int filefault(CommandContext& context, const Status& status);
 
-// A folder option's value with a trailing '/', or the current folder when it is not given.
+// A folder option's value with a trailing separator, or the current folder when it is not given.
 // An empty value is a usage error on err and gives nothing.
 std::optional<std::string> folderoption(const ParsedArguments& parsed, std::string_view name,
                                         std::ostream& err);

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Locks between DepthPost's own runs: the update run and undo hold an exclusive lock on both
-// game files and on the backup folder for their whole run; opening a league and creating an
-// update file hold a shared one while they read. A lock is held through an open file of the
-// file itself, so it needs no lock file, follows symbolic links to the file they name, is the
-// same for every hard-linked name, and is released by the system when the process ends,
-// however it ends.
+// Locks between DepthPost's own runs, shared or exclusive, of a file or a folder (which
+// procedure takes which is theirs to say: updates/gamefiles.h). A lock is held through an open file
+// of the file itself, so it needs no lock file, follows symbolic links to the file they name, is
+// the same for every hard-linked name, and is released by the system when the process ends, however
+// it ends.
 //
 // One protocol for both builds: a game file's lock is a byte-range lock on the one byte at
 // kLockByte, far past the end of any file: an open-file-description lock (fcntl F_OFD_SETLK)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // All file-system access of DepthPost goes through this unit, so that every failure path can
 // be exercised (see faults.h) and every file is handled the same safe way:
-// - game files are read once, whole, into memory;
+// - a file is read once, into memory (whole, or as much of its start as the caller needs), and
+//   everything that follows works on those bytes;
 // - writes into game files happen in place, at 1-based positions, inside the file's bounds,
 //   and never create a file; a restore of a game file also writes in place (overwritefile),
 //   so that links, mode, owner and the folder stay the user's;
@@ -257,22 +258,23 @@ std::string systempath(const std::string& path);
 // every folder, but a folder of another user's is not the program's to keep its files in.
 bool folderwritable(const std::string& folder);
 
-// The folder that holds the running program, with a trailing '/'.
+// The folder that holds the running program, with a trailing separator.
 std::string programfolder();
 
 // The user's home folder: $HOME when it is absolute, else the home folder the password
-// database gives the user. With a trailing '/'. Empty when the user has no home folder at all.
+// database gives the user. With a trailing separator. Empty when the user has no home folder at
+// all.
 std::string homefolder();
 
 // The per-user data folder of DepthPost: $XDG_DATA_HOME/DepthPost/, or
 // homefolder() + ".local/share/DepthPost/" when XDG_DATA_HOME is unset or not absolute. With a
-// trailing '/'. Empty when the user has no home folder at all: never a shared folder such as
+// trailing separator. Empty when the user has no home folder at all: never a shared folder such as
 // /tmp, where other users could read the backups or plant files. Not created here.
 std::string userdatafolder();
 
 // The per-user configuration folder of DepthPost: $XDG_CONFIG_HOME/DepthPost/, or
 // homefolder() + ".config/DepthPost/" when XDG_CONFIG_HOME is unset or not absolute. With a
-// trailing '/'; empty when the user has no home folder at all. Not created here.
+// trailing separator; empty when the user has no home folder at all. Not created here.
 std::string userconfigfolder();
 
 #ifdef _WIN32
@@ -292,7 +294,7 @@ std::string systemfolderofdrive(const std::string& drive);
 // as the system names them. A program in one of them is installed, whoever may write there.
 std::vector<std::string> systemprogramfolders();
 
-// The process's current folder, with a trailing '/'.
+// The process's current folder, with a trailing separator.
 std::string currentfolder();
 
 // Makes folder the process's current folder.

@@ -70,8 +70,9 @@ class MainCommands {
     MainCommands(ProgramState& state, Settings& settings, Reporter& reporter, MainView& view,
                  ProgramPlaces places);
 
-    // Start-up: the caption " DepthPost 6.02", the team list disabled, both folders set to
-    // the start folder with a trailing '/'. Reads nothing.
+    // Start-up: the caption " DepthPost " and the version as the caption writes it
+    // (kVersionText), the team list disabled, both folders set to the start folder with a
+    // trailing separator. Reads nothing.
     void startup();
 
     // File > Open League File with the path the open dialog returned (empty: cancelled).

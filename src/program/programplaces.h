@@ -11,9 +11,9 @@
 namespace dp {
 
 struct ProgramPlaces {
-    std::string startFolder;   // both working folders start here, with a trailing '/'
+    std::string startFolder;   // both working folders start here, with a trailing separator
     std::string settingsPath;  // the window program's settings file; empty: none is kept
-    std::string dataFolder;    // the backups, with a trailing '/'; empty: none can be made
+    std::string dataFolder;    // the backups, with a trailing separator; empty: none can be made
     // A portable copy keeps its files beside the program and its working folders stay where
     // they are when a league is opened. An installed program's working folders start in the
     // home folder, and the first league opened before any folder is chosen brings its own.

@@ -50,8 +50,8 @@ struct BackupPair {
 BackupPair backuppair(const std::string& folder, const std::string& leagueName);
 
 // Sets state.leagueBackupPath and state.playerBackupPath to folder + leagueName + ".tbf1" and
-// ".tbf2" (a '/' is put after folder unless it ends in one); both empty for an empty folder (no
-// data folder at all: the commands that need backups say so). Call after a league is opened.
+// ".tbf2" (a separator is put after folder unless it ends in one); both empty for an empty folder
+// (no data folder at all: the commands that need backups say so). Call after a league is opened.
 void setbackuppaths(ProgramState& state, const std::string& folder);
 
 // The files of one backup pair: the pair and its record in place, and beside them the pair and

@@ -15,8 +15,8 @@ namespace dp {
 struct ProgramState {
     LeagueModel league;
     PlayerCodeTable codes;
-    std::string inputFolder;   // always ends with '/'
-    std::string outputFolder;  // always ends with '/'
+    std::string inputFolder;   // always ends with a separator ('/'; '\' on Windows)
+    std::string outputFolder;  // always ends with a separator
     std::string leagueBackupPath;
     std::string playerBackupPath;
     int selectedPosition = -1;  // position in the team drop-down, -1 = none
