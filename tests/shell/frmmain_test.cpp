@@ -43,6 +43,7 @@
 #include "io/text.h"
 #include "league/leaguefile.h"
 #include "program/privateprofile.h"
+#include "program/version.h"
 #include "shell/frmabout.h"
 #include "shell/frmmain.h"
 #include "shell/frmpreviewupdate.h"
@@ -282,7 +283,12 @@ void FrmMainTest::startsWithItsControlsMenusAndFolders() {
     Session s;
     FrmMain& w = *s.window;
     QCOMPARE(w.objectName(), QStringLiteral("frmMain"));
-    QCOMPARE(w.windowTitle(), QStringLiteral(" DepthPost 6.02"));
+    // The caption runs the minor version and the revision together (6.0.2 reads "6.02"); the
+    // numbers are the build's.
+    QCOMPARE(w.windowTitle(), QStringLiteral(" DepthPost %1.%2%3")
+                                  .arg(kVersionMajor)
+                                  .arg(kVersionMinor)
+                                  .arg(kVersionRevision));
 
     const struct {
         const char* name;

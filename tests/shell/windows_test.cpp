@@ -24,6 +24,7 @@
 #include "io/files.h"
 #include "io/text.h"
 #include "program/folderchooser.h"
+#include "program/version.h"
 #include "shell/dialogs.h"
 #include "shell/frmabout.h"
 #include "shell/frmpreviewupdate.h"
@@ -401,12 +402,16 @@ void WindowsTest::aboutBoxShowsTheProgram() {
     FrmAbout about(dialogs);
     QCOMPARE(about.objectName(), QStringLiteral("frmAbout"));
     QCOMPARE(about.windowTitle(), QStringLiteral("About DepthPost"));
+    // The version as the build has it, its three numbers apart.
+    const std::string version = "Version " + std::to_string(kVersionMajor) + "." +
+                                std::to_string(kVersionMinor) + "." +
+                                std::to_string(kVersionRevision);
     const struct {
         const char* name;
         const char* text;
     } labels[] = {
         {"lblTitle", "DepthPost"},
-        {"lblVersion", "Version 6.0.2"},
+        {"lblVersion", version.c_str()},
         {"lblDescription",
          "DepthPost is a utility that will allow league commissioners to quickly and correctly "
          "update each and every teams roster dealing with player depth, A/O/I slots, name "
