@@ -67,7 +67,7 @@ class CheckingReporter : public dp::Reporter {
                    line.compare(line.size() - end.size(), end.size(), end.data(), end.size()) == 0;
         };
         if (endswith(" players on depthpost roster differ from league file!")) differ_ = true;
-        details_ = endswith(" succesfully updated!") || (differ_ && endswith(" was not updated!"));
+        details_ = endswith(dp::kUpdatedEnding) || (differ_ && endswith(dp::kNotUpdatedEnding));
         explained_ = !(differ_ && details_);
         if (details_) differ_ = false;
     }

@@ -33,8 +33,8 @@ bool anyteamfile(const ApplyResult& result) {
 
 // The ends of the run's lines that read as if it had happened, and what the preview says.
 constexpr std::pair<std::string_view, std::string_view> kRewordings[] = {
-    {" succesfully updated!", " would be updated."},
-    {" was not updated!", " would not be updated."},
+    {kUpdatedEnding, " would be updated."},
+    {kNotUpdatedEnding, " would not be updated."},
 };
 
 // line as the preview words it, when it reads as if the run had happened.

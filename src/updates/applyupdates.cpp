@@ -147,7 +147,7 @@ class UpdateRun {
     }
     void notupdated(const std::string& teamName, const std::string& reason) {
         addline(teamName + reason);
-        addline(teamName + " was not updated!");
+        addline(teamName + std::string(kNotUpdatedEnding));
     }
     void explain(int t, std::string_view bytes);
 
@@ -506,7 +506,7 @@ UpdateRun::Next UpdateRun::write(int t, const std::string& teamName, const std::
     ++result_.applied;
     report_->outcome = FileOutcome::applied;
     report_->reason = FileReason::updated;
-    addline(teamName + " succesfully updated!");
+    addline(teamName + std::string(kUpdatedEnding));
     if (dry_) {
         for (const SlotChange& change : report_->changes) reporter_.addline(changeline(change));
     }

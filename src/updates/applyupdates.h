@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/files.h"
@@ -79,6 +80,11 @@ struct FileReport {
 
 // The line "  slot S: ..." that a dry run lists for change.
 std::string changeline(const SlotChange& change);
+
+// The ends of the lines a run gives a file of a team of the league: after the team's name, when
+// its roster was written, and when it was not. Written once: the preview rewords them.
+inline constexpr std::string_view kUpdatedEnding = " succesfully updated!";
+inline constexpr std::string_view kNotUpdatedEnding = " was not updated!";
 
 struct ApplyResult {
     // ok, or the first file fault: a backup, an update file that could not be read, the league
