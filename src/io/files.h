@@ -40,13 +40,13 @@ class FileBytes {
         data_.reset();
         size_ = 0;
     }
-    // A buffer for length bytes, of which the caller fills the first size() (see settle).
-    char* make(std::size_t length);
+    // A buffer for length bytes, not filled: the caller fills the first size() (see keepfirst).
+    char* makeunfilled(std::size_t length);
     // Keeps the first length bytes (length <= size()).
-    void settle(std::size_t length) { size_ = length; }
-    // A copy of bytes.
-    void copyof(std::string_view bytes) {
-        char* to = make(bytes.size());
+    void keepfirst(std::size_t length) { size_ = length; }
+    // Holds a copy of bytes.
+    void assign(std::string_view bytes) {
+        char* to = makeunfilled(bytes.size());
         if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
     }
 
@@ -121,7 +121,7 @@ struct ContentsPrint {
 };
 ContentsPrint contentsprint(std::string_view bytes);
 // Reads the regular file at path and gives its print (unknown on error).
-Status contentsprintoffile(const std::string& path, ContentsPrint& print);
+Status printoffile(const std::string& path, ContentsPrint& print);
 
 // Deletes the file at path. A file that is already gone is an error.
 Status removefile(const std::string& path, FolderFlush folder = FolderFlush::bestEffort);

@@ -52,7 +52,7 @@ Status readwholefile(const std::string& path, std::string& bytes, std::int64_t m
     return status;
 }
 
-char* FileBytes::make(std::size_t length) {
+char* FileBytes::makeunfilled(std::size_t length) {
     data_.reset(new char[length == 0 ? 1 : length]);
     size_ = length;
     native::prefault(data_.get(), length);
@@ -120,7 +120,7 @@ class PiecePrint {
 
 }  // namespace
 
-Status contentsprintoffile(const std::string& path, ContentsPrint& print) {
+Status printoffile(const std::string& path, ContentsPrint& print) {
     print = ContentsPrint{};
     PiecePrint pieces;
     if (!pieces.ready()) return Status::error(path + ": cannot read: out of memory");
@@ -135,7 +135,7 @@ Status native::printinpieces(const std::string& path, const ReadAt& readat, Cont
     PiecePrint pieces;
     if (!pieces.ready()) return Status::error(path + ": cannot read: out of memory");
     FileBytes buffer;
-    char* data = buffer.make(kPrintPiece);
+    char* data = buffer.makeunfilled(kPrintPiece);
     for (;;) {
         std::size_t got = 0;
         if (Status read = readat(data, kPrintPiece, pieces.size(), got); !read) return read;

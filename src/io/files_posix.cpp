@@ -273,7 +273,7 @@ Status openregularfile(const std::string& path, FdGuard& fd, struct stat& info) 
 // Reads the first length bytes of the file open as fd (fewer when it has shrunk meanwhile: what
 // is there is kept) into bytes; on error bytes is left empty.
 Status readopen(int fd, const std::string& path, std::int64_t length, FileBytes& bytes) {
-    char* buffer = bytes.make(static_cast<std::size_t>(length));
+    char* buffer = bytes.makeunfilled(static_cast<std::size_t>(length));
     std::size_t done = 0;
     while (done < bytes.size()) {
         if (faults::injectfailure()) {
@@ -289,7 +289,7 @@ Status readopen(int fd, const std::string& path, std::int64_t length, FileBytes&
         if (got == 0) break;  // the file shrank while being read: keep what is there
         done += static_cast<std::size_t>(got);
     }
-    bytes.settle(done);
+    bytes.keepfirst(done);
     return Status::ok();
 }
 
@@ -365,7 +365,7 @@ Status readinpieces(const std::string& path, std::size_t chunk,
     struct stat info {};
     if (Status opened = openregularfile(path, fd, info); !opened) return opened;
     FileBytes buffer;
-    char* data = buffer.make(chunk);
+    char* data = buffer.makeunfilled(chunk);
     for (;;) {
         if (faults::injectfailure()) return injected(path, "cannot read");
         const ssize_t got = ::read(fd.get(), data, chunk);
@@ -793,7 +793,7 @@ Status InPlaceFile::readall(FileBytes& bytes) {
     struct stat info {};
     if (::fstat(fd_, &info) != 0) return failure(path_, "cannot read", errno);
     FileBytes buffer;
-    char* data = buffer.make(static_cast<std::size_t>(info.st_size));  // not filled first
+    char* data = buffer.makeunfilled(static_cast<std::size_t>(info.st_size));  // not filled first
     std::size_t done = 0;
     while (done < buffer.size()) {
         if (faults::injectfailure()) return injected(path_, "cannot read");

@@ -399,7 +399,7 @@ namespace {
 // Reads the first length bytes of the file open as handle (fewer when it has shrunk meanwhile:
 // what is there is kept) into bytes; on error bytes is left empty.
 Status readopen(HANDLE handle, const std::string& path, std::int64_t length, FileBytes& bytes) {
-    char* buffer = bytes.make(static_cast<std::size_t>(length));
+    char* buffer = bytes.makeunfilled(static_cast<std::size_t>(length));
     std::size_t done = 0;
     while (done < bytes.size()) {
         if (faults::injectfailure()) {
@@ -416,7 +416,7 @@ Status readopen(HANDLE handle, const std::string& path, std::int64_t length, Fil
         if (got == 0) break;  // the file shrank while being read: keep what is there
         done += got;
     }
-    bytes.settle(done);
+    bytes.keepfirst(done);
     return Status::ok();
 }
 
@@ -450,7 +450,7 @@ Status readinpieces(const std::string& path, std::size_t chunk,
         return opened;
     }
     FileBytes buffer;
-    char* data = buffer.make(chunk);
+    char* data = buffer.makeunfilled(chunk);
     std::int64_t done = 0;
     for (;;) {
         if (faults::injectfailure()) return injected(path, "cannot read");
@@ -996,7 +996,7 @@ Status InPlaceFile::readall(FileBytes& bytes) {
     const FileStamp before = stampof(handle);
     if (!before.known()) return failure(path_, "cannot read", ::GetLastError());
     FileBytes buffer;
-    char* data = buffer.make(static_cast<std::size_t>(before.size));  // not filled first
+    char* data = buffer.makeunfilled(static_cast<std::size_t>(before.size));  // not filled first
     std::size_t done = 0;
     while (done < buffer.size()) {
         if (faults::injectfailure()) return injected(path_, "cannot read");

@@ -78,8 +78,8 @@ bool MainCommands::filesasopened() const {
     if (!league.leagueFilePrint.known()) return true;
     io::ContentsPrint leagueNow;
     io::ContentsPrint playerNow;
-    return io::contentsprintoffile(league.leagueFilePath, leagueNow) &&
-           io::contentsprintoffile(league.playerFilePath, playerNow) &&
+    return io::printoffile(league.leagueFilePath, leagueNow) &&
+           io::printoffile(league.playerFilePath, playerNow) &&
            filesasremembered(league, leagueNow, playerNow);
 }
 

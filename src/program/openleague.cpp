@@ -69,7 +69,7 @@ OpenOutcome openleaguefor(LeagueUse use, const std::string& path, ProgramState& 
         // own lock of the folder is then granted at once, or refused at once when the wait ended
         // without it, and that refusal's box is the open's only one.
         std::vector<LockTarget> folder;
-        if (std::string held = recoveryfolder(path, backupFolder); !held.empty()) {
+        if (std::string held = folderofcutoffrun(path, backupFolder); !held.empty()) {
             folder.push_back({std::move(held), io::LockKind::exclusive, true});
         }
         const LockWait folderWait(folder, path, wait);

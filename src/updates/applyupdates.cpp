@@ -245,7 +245,7 @@ bool UpdateRun::begin(io::FileLocks& locks) {
         return false;
     }
     reportrecovery(reporter_, recovery);
-    followrecovery(state_.league, recovery);
+    takefinishedundo(state_.league, recovery);
     return true;
 }
 
@@ -405,7 +405,7 @@ void UpdateRun::leavegamessave(const Status& there, const RunRecord& record) {
     }
     // The run's writes are still in a file of the league: its backups stay as the undo pair, and
     // undo (which asks, the files being no longer the run's own) puts the league back.
-    (void)placenewascutoff(files_, record);
+    (void)placecutoffbackups(files_, record);
     stopunchanged(there.message() + ". " + back.message() + kStoppedUndo);
     result_.undo = UndoChange::enable;
 }

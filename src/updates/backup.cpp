@@ -230,7 +230,7 @@ Recovery recoverwriting(const BackupFiles& files, const GivenLeague& given, RunR
         // is a whole state of its own, and it is left as it is. The run's backups are the only
         // copy of the league before it, so they go in place, with nothing known of what the run
         // left: undo asks before it restores them.
-        if (Status placed = placenewascutoff(files, record); !placed) return failed(placed);
+        if (Status placed = placecutoffbackups(files, record); !placed) return failed(placed);
         return recovered(Recovered::changedSince,
                          "An update run of " + given.leagueFile +
                              " was cut off, and the league files have been changed since (the "
@@ -400,7 +400,7 @@ Status placenewbackups(const BackupFiles& files) {
     return placenew(files);
 }
 
-Status placenewascutoff(const BackupFiles& files, RunRecord record) {
+Status placecutoffbackups(const BackupFiles& files, RunRecord record) {
     record.stage = RunStage::cutOff;
     record.leagueAfter = io::ContentsPrint{};
     record.playerAfter = io::ContentsPrint{};
@@ -587,7 +587,7 @@ void reportrecovery(Reporter& reporter, const Recovery& recovery) {
     reporter.messagebox(kProgramTitle, recovery.message, BoxIcon::warning);
 }
 
-void followrecovery(LeagueModel& league, const Recovery& recovery) {
+void takefinishedundo(LeagueModel& league, const Recovery& recovery) {
     if (recovery.what != Recovered::undoFinished || !recovery.leagueNow.known()) return;
     if (league.leagueFilePrint == recovery.leagueAfterRun &&
         league.playerFilePrint == recovery.playerAfterRun) {
@@ -612,7 +612,7 @@ bool hasrunfiles(const BackupFiles& files) {
 
 }  // namespace
 
-std::string recoveryfolder(const std::string& leaguePath, const std::string& backupFolder) {
+std::string folderofcutoffrun(const std::string& leaguePath, const std::string& backupFolder) {
     if (backupFolder.empty()) return {};
     const BackupFiles files = backupsofleague(leaguePath, backupFolder);
     return hasrunfiles(files) ? io::folderofpath(files.league) : std::string();

@@ -101,7 +101,7 @@ Status placenewbackups(const BackupFiles& files);
 // The new pair and record go in place with nothing known of what the run left (stage cutOff,
 // after unknown): for a run whose files someone else changed before it could be put back
 // whole. Undo then asks before it restores them.
-Status placenewascutoff(const BackupFiles& files, RunRecord record);
+Status placecutoffbackups(const BackupFiles& files, RunRecord record);
 // Removes the new pair and record of a run that wrote nothing (or put back what it wrote), so
 // that the pair in place is again the last run's. Best effort; the next recovery finishes it.
 void discardnewbackups(const BackupFiles& files);
@@ -186,7 +186,7 @@ void reportrecovery(Reporter& reporter, const Recovery& recovery);
 
 // After recovery: when league remembered what the cut-off undo's run had left in the files, it
 // now remembers what they hold after the undo was finished (as after any undo).
-void followrecovery(LeagueModel& league, const Recovery& recovery);
+void takefinishedundo(LeagueModel& league, const Recovery& recovery);
 
 // The same for the league at leaguePath whose backups lie in backupFolder, before it is opened:
 // takes and releases the locks itself; a folder without any backups of the name costs a look
@@ -199,6 +199,6 @@ Recovery lookbeforeopen(const std::string& leaguePath, const std::string& backup
 
 // The folder recoverbeforeopen locks for the league at leaguePath: backupFolder when it holds
 // what runs of the league leave (a record or new backups), else empty (nothing to lock).
-std::string recoveryfolder(const std::string& leaguePath, const std::string& backupFolder);
+std::string folderofcutoffrun(const std::string& leaguePath, const std::string& backupFolder);
 
 }  // namespace dp

@@ -319,7 +319,7 @@ void setpausebeforerestore(std::function<void()> pause) {
 
 UndoResult undolastupdate(ProgramState& state, Reporter& reporter, OverNewer overNewer) {
     UndoResult result = UndoRun(undotarget(state), reporter, overNewer).run();
-    followrecovery(state.league, result.recovery);
+    takefinishedundo(state.league, result.recovery);
     if (result.restored && result.leaguePrint.known()) {
         state.league.leagueFilePrint = result.leaguePrint;
         state.league.playerFilePrint = result.playerPrint;

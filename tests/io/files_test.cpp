@@ -112,13 +112,13 @@ TEST(ContentsPrintOfFile, IsThePrintOfTheWholeBytes) {
         for (std::size_t i = 0; i < length; ++i) contents[i] = static_cast<char>(i * 31 + i / 7);
         writefile(path, contents);
         ContentsPrint print;
-        ASSERT_TRUE(contentsprintoffile(path, print)) << length;
+        ASSERT_TRUE(printoffile(path, print)) << length;
         EXPECT_EQ(print, contentsprint(contents)) << length;
     }
     ContentsPrint print;
-    EXPECT_FALSE(contentsprintoffile(folder.file("none"), print));
+    EXPECT_FALSE(printoffile(folder.file("none"), print));
     EXPECT_FALSE(print.known());
-    EXPECT_FALSE(contentsprintoffile(folder.path(), print)) << "a folder is not a file";
+    EXPECT_FALSE(printoffile(folder.path(), print)) << "a folder is not a file";
 }
 
 TEST(CopyFileSafely, CopiesExactlyAndFailsWithoutTouchingTheTarget) {

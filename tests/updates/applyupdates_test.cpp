@@ -506,8 +506,8 @@ TEST_F(ApplyTest, DryRunTellsWhatWouldChangeAndWritesNothing) {
     const Lines dryLines = reporter.lines;
     reporter.clear();
     GameFileBytes filesNow;
-    filesNow.league.copyof(leagueBefore);
-    filesNow.player.copyof(playerBefore);
+    filesNow.league.assign(leagueBefore);
+    filesNow.player.assign(playerBefore);
     const ApplyResult handed = dryrunupdatefiles(*state, reporter, std::move(filesNow));
     EXPECT_EQ(reporter.lines, dryLines);
     EXPECT_EQ(reporter.boxes,
@@ -693,8 +693,8 @@ TEST_F(ApplyTest, ARunOverTheOpensBytesChecksTheFilesStillHoldThem) {
         std::filesystem::remove_all(backupfolder);
         reporter.clear();
         GameFileBytes opened;
-        opened.league.copyof(leagueBefore);
-        opened.player.copyof(playerBefore);
+        opened.league.assign(leagueBefore);
+        opened.player.assign(playerBefore);
         std::string week = playerBefore;
         week[week.size() / 2] = static_cast<char>(week[week.size() / 2] ^ 0x11);
         if (saved) writefile(playerpath(), week);

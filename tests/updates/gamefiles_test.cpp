@@ -12,7 +12,7 @@ namespace {
 
 io::FileBytes bytesof(const std::string& text) {
     io::FileBytes bytes;
-    bytes.copyof(text);
+    bytes.assign(text);
     return bytes;
 }
 
