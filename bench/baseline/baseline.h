@@ -6,7 +6,6 @@
 #ifndef DEPTHPOST_BENCH_BASELINE_H
 #define DEPTHPOST_BENCH_BASELINE_H
 
-
 #include <ctype.h>
 #include <dirent.h>
 #include <fcntl.h>
