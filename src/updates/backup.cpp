@@ -35,7 +35,6 @@ Status removeifthere(const std::string& path) {
 bool partlywritten(std::string_view current, std::string_view before,
                    const std::vector<RecordedWrite>& writes, bool playerFile) {
     if (current.size() != before.size()) return false;
-    std::vector<bool> covered;  // only built when a byte differs
     for (std::size_t i = 0; i < current.size(); ++i) {
         if (current[i] == before[i]) continue;
         bool allowed = false;

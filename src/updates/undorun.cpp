@@ -130,9 +130,11 @@ bool UndoRun::stillrunsown(const Backups& backups, GameFiles& game) const {
         !record->playerAfter.known()) {
         return false;
     }
+    // Each print notes the file's stamp, so that the restore's check right before its first
+    // write finds a game that saved the league in place after this look.
     io::ContentsPrint leagueNow;
     io::ContentsPrint playerNow;
-    return game.league.print(leagueNow) && game.player.print(playerNow) &&
+    return game.league.readprint(leagueNow) && game.player.readprint(playerNow) &&
            leagueNow == record->leagueAfter && playerNow == record->playerAfter;
 }
 
@@ -199,17 +201,20 @@ Status UndoRun::markrestoring(const Backups& backups, RunRecord& restoring) cons
                                 io::modelike(target_.leagueFile));
     // The mark and the kept pair must survive a crash before the first game byte is written.
     if (marked) marked = io::flushfolder(io::folderofpath(files_.record));
-    if (!marked) {
-        // The mark may be in place all the same (only its flush failed): the record goes back
-        // to what it said, so that no later command finishes a restore that never began.
-        if (backups.record) {
-            (void)io::writewholefile(files_.record, recordtext(*backups.record),
-                                     io::FolderFlush::bestEffort, io::modelike(target_.leagueFile));
-        } else if (io::isregularfile(files_.record)) {
-            (void)io::removefile(files_.record);
-        }
-    }
+    // The mark may be in place all the same (only its flush failed).
+    if (!marked) unmarkrestoring(backups);
     return marked;
+}
+
+void UndoRun::unmarkrestoring(const Backups& backups) const {
+    // The record goes back to what it said, so that no later command finishes a restore that
+    // never began.
+    if (backups.record) {
+        (void)io::writewholefile(files_.record, recordtext(*backups.record),
+                                 io::FolderFlush::bestEffort, io::modelike(target_.leagueFile));
+    } else if (io::isregularfile(files_.record)) {
+        (void)io::removefile(files_.record);
+    }
 }
 
 void UndoRun::clearbackups(RunRecord restoring) {
@@ -290,6 +295,16 @@ UndoResult UndoRun::run() {
         return failkept(marked);
     }
     if (pausebeforerestore()) pausebeforerestore()();
+    // Right before the first write: both paths still name the files that were checked, and
+    // nobody wrote them since. Else nothing is written, and the mark goes, so that no later
+    // command finishes this restore into whatever the paths name now.
+    Status same = game.league.checkunchanged();
+    if (same) same = game.player.checkunchanged();
+    if (!same) {
+        unmarkrestoring(backups);
+        dropkept(kept);
+        return failkept(same);
+    }
     if (Status restored = rewritewhole(game.league, backups.league); !restored) {
         return fail(restored.message() + "." + kRestoreBegun + keptbackups());
     }

@@ -112,6 +112,8 @@ class UndoRun {
     void dropkept(const KeptPair& kept) const;
     // Records (flushed) that the restore begins; on failure the record is as it was.
     Status markrestoring(const Backups& backups, RunRecord& restoring) const;
+    // Puts the record back as it was before markrestoring, as well as it can.
+    void unmarkrestoring(const Backups& backups) const;
     // After both files were restored: the record says so, then the backups and the record go.
     void clearbackups(RunRecord restoring);
 

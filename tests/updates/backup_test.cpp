@@ -415,6 +415,40 @@ TEST_F(UndoTest, ALeagueFileSwappedForALinkBeforeTheRestoreIsNeverWrittenThrough
     EXPECT_NE(reporter.boxes.front().find("has put a new file in its place"), std::string::npos)
         << reporter.boxes.front();
     EXPECT_TRUE(fileexists(state->leagueBackupPath)) << "the backups went";
+    // The restore never began: no later command finishes it through the link.
+    reporter.clear();
+    const UndoResult next = undolastupdate(*state, reporter);
+    EXPECT_TRUE(next.newerFiles) << "the next undo did not ask first";
+    EXPECT_EQ(readfile(victim), "the runner's own file\n");
+}
+
+// The game saves the league in place (the same file) between undo's look at it and the restore:
+// undo writes nothing and leaves the record as it was, so the game's save is not overwritten now
+// or by the next command without asking.
+TEST_F(UndoTest, AGameSaveInPlaceBeforeTheRestoreIsNotOverwritten) {
+    apply();
+    std::string saved = leaguebytes();
+    saved[50] = static_cast<char>(saved[50] ^ 0x42);
+    setpausebeforerestore([&] {
+        std::FILE* file = std::fopen(leaguepath().c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        std::fseek(file, 50, SEEK_SET);
+        std::fputc(static_cast<unsigned char>(saved[50]), file);
+        std::fclose(file);
+    });
+    reporter.clear();
+    const UndoResult undo = undolastupdate(*state, reporter);
+    setpausebeforerestore({});
+    EXPECT_FALSE(undo.status);
+    EXPECT_EQ(leaguebytes(), saved) << "the game's save was overwritten";
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_NE(reporter.boxes.front().find("has written the file since it was read"),
+              std::string::npos)
+        << reporter.boxes.front();
+    reporter.clear();
+    const UndoResult next = undolastupdate(*state, reporter);
+    EXPECT_TRUE(next.newerFiles) << "the next undo did not ask first";
+    EXPECT_EQ(leaguebytes(), saved);
 }
 #endif
 
