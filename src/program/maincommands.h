@@ -15,6 +15,7 @@
 #include "program/lockwait.h"
 #include "program/openleague.h"
 #include "program/programplaces.h"
+#include "program/runhistory.h"
 #include "program/settings.h"
 #include "updates/backup.h"
 #include "updates/programstate.h"
@@ -117,6 +118,17 @@ class MainCommands {
     // update, asks first (Yes/No) whether to undo anyway; Yes keeps the newer files beside the
     // backups and undoes, No changes nothing.
     void undoupdate();
+    // Commissioner Functions > Update History...: the open league's kept runs, newest first
+    // (empty when no league is open or it has none).
+    RunHistory updatehistory() const;
+    // The report of the open league's run number in format; a box says why when it cannot be
+    // made, and the text is then empty.
+    std::string historyreport(int number, ReportFormat format);
+    // Update History's Restore League Before This Run: asks first (Yes/No), naming where the
+    // league's files as they are now are kept; Yes puts the league back as it was before run
+    // number (with every check of Undo Last Update), and a line in the message list says so;
+    // No changes nothing. Undo Last Update is off afterwards, as after an undo.
+    void restorebeforerun(int number);
     // Commissioner Functions > View DepthPost Data File: the viewer's lines for the selected
     // team's update file (a box and no lines when it cannot be read).
     ViewResult viewselectedupdatefile();
