@@ -11,8 +11,9 @@
 // the run the league file must equal the original with, for each team, its roster block taken
 // from the last file (in name order) the run accepts for it; player-file bytes may change only
 // at the names and positions of the players of those teams, as the options allow; the backups
-// hold the original files; a dry run changes and creates nothing; a file refused because its
-// players differ is told why; undo brings back both files byte for byte.
+// hold the original files; a dry run changes and creates nothing; the lines are the files'
+// reasons (and a dry run's changes), and a file refused because its players differ is told why;
+// undo brings back both files byte for byte.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -47,42 +48,55 @@ void check(bool condition, const char* what) {
 class CheckingReporter : public dp::Reporter {
   public:
     explicit CheckingReporter(const dp::LeagueModel& league) : league_(league) {}
-    // Lines that begin with two blanks tell more about the team line before them: a dry run's
-    // changes, or why a file whose players differ was refused, which such a file always gets.
+    // A line tells more about the team line before it (it begins with two blanks), or begins
+    // with a team's name.
     void addline(const std::string& line) override {
-        if (line.rfind("  ", 0) == 0) {
-            check(details_, "a line with two blanks does not follow a team's line");
-            explained_ = true;
-            return;
-        }
-        check(explained_, "a file whose players differ was refused without a reason");
+        lines_.push_back(line);
+        if (line.rfind("  ", 0) == 0) return;
         bool named = false;
         for (int t = 1; t <= league_.teamCount && !named; ++t) {
             const std::string name = dp::trimmedteamname(league_.team(t));
             named = line.compare(0, name.size(), name) == 0;
         }
         check(named, "a line does not start with a team's name");
-        const auto endswith = [&line](std::string_view end) {
-            return line.size() >= end.size() &&
-                   line.compare(line.size() - end.size(), end.size(), end.data(), end.size()) == 0;
-        };
-        if (endswith(" players on depthpost roster differ from league file!")) differ_ = true;
-        details_ = endswith(dp::kUpdatedEnding) || (differ_ && endswith(dp::kNotUpdatedEnding));
-        explained_ = !(differ_ && details_);
-        if (details_) differ_ = false;
     }
-    // Called after the run: the last file's reason came too.
-    void finish() const { check(explained_, "the last file was refused without a reason"); }
     void messagebox(const std::string&, const std::string& text, dp::BoxIcon) override {
         check(!text.empty(), "an empty message box");
     }
+    const std::vector<std::string>& lines() const { return lines_; }
 
   private:
     const dp::LeagueModel& league_;
-    bool details_ = false;
-    bool differ_ = false;
-    bool explained_ = true;
+    std::vector<std::string> lines_;
 };
+
+// Whether a file was refused because its players are not the team's, which the run must explain.
+bool refusedforitsplayers(const dp::FileReport& file) {
+    return file.outcome == dp::FileOutcome::refused && file.reason != dp::FileReason::wrongLength;
+}
+
+// The run's lines are its files' reasons, file after file, and under a file that a dry run
+// applied its changes; the lines that begin with two blanks among a file's reasons say why its
+// players differ, and a file refused for its players always has them.
+void checklines(const std::vector<std::string>& lines, const dp::ApplyResult& result, bool dry) {
+    std::vector<std::string> expected;
+    for (const dp::FileReport& file : result.files) {
+        bool explained = false;
+        for (const std::string& reason : file.reasons) {
+            expected.push_back(reason);
+            if (reason.rfind("  ", 0) != 0) continue;
+            check(refusedforitsplayers(file), "a reason with two blanks for another outcome");
+            explained = true;
+        }
+        check(explained || !refusedforitsplayers(file),
+              "a file whose players differ was refused without a reason");
+        if (!dry || file.outcome != dp::FileOutcome::applied) continue;
+        for (const dp::SlotChange& change : file.changes) {
+            expected.push_back(dp::changeline(change));
+        }
+    }
+    check(lines == expected, "the run's lines are not its files' reasons and changes");
+}
 
 struct Fixture {
     std::string folder;
@@ -225,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const dp::ApplyResult result =
         dp::applyupdatefiles(state, reporter, dry ? dp::ApplyMode::dryRun : dp::ApplyMode::write);
     check(static_cast<bool>(result.status), "the run failed without a file fault");
-    reporter.finish();
+    checklines(reporter.lines(), result, dry);
     int applied = 0;
     for (const dp::FileReport& file : result.files) {
         applied += file.outcome == dp::FileOutcome::applied;

@@ -31,20 +31,17 @@ bool anyteamfile(const ApplyResult& result) {
                        [](const FileReport& file) { return file.teamName.has_value(); });
 }
 
-// The ends of the run's lines that read as if it had happened, and what the preview says.
-constexpr std::pair<std::string_view, std::string_view> kRewordings[] = {
-    {kUpdatedEnding, " would be updated."},
-    {kNotUpdatedEnding, " would not be updated."},
-};
+// The line the run gives file, of a team of the league, for its outcome: the team's name, then
+// that its roster was written or that it was not.
+std::string outcomeline(const FileReport& file) {
+    return *file.teamName +
+           std::string(file.outcome == FileOutcome::applied ? kUpdatedEnding : kNotUpdatedEnding);
+}
 
-// line as the preview words it, when it reads as if the run had happened.
-std::optional<std::string> reworded(std::string_view line) {
-    for (const auto& [done, would] : kRewordings) {
-        if (line.size() > done.size() && line.substr(line.size() - done.size()) == done) {
-            return std::string(line.substr(0, line.size() - done.size())) + std::string(would);
-        }
-    }
-    return std::nullopt;
+// That line as the preview words it: what the run would do.
+std::string previewoutcomeline(const FileReport& file) {
+    return *file.teamName +
+           (file.outcome == FileOutcome::applied ? " would be updated." : " would not be updated.");
 }
 
 // Reads the id in line at `at` (its digits), moving `at` past them; false when none is there.
@@ -130,6 +127,7 @@ PreviewRun::PreviewRun(ProgramState& state, Reporter& lines, Reporter* faults)
 bool PreviewRun::run(GameFileBytes* filesNow) {
     result_ = filesNow != nullptr ? dryrunupdatefiles(state_, *this, std::move(*filesNow))
                                   : applyupdatefiles(state_, *this, ApplyMode::dryRun);
+    passon();
     if (!result_.status && result_.files.empty()) {
         waiting_.clear();
         return false;
@@ -171,22 +169,45 @@ void PreviewRun::passwaiting() {
     waiting_.clear();
 }
 
-void PreviewRun::messagebox(const std::string& title, const std::string& text, BoxIcon icon) {
-    boxes_.push_back({true, title, text, icon});
-    // Its line waits for the run's next line, or its end: a run that looked at no file has no
-    // preview lines.
-    waiting_.push_back("  " + asline(text));
-    if (faults_ != nullptr && icon == BoxIcon::warning) faults_->messagebox(title, text, icon);
+void PreviewRun::addline(const std::string&) {
+    ++runLines_;
 }
 
-void PreviewRun::addline(const std::string& line) {
-    passwaiting();
-    if (line.rfind("  slot ", 0) == 0) {
-        addnamedchange(line);
-    } else if (std::optional<std::string> would = reworded(line)) {
-        lines_.addline(*would);
-    } else {
-        lines_.addline(line);
+void PreviewRun::messagebox(const std::string& title, const std::string& text, BoxIcon icon) {
+    boxes_.push_back({true, title, text, icon});
+    linesBeforeBox_.push_back(runLines_);
+}
+
+void PreviewRun::passon() {
+    std::size_t box = 0;
+    // Before the run's line number `line` (0-based): the boxes that came before it.
+    const auto boxesbefore = [&](std::size_t line) {
+        for (; box < boxes_.size() && linesBeforeBox_[box] <= line; ++box) addbox(boxes_[box]);
+    };
+    std::size_t line = 0;
+    for (const FileReport& file : result_.files) {
+        for (const std::string& reason : previewreasons(file)) {
+            boxesbefore(line++);
+            passwaiting();
+            lines_.addline(reason);
+        }
+        if (file.outcome != FileOutcome::applied) continue;
+        for (const SlotChange& change : file.changes) {
+            boxesbefore(line++);
+            passwaiting();
+            addnamedchange(changeline(change));
+        }
+    }
+    // The boxes after the run's last line.
+    for (; box < boxes_.size(); ++box) addbox(boxes_[box]);
+}
+
+void PreviewRun::addbox(const RunRecorder::Event& box) {
+    // Its line waits for the run's next line, or its end: a run that looked at no file has no
+    // preview lines.
+    waiting_.push_back("  " + asline(box.text));
+    if (faults_ != nullptr && box.icon == BoxIcon::warning) {
+        faults_->messagebox(box.title, box.text, box.icon);
     }
 }
 
@@ -221,12 +242,10 @@ void PreviewRun::addnamedchange(const std::string& line) {
 }
 
 std::vector<std::string> previewreasons(const FileReport& file) {
-    std::vector<std::string> reasons;
-    reasons.reserve(file.reasons.size());
-    for (const std::string& line : file.reasons) {
-        std::optional<std::string> would = reworded(line);
-        reasons.push_back(would ? std::move(*would) : line);
-    }
+    std::vector<std::string> reasons = file.reasons;
+    if (!file.teamName) return reasons;
+    const auto outcome = std::find(reasons.begin(), reasons.end(), outcomeline(file));
+    if (outcome != reasons.end()) *outcome = previewoutcomeline(file);
     return reasons;
 }
 

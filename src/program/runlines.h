@@ -2,7 +2,8 @@
 // What the window (and depthpost-cli with it) says about an update run beyond the run's own
 // lines: the line for an input folder that holds no update file of the league, the preview's
 // lines in a commissioner's words (the dry run's lines and boxes in the order they came, "would
-// be updated" for what the dry run calls updated, the boxes folded in as lines, players' names
+// be updated" or "would not be updated" as each file's outcome is, the boxes folded in as lines,
+// players' names
 // beside their ids, ids the player file does not hold marked as such, the files passed over
 // named, the teams that sent no file and one line of counts), the counts themselves, and the
 // line of an undo.
@@ -48,11 +49,12 @@ RunCounts runcounts(const LeagueModel& league, const ApplyResult& result);
 // The teams of the week's status that have no file among result's, in ascending order.
 std::vector<int> teamswithoutfile(const LeagueModel& league, const ApplyResult& result);
 
-// A dry run of the update run as the preview shows it. Its lines are worded as the preview
-// words them (see the top of this file) and passed on as they come; a box is folded in as a
-// line of its own where it came, beginning with two blanks; after the run come the files passed
-// over, the teams that sent no file and the counts (or the line for an input folder without
-// update files).
+// A dry run of the update run as the preview shows it. Its lines are made, once the run is done,
+// from the files' reports, in the order of the run's own lines: each file's reasons as the
+// preview words them (previewreasons) and, under a file it would apply, its changes with the
+// players' names beside their ids; a box is folded in as a line of its own where it came among
+// the run's lines, beginning with two blanks; after them come the files passed over, the teams
+// that sent no file and the counts (or the line for an input folder without update files).
 class PreviewRun final : private Reporter {
   public:
     // lines: where the preview's lines go. faults: where the run's boxes with the warning icon
@@ -69,8 +71,14 @@ class PreviewRun final : private Reporter {
     const std::vector<RunRecorder::Event>& boxes() const { return boxes_; }
 
   private:
+    // The run's lines are only counted (the reports hold them), its boxes kept with the number
+    // of lines that came before each.
     void addline(const std::string& line) override;
     void messagebox(const std::string& title, const std::string& text, BoxIcon icon) override;
+    // Passes on the preview's lines and the boxes among them, as above.
+    void passon();
+    // A box of the run: folded in as a line, and passed on to faults with the warning icon.
+    void addbox(const RunRecorder::Event& box);
     // Passes on the folded boxes that wait for the run's next line.
     void passwaiting();
     // line, a change line "  slot S: player ...", with the players' names after their ids.
@@ -82,12 +90,15 @@ class PreviewRun final : private Reporter {
     PlayerNames names_;
     ApplyResult result_;
     std::vector<RunRecorder::Event> boxes_;
+    std::vector<std::size_t> linesBeforeBox_;  // for each of boxes_
+    std::size_t runLines_ = 0;
     std::vector<std::string> waiting_;
     std::string named_;  // the line being named, kept for its room
 };
 
-// A file's reasons (its lines) as the preview words them: "would be updated", "would not be
-// updated".
+// A file's reasons (its lines) as the preview words them: the line that the run gives a file of
+// a team of the league for its outcome, "TEAM succesfully updated!" or "TEAM was not updated!",
+// becomes "TEAM would be updated." or "TEAM would not be updated." as the file's outcome is.
 std::vector<std::string> previewreasons(const FileReport& file);
 
 // The message-list line of an undo that put both game files back: "SPRING undone: ...".
