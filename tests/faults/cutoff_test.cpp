@@ -14,6 +14,7 @@
 #include "io/faults.h"
 #include "program/maincommands.h"
 #include "support/leaguefixture.h"
+#include "support/recordingview.h"
 #include "updates/applyupdates.h"
 #include "updates/backup.h"
 #include "updates/runrecord.h"
@@ -25,27 +26,10 @@ namespace {
 using test::fileexists;
 using test::GameFiles;
 using test::readfile;
+using test::RecordingView;
 using test::writefile;
 
 enum class Next { undo, applySame, applyEmpty, windowUpdate, windowUndo };
-
-class RecordingView : public MainView {
-  public:
-    void showcaption(const std::string&) override {}
-    void showstatus(const std::string&) override {}
-    void showteamlist(const std::vector<std::string>&) override {}
-    void showselection(int) override {}
-    void showfolders(const std::string&, const std::string&) override {}
-    void showcommands(const CommandStates& states) override { commands = states; }
-    void showoptions(bool, bool, bool) override {}
-    bool askyesno(const std::string&, const std::string& question) override {
-        questions.push_back(question);
-        return yes;
-    }
-    CommandStates commands;
-    std::vector<std::string> questions;
-    bool yes = false;
-};
 
 class CutOff : public test::LeagueFixture {
   protected:

@@ -10,36 +10,14 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/recordingview.h"
 #include "support/reporters.h"
 #include "support/scratch.h"
 
 namespace dp {
 namespace {
 
-class RecordingView : public MainView {
-  public:
-    void showcaption(const std::string&) override {}
-    void showstatus(const std::string&) override {}
-    void showteamlist(const std::vector<std::string>& names) override { teams = names; }
-    void showselection(int position) override { selection = position; }
-    void showfolders(const std::string& input, const std::string& output) override {
-        inputFolder = input;
-        outputFolder = output;
-    }
-    void showcommands(const CommandStates& states) override { commands = states; }
-    void showoptions(bool, bool, bool) override {}
-    bool askyesno(const std::string&, const std::string& question) override {
-        questions.push_back(question);
-        return false;
-    }
-
-    std::vector<std::string> teams;
-    int selection = -1;
-    CommandStates commands;
-    std::vector<std::string> questions;
-    std::string inputFolder;
-    std::string outputFolder;
-};
+using test::RecordingView;
 
 // 35 team chunks: the drop-down offers the first 30, a box names the five skipped, and no
 // selection (the user's, or a stored last team of 33) reaches a team past them.
