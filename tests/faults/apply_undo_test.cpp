@@ -36,13 +36,8 @@ enum class Start {
 class ApplyUndoFaults : public test::LeagueFixture {
   protected:
     void SetUp() override {
-        load(test::standardleague(3, 4, 40));
+        loadwithchangedupdate(1);
         original = gamefiles();
-        UpdateContents first = contentsof(1);
-        std::swap(first.ids[1], first.ids[2]);
-        first.positions[3] = 7;
-        first.lastNames[4] = "Renamed";
-        writeupdate(1, first);
         writefile(state->inputFolder + "spring.D02", "short");
         // The earlier run: the league as it left it, and its backups.
         ASSERT_TRUE(applyupdatefiles(*state, reporter).status);

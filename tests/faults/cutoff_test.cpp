@@ -50,16 +50,11 @@ class CutOff : public test::LeagueFixture {
     };
 
     void SetUp() override {
-        load(test::standardleague(3, 4, 40));
+        loadwithchangedupdate(1);
         inbox = state->inputFolder;
         emptyInbox = scratch.file("empty/");
         std::filesystem::create_directories(emptyInbox);
         before = gamefiles();
-        UpdateContents first = contentsof(1);
-        std::swap(first.ids[1], first.ids[2]);
-        first.positions[3] = 7;
-        first.lastNames[4] = "Renamed";
-        writeupdate(1, first);
         UpdateContents third = contentsof(3);
         std::swap(third.ids[5], third.ids[6]);
         third.firstNames[7] = "Again";

@@ -67,13 +67,9 @@ bool updates(LeagueUse use) {
 class OpenLeagueFor : public test::LeagueFixture {
   protected:
     void SetUp() override {
-        load(test::standardleague(3, 4, 40));
+        loadwithchangedupdate(1);
         beforeLeague = leaguebytes();
         beforePlayer = playerbytes();
-        UpdateContents first = contentsof(1);
-        std::swap(first.ids[1], first.ids[2]);
-        first.lastNames[4] = "Renamed";
-        writeupdate(1, first);
         io::setlockwait(std::chrono::milliseconds(300));
     }
     void TearDown() override { io::setlockwait(io::kDefaultLockWait); }

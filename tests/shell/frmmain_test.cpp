@@ -51,6 +51,7 @@
 #include "shell/messagelist.h"
 #include "shell/newdirfrm.h"
 #include "shell/programstyle.h"
+#include "support/leaguefixture.h"
 #include "support/otherlock.h"
 #include "support/reporters.h"
 #include "support/scratch.h"
@@ -962,10 +963,7 @@ void FrmMainTest::optionsSteerTheUpdateRun() {
 void FrmMainTest::undoPutsBothFilesBack() {
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
-    writeupdatefile(league, 2, s.programFolder, [](UpdateContents& c) {
-        std::swap(c.ids[1], c.ids[2]);
-        c.firstNames[1] = "Renamed";
-    });
+    writeupdatefile(league, 2, s.programFolder, test::changeasowner);
     const std::string leagueBytes = test::readfile(league);
     const std::string playerBytes = test::readfile(s.scratch.file("spring.pyr"));
 
@@ -1002,10 +1000,7 @@ void writenextseason(const std::string& folder, const std::string& name) {
 void FrmMainTest::filesOfAnotherSeasonAreNotWrittenInto() {
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
-    writeupdatefile(league, 2, s.programFolder, [](UpdateContents& c) {
-        std::swap(c.ids[1], c.ids[2]);
-        c.firstNames[1] = "Renamed";
-    });
+    writeupdatefile(league, 2, s.programFolder, test::changeasowner);
     s.open(league);
     s.selectteam(1);
     writenextseason(s.scratch.path(), "spring");
@@ -1035,8 +1030,7 @@ void FrmMainTest::filesOfAnotherSeasonAreNotWrittenInto() {
 void FrmMainTest::anotherRunHoldingTheLeagueIsRefused() {
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
-    writeupdatefile(league, 2, s.programFolder,
-                    [](UpdateContents& c) { std::swap(c.ids[1], c.ids[2]); });
+    writeupdatefile(league, 2, s.programFolder, test::changeasowner);
     s.open(league);
     const std::string leagueBytes = test::readfile(league);
     s.dialogs.boxes.clear();
@@ -1129,8 +1123,7 @@ void FrmMainTest::waitingForAnotherRunKeepsTheWindowAlive() {
     QFETCH(bool, giveUp);
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
-    writeupdatefile(league, 2, s.programFolder,
-                    [](UpdateContents& c) { std::swap(c.ids[1], c.ids[2]); });
+    writeupdatefile(league, 2, s.programFolder, test::changeasowner);
     s.open(league);
     const QString statusBefore = s.status();
     const std::string leagueBytes = test::readfile(league);
@@ -1188,8 +1181,7 @@ void FrmMainTest::undoOverANewerSeasonAsksFirst() {
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
     const std::string player = s.scratch.file("spring.pyr");
-    writeupdatefile(league, 2, s.programFolder,
-                    [](UpdateContents& c) { std::swap(c.ids[1], c.ids[2]); });
+    writeupdatefile(league, 2, s.programFolder, test::changeasowner);
     const std::string leagueBefore = test::readfile(league);
     const std::string playerBefore = test::readfile(player);
     s.open(league);

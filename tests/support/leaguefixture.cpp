@@ -2,6 +2,7 @@
 #include "support/leaguefixture.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "league/leaguefile.h"
 #include "program/openleague.h"
@@ -73,6 +74,24 @@ std::string LeagueFixture::writeupdate(int t, const UpdateContents& contents, st
     const std::string path = state->inputFolder + updatefilename(state->league.leagueName, t);
     writefile(path, encodeupdatefile(contents, t, key));
     return path;
+}
+
+UpdateContents LeagueFixture::writechangedupdate(int t) {
+    UpdateContents contents = contentsof(t);
+    changeasowner(contents);
+    writeupdate(t, contents);
+    return contents;
+}
+
+void LeagueFixture::loadwithchangedupdate(int t) {
+    load(standardleague(3));
+    writechangedupdate(t);
+}
+
+void changeasowner(UpdateContents& contents) {
+    std::swap(contents.ids[1], contents.ids[2]);
+    contents.positions[3] = 7;
+    contents.lastNames[4] = "Renamed";
 }
 
 std::vector<std::int64_t> changedpositions(const std::string& before, const std::string& after) {

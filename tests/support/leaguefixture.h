@@ -62,6 +62,13 @@ class LeagueFixture : public ::testing::Test {
     std::string writeupdate(int t, const UpdateContents& contents, std::string fileName = {});
     std::string writeupdate(int t, const UpdateContents& contents, std::uint8_t key);
 
+    // Team t's update file as its owner changed it (changeasowner), written into the input
+    // folder; returns its contents.
+    UpdateContents writechangedupdate(int t);
+    // The standard league (standardleague(3): four teams of 40 players) loaded, and team t's
+    // changed update file (writechangedupdate) in the input folder.
+    void loadwithchangedupdate(int t = 1);
+
     ScratchFolder scratch;
     std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
     RecordingReporter reporter;
@@ -69,6 +76,11 @@ class LeagueFixture : public ::testing::Test {
     std::string backupfolder;
     std::string leaguename;  // of the last load
 };
+
+// The change an owner makes to his team's roster in the tests' update files, one of each kind a
+// run writes: the players of slots 1 and 2 swapped (the league file's roster block), the player
+// of slot 3 moved to position 7 and the player of slot 4 renamed (the player file).
+void changeasowner(UpdateContents& contents);
 
 // The 1-based positions at which two equally long byte strings differ.
 std::vector<std::int64_t> changedpositions(const std::string& before, const std::string& after);

@@ -623,10 +623,7 @@ TEST_F(ApplyTest, TheGameSavingOneFileWhileTheRunWritesLeavesNoHalfRun) {
     GTEST_SKIP() << "Windows lets no program replace a file that the run holds open: the game's "
                     "save waits for the run instead";
 #endif
-    UpdateContents update = contentsof(2);
-    std::swap(update.ids[1], update.ids[3]);
-    update.lastNames[4] = "Renamed";
-    writeupdate(2, update);
+    writechangedupdate(2);
     const std::string saved = playerBefore + "the game's next week";
     setpauseafterwrites([&] {
         test::writefile(playerpath() + ".game", saved);

@@ -42,14 +42,9 @@ TEST(BackupPaths, AreTheLeagueNameInTheDataFolder) {
 class UndoTest : public test::LeagueFixture {
   protected:
     void SetUp() override {
-        load(test::standardleague(3, 4, 40));
+        loadwithchangedupdate(2);
         leagueBefore = leaguebytes();
         playerBefore = playerbytes();
-        UpdateContents update = contentsof(2);
-        std::swap(update.ids[1], update.ids[3]);
-        update.positions[5] = 12;
-        update.lastNames[6] = "Undone";
-        writeupdate(2, update);
     }
 
     void apply() {
