@@ -353,69 +353,6 @@ TEST(OverwriteFile, WritesThroughLinksKeepsTheModeAndCreatesNothing) {
     }
 }
 
-// Every way of opening a file refuses a named pipe, a device and a folder at once instead of
-// waiting for a writer. Each call runs under a watchdog: should one block, the pipe is opened
-// from here to release it and the case fails.
-TEST(NonRegularFiles, AreRefusedAtOnce) {
-    ScratchFolder folder;
-    const std::string pipe = folder.file("pipe");
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-    ::mkdir(folder.file("dir").c_str(), 0755);
-    writefile(folder.file("plain"), "plain");
-    std::string bytes;
-    const std::vector<std::pair<const char*, std::function<Status(const std::string&)>>> calls = {
-        {"readwholefile", [&](const std::string& p) { return readwholefile(p, bytes); }},
-        {"readfilestart",
-         [&](const std::string& p) {
-             FileBytes start;
-             return readfilestart(p, start, 4);
-         }},
-        {"copyfilesafely",
-         [&](const std::string& p) { return copyfilesafely(p, folder.file("c")); }},
-        {"overwritefile", [&](const std::string& p) { return overwritefile(p, "x"); }},
-        {"InPlaceFile::open",
-         [&](const std::string& p) {
-             InPlaceFile file;
-             return file.open(p);
-         }},
-        {"FileLocks::lockfile",
-         [&](const std::string& p) {
-             FileLocks locks;
-             return locks.lockfile(p, LockKind::shared).status;
-         }},
-    };
-    for (const std::string& path : {pipe, std::string("/dev/null"), folder.file("dir")}) {
-        for (const auto& [name, call] : calls) {
-            SCOPED_TRACE(std::string(name) + " of " + path);
-            // The watchdog says on fired[1] that it had to release the call, before it does.
-            int fired[2];
-            ASSERT_EQ(::pipe2(fired, O_NONBLOCK), 0);
-            const pid_t watchdog = ::fork();
-            ASSERT_GE(watchdog, 0);
-            if (watchdog == 0) {
-                ::sleep(5);
-                (void)!::write(fired[1], "!", 1);
-                const int fd = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
-                if (fd >= 0) ::close(fd);
-                ::_exit(0);
-            }
-            const Status status = call(path);
-            ::kill(watchdog, SIGKILL);
-            int ignored = 0;
-            ::waitpid(watchdog, &ignored, 0);
-            char byte = 0;
-            EXPECT_NE(::read(fired[0], &byte, 1), 1) << "did not return within 5 s";
-            ::close(fired[0]);
-            ::close(fired[1]);
-            EXPECT_FALSE(status) << "accepted";
-            EXPECT_NE(status.message().find(path), std::string::npos) << status.message();
-            EXPECT_EQ(status.message().find("injected"), std::string::npos);
-        }
-    }
-    EXPECT_EQ(readfile("/dev/null"), "");
-    EXPECT_FALSE(test::fileexists(folder.file("c")));
-}
-
 #else
 // Windows keeps the user's folders where the shell says: the data folder and the
 // configuration folder are the same folder, DepthPost's under the local application data.
@@ -429,44 +366,104 @@ TEST(UserFolders, AreDepthPostsFolderInTheLocalApplicationData) {
     EXPECT_TRUE(isabsolutepath(homefolder())) << homefolder();
 }
 
-// What is not a disk file (a device, a folder, a named pipe) is refused at once.
-TEST(NonRegularFiles, AreRefusedAtOnce) {
-    ScratchFolder folder;
-    std::filesystem::create_directory(folder.file("dir"));
-    const std::string pipename =
-        "\\\\.\\pipe\\depthpost-test-" + std::to_string(::GetCurrentProcessId());
-    const HANDLE pipe = ::CreateNamedPipeA(pipename.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
-                                           PIPE_UNLIMITED_INSTANCES, 512, 512, 0, nullptr);
-    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-    std::string bytes;
-    const std::vector<std::pair<const char*, std::function<Status(const std::string&)>>> calls = {
+#endif  // _WIN32
+
+// Every call that opens a file, by name, for the test below: the bytes it reads go to bytes, a
+// copy to folder's "c".
+using OpeningCall = std::function<Status(const std::string&)>;
+std::vector<std::pair<const char*, OpeningCall>> openingcalls(const ScratchFolder& folder,
+                                                              std::string& bytes) {
+    return {
         {"readwholefile", [&](const std::string& p) { return readwholefile(p, bytes); }},
+        {"readfilestart",
+         [](const std::string& p) {
+             FileBytes start;
+             return readfilestart(p, start, 4);
+         }},
         {"copyfilesafely",
          [&](const std::string& p) { return copyfilesafely(p, folder.file("c")); }},
-        {"overwritefile", [&](const std::string& p) { return overwritefile(p, "x"); }},
+        {"overwritefile", [](const std::string& p) { return overwritefile(p, "x"); }},
         {"InPlaceFile::open",
-         [&](const std::string& p) {
+         [](const std::string& p) {
              InPlaceFile file;
              return file.open(p);
          }},
         {"FileLocks::lockfile",
-         [&](const std::string& p) {
+         [](const std::string& p) {
              FileLocks locks;
              return locks.lockfile(p, LockKind::shared).status;
          }},
     };
-    for (const std::string& path : {std::string("NUL"), folder.file("dir"), pipename}) {
+}
+
+// call(path). On Linux under a watchdog: should the call wait on the named pipe pipe, the
+// watchdog opens it after 5 s to release the call, and the case fails.
+Status callatonce(const OpeningCall& call, const std::string& path,
+                  [[maybe_unused]] const std::string& pipe) {
+#ifdef _WIN32
+    return call(path);
+#else
+    // The watchdog says on fired[1] that it had to release the call, before it does.
+    int fired[2];
+    if (::pipe2(fired, O_NONBLOCK) != 0) return Status::error("no pipe for the watchdog");
+    const pid_t watchdog = ::fork();
+    if (watchdog == 0) {
+        ::sleep(5);
+        (void)!::write(fired[1], "!", 1);
+        const int fd = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        ::_exit(0);
+    }
+    EXPECT_GE(watchdog, 0) << "no watchdog";
+    const Status status = call(path);
+    if (watchdog > 0) {
+        ::kill(watchdog, SIGKILL);
+        int ignored = 0;
+        ::waitpid(watchdog, &ignored, 0);
+    }
+    char byte = 0;
+    EXPECT_NE(::read(fired[0], &byte, 1), 1) << "did not return within 5 s";
+    ::close(fired[0]);
+    ::close(fired[1]);
+    return status;
+#endif
+}
+
+// Every way of opening a file refuses what is not a regular file (a named pipe, a device, a
+// folder) at once instead of waiting for a writer.
+TEST(NonRegularFiles, AreRefusedAtOnce) {
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder.file("dir"));
+#ifdef _WIN32
+    const std::string pipe =
+        "\\\\.\\pipe\\depthpost-test-" + std::to_string(::GetCurrentProcessId());
+    const HANDLE pipeHandle = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
+                                                 PIPE_UNLIMITED_INSTANCES, 512, 512, 0, nullptr);
+    ASSERT_NE(pipeHandle, INVALID_HANDLE_VALUE);
+    const std::string device = "NUL";
+#else
+    const std::string pipe = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const std::string device = "/dev/null";
+#endif
+    std::string bytes;
+    const auto calls = openingcalls(folder, bytes);
+    for (const std::string& path : {pipe, device, folder.file("dir")}) {
         for (const auto& [name, call] : calls) {
             SCOPED_TRACE(std::string(name) + " of " + path);
-            const Status status = call(path);
+            const Status status = callatonce(call, path, pipe);
             EXPECT_FALSE(status) << "accepted";
             EXPECT_NE(status.message().find(path), std::string::npos) << status.message();
+            EXPECT_EQ(status.message().find("injected"), std::string::npos);
         }
     }
-    ::CloseHandle(pipe);
+#ifdef _WIN32
+    ::CloseHandle(pipeHandle);
+#else
+    EXPECT_EQ(readfile(device), "");
+#endif
     EXPECT_FALSE(test::fileexists(folder.file("c")));
 }
-#endif  // _WIN32
 
 // Locks between processes: another holder of the protocol's lock (another open file, as
 // another process has) holds it; this process's own locks nest.
