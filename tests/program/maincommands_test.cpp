@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands over a view that records what it is told: what a league file that
-// holds more team chunks than the drop-down can offer becomes, and where the working folders
-// are as leagues are opened and folders chosen.
+// holds more team chunks than the drop-down can offer becomes, where the working folders are as
+// leagues are opened and folders chosen, the open league chosen again, faults as warning boxes,
+// which commands are enabled as a session goes on and with no team selected, what Preview Update
+// returns, and Undo's question when the files are no longer the run's own.
 #include "program/maincommands.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +11,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <utility>
 
+#include "program/runlines.h"
+#include "support/leaguefixture.h"
 #include "support/recordingview.h"
 #include "support/reporters.h"
 #include "support/scratch.h"
@@ -254,6 +260,152 @@ TEST(MainCommandsSequence, CommandsAreEnabledAsTheSessionGoesOn) {
         EXPECT_EQ(shown.view, step.expected.view);
     }
 }
+
+// The window's commands over a recording view, on the league fixture's league with team 2's
+// changed update file: the working folders start in the fixture's input folder (a portable copy
+// keeps them there), the backups go to its backup folder.
+class MainCommandsRun : public test::LeagueFixture {
+  protected:
+    void SetUp() override { loadwithchangedupdate(2); }
+
+    // The commands started and the league opened, as the window opens it.
+    void open() {
+        commands.startup();
+        ASSERT_EQ(commands.openleaguefile(leaguepath()), OpenOutcome::loaded);
+        reporter.clear();
+    }
+    // The game's next season written over the league's files: other rosters, other player-file
+    // keys.
+    void playnextseason() {
+        test::TestLeague next = test::standardleague(3);
+        next.title = "Next Season";
+        next.substitutionSeed = 99;
+        std::swap(next.teams[1].ids[0], next.teams[1].ids[5]);
+        next.write(leaguefolder, leaguename);
+    }
+
+    ProgramState window;
+    Settings settings{scratch.file("depthpost.ini"), reporter};
+    test::RecordingView view;
+    MainCommands commands{window, settings, reporter, view,
+                          ProgramPlaces{scratch.file("in/"), settings.path(), backupfolder}};
+};
+
+// With no team selected (a stored last team of 0) Create and View are off, since both act on
+// the selected team; selecting one turns Create on.
+TEST_F(MainCommandsRun, WithNoTeamSelectedCreateAndViewAreOff) {
+    test::writefile(settings.path(), "[league:spring]\r\nvalidlastteam=yes\r\nlastteam=0\r\n");
+    open();
+    EXPECT_EQ(view.selection, -1);
+    EXPECT_FALSE(view.commands.create);
+    EXPECT_FALSE(view.commands.view);
+    commands.selectteam(0);
+    EXPECT_TRUE(view.commands.create);
+    EXPECT_FALSE(view.commands.view) << "team 1 has no update file";
+    commands.selectteam(1);
+    EXPECT_TRUE(view.commands.view);
+}
+
+// Preview Update: the dry run's lines as the preview words them (runlines' tests hold them) are
+// returned; nothing is written, not even the backups; the message list and Undo stay as they
+// were, and the run's box without the warning icon is one of the lines, not a box. With no update
+// file the preview and the run say so; a league file that cannot be read gives a box and no
+// preview.
+TEST_F(MainCommandsRun, PreviewReturnsTheDryRunsLinesAndWritesNothing) {
+    test::writefile(state->inputFolder + "spring.D04", std::string(100, 'x'));
+    open();
+    const test::GameFiles before = gamefiles();
+    const std::optional<std::vector<std::string>> lines = commands.previewupdate();
+    ASSERT_TRUE(lines);
+    ASSERT_FALSE(lines->empty());
+    EXPECT_EQ(lines->front(), "Team 2 would be updated.");
+    EXPECT_NE(std::find(lines->begin(), lines->end(),
+                        "  spring.D04 does not appear to be a valid DepthPost file."),
+              lines->end())
+        << ::testing::PrintToString(*lines);
+    EXPECT_EQ(lines->back(), "In all: 1 would be updated, 1 would not, 2 of 4 teams sent no file.");
+    EXPECT_TRUE(gamefiles() == before);
+    EXPECT_FALSE(test::fileexists(window.leagueBackupPath));
+    EXPECT_FALSE(test::fileexists(window.playerBackupPath));
+    EXPECT_TRUE(reporter.lines.empty()) << ::testing::PrintToString(reporter.lines);
+    EXPECT_TRUE(reporter.boxes.empty()) << ::testing::PrintToString(reporter.boxes);
+    EXPECT_FALSE(view.commands.undo);
+
+    std::filesystem::remove(state->inputFolder + "spring.D02");
+    std::filesystem::remove(state->inputFolder + "spring.D04");
+    const std::string none = nofilesline(window);
+    EXPECT_EQ(commands.previewupdate(), std::vector<std::string>{none});
+    commands.updaterosters();
+    EXPECT_EQ(reporter.lines, std::vector<std::string>{none});
+
+    reporter.clear();
+    std::filesystem::remove(leaguepath());
+    EXPECT_EQ(commands.previewupdate(), std::nullopt);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_NE(reporter.boxes[0].find(leaguepath()), std::string::npos) << reporter.boxes[0];
+}
+
+// Undo asks first when it cannot show that the game files still hold what the update left (the
+// game played the next season since): No changes nothing and keeps Undo; Yes keeps the newer
+// files beside the backups as the first kept pair, puts the league back, and a box names the
+// pair. Over the run's own files it undoes without asking. Either way an undo that restored
+// says so in the message list and turns Undo off.
+struct UndoCase {
+    const char* name;
+    bool nextSeason;  // the game rewrote the league after the update
+    bool yes;         // the answer to the question
+    bool asks;
+    bool restored;
+};
+
+const UndoCase kUndoCases[] = {
+    {"TheRunsOwnFilesAreUndoneWithoutAsking", false, false, false, true},
+    {"NewerFilesAskFirstAndNoChangesNothing", true, false, true, false},
+    {"NewerFilesAskFirstAndYesKeepsThemThenUndoes", true, true, true, true},
+};
+
+class UndoAsksFirst : public MainCommandsRun, public ::testing::WithParamInterface<UndoCase> {};
+
+TEST_P(UndoAsksFirst, WhenTheFilesAreNotTheRunsOwn) {
+    const UndoCase& c = GetParam();
+    const test::GameFiles original = gamefiles();
+    open();
+    commands.updaterosters();
+    ASSERT_EQ(reporter.lines, std::vector<std::string>{"Team 2 succesfully updated!"});
+    ASSERT_TRUE(view.commands.undo);
+    if (c.nextSeason) playnextseason();
+    const test::GameFiles newer = gamefiles();
+    const std::string kept = backupfolder + "spring.tbf1.replaced.1";
+    reporter.clear();
+    view.yes = c.yes;
+    commands.undoupdate();
+
+    ASSERT_EQ(view.questions.size(), c.asks ? 1u : 0u);
+    if (c.asks) {
+        EXPECT_NE(view.questions[0].find("The league has changed since the update"),
+                  std::string::npos)
+            << view.questions[0];
+        EXPECT_NE(view.questions[0].find(kept), std::string::npos) << view.questions[0];
+    }
+    EXPECT_TRUE(gamefiles() == (c.restored ? original : newer));
+    EXPECT_EQ(test::fileexists(window.leagueBackupPath), !c.restored);
+    EXPECT_EQ(view.commands.undo, !c.restored);
+    EXPECT_EQ(reporter.lines, c.restored ? std::vector<std::string>{undoneline(undotarget(window))}
+                                         : std::vector<std::string>{});
+    const bool keeps = c.nextSeason && c.yes;
+    EXPECT_EQ(test::readfile(kept), keeps ? newer.league : "<missing>");
+    EXPECT_EQ(test::readfile(backupfolder + "spring.tbf2.replaced.1"),
+              keeps ? newer.player : "<missing>");
+    ASSERT_EQ(reporter.boxes.size(), keeps ? 1u : 0u) << ::testing::PrintToString(reporter.boxes);
+    if (keeps) {
+        EXPECT_NE(reporter.boxes[0].find(backupfolder + "spring.tbf2.replaced.1"),
+                  std::string::npos)
+            << reporter.boxes[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Undo, UndoAsksFirst, ::testing::ValuesIn(kUndoCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dp

@@ -253,7 +253,6 @@ class FrmMainTest : public QObject {
     void choosingTheOpenLeagueAgainDoesNothingButOtherLetterCaseReads();
     void reopeningALeagueRestoresItsFoldersAndTeam();
     void foldersOfAnyLengthAreShownAndKeptWhole();
-    void storedTeamPicksTheSelection_data();
     void storedTeamPicksTheSelection();
     void unwritableSettingsWarnAndTheOpenGoesOn();
     void settingsFileThatIsANamedPipeWarnsAtOnce();
@@ -274,7 +273,7 @@ class FrmMainTest : public QObject {
     void waitingForAnotherRunKeepsTheWindowAlive();
     void undoOverANewerSeasonAsksFirst();
     void viewerListsTheSelectedTeamsFile();
-    void previewShowsTheDryRunAndWritesNothing();
+    void previewShowsTheCommandsLinesInItsWindow();
     void browseButtonsSetTheFolders_data();
     void browseButtonsSetTheFolders();
     void aboutOpensTheAboutBox();
@@ -595,35 +594,20 @@ void FrmMainTest::foldersOfAnyLengthAreShownAndKeptWhole() {
     QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
 }
 
-void FrmMainTest::storedTeamPicksTheSelection_data() {
-    QTest::addColumn<QString>("stored");  // lastteam in a section whose flags are set
-    QTest::addColumn<int>("position");    // the drop-down's selection afterwards
-    QTest::addColumn<QString>("saved");   // lastteam in the file afterwards
-    QTest::newRow("a team of the league") << "3" << 2 << "3";
-    QTest::newRow("no team") << "0" << -1 << "0";
-    QTest::newRow("beyond the drop-down: as if not set") << "9" << 0 << "1";
-}
-
+// The stored team selects its drop-down entry, and the selection is saved (the rules of a stored
+// team are the settings' and the commands' tests').
 void FrmMainTest::storedTeamPicksTheSelection() {
-    QFETCH(QString, stored);
-    QFETCH(int, position);
-    QFETCH(QString, saved);
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
     io::makefolders(s.data);
     const std::string in = s.programFolder;
-    test::writefile(s.settings, sectiontext("spring", in, in, stored.toStdString()));
+    test::writefile(s.settings, sectiontext("spring", in, in, 3));
     s.open(league);
-    QCOMPARE(s.combo()->currentIndex(), position);
+    QCOMPARE(s.combo()->currentIndex(), 2);
     QCOMPARE(getprivateprofilestring("league:spring", "lastteam", "-", 255, s.settings),
-             saved.toStdString());
-    // Create and View act on the selected team: with none they are off, F1 included.
-    QCOMPARE(s.enabled("mnu_depthpost"), position >= 0);
+             std::string("3"));
+    QVERIFY(s.enabled("mnu_depthpost"));
     QVERIFY(!s.enabled("mnu_compare"));
-    if (position < 0) {
-        s.selectteam(1);
-        QVERIFY(s.enabled("mnu_depthpost"));
-    }
     QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
 }
 
@@ -1313,7 +1297,12 @@ ScriptedDialogs::Handler readpreview(PreviewSeen& seen) {
     };
 }
 
-void FrmMainTest::previewShowsTheDryRunAndWritesNothing() {
+// The preview window shows the command's lines (their words are runlines' and the commands'
+// tests'): its caption and note, the lines in a font whose characters line up, and the longest
+// line wrapped when the window is made narrower; the message list is left as it was and no box
+// shows (the invalid file's box is one of the lines). When the league file cannot be read any
+// more, the command's box shows and no preview opens.
+void FrmMainTest::previewShowsTheCommandsLinesInItsWindow() {
     Session s;
     const std::string league = writeleague(s.scratch.path(), "spring");
     const std::string input = s.programFolder;
@@ -1325,8 +1314,6 @@ void FrmMainTest::previewShowsTheDryRunAndWritesNothing() {
              }).empty());
     test::writefile(input + "spring.D04", std::string(100, 'x'));   // not an update file
     test::writefile(input + "spring.D09", std::string(1890, 'x'));  // a team the league lacks
-    const std::string leagueBytes = test::readfile(league);
-    const std::string playerBytes = test::readfile(s.scratch.file("spring.pyr"));
     QVERIFY(!s.enabled("mnu_preview"));
     s.open(league);
     QVERIFY(s.enabled("mnu_update"));
@@ -1340,83 +1327,23 @@ void FrmMainTest::previewShowsTheDryRunAndWritesNothing() {
     QVERIFY2(s.dialogs.unexpected.isEmpty(), qPrintable(s.dialogs.unexpected.join(u' ')));
     QCOMPARE(seen.caption, QStringLiteral("Preview Update"));
     QCOMPARE(seen.note, QStringLiteral("What the update run would do. Nothing was written."));
-    // Team 3's four refusal reasons (the refusal's tests hold their words) between the run's
-    // own lines, then the team without a file and the counts.
     QCOMPARE(seen.lines.size(), 14);
-    QCOMPARE(seen.lines.mid(0, 4),
-             (QStringList{
-                 u"Team 2 would be updated."_s,
-                 u"  slot 3: jersey 3 -> 88"_s,
-                 u"Team 3 players on depthpost roster differ from league file!"_s,
-                 u"Team 3 would not be updated."_s,
-             }));
-    for (const QString& reason : seen.lines.mid(4, 4)) QVERIFY(reason.startsWith(u"  "_s));
-    const QString reasons = seen.lines.mid(4, 4).join(u'\n');
-    for (const QString& id : {u" 104 "_s, u" 60000 "_s, u" 184 "_s, u" 185 "_s}) {
-        QVERIFY2(reasons.contains(id), qPrintable(reasons));
-    }
-    QCOMPARE(seen.lines.mid(8),
-             (QStringList{
-                 u"Team 4 depthpost file does not appear to be valid!"_s,
-                 u"Team 4 would not be updated."_s,
-                 u"  spring.D04 does not appear to be a valid DepthPost file."_s,
-                 u"spring.D09 would be passed over: the league has no team of that number."_s,
-                 u"No file from: Team 1 (team 1)."_s,
-                 u"In all: 1 would be updated, 2 would not, 1 of 4 teams sent no file, 1 file "
-                 u"would be passed over."_s,
-             }));
+    QCOMPARE(seen.lines.first(), u"Team 2 would be updated."_s);
+    QCOMPARE(seen.lines.last(),
+             u"In all: 1 would be updated, 2 would not, 1 of 4 teams sent no "
+             u"file, 1 file would be passed over."_s);
     QVERIFY(seen.resizable);
     QVERIFY(seen.wraps);
     QVERIFY(seen.columns);
-    // Nothing written, not even the backups; the message list and Undo as they were; the
-    // invalid file's box is one of the preview's lines, not a box.
-    QCOMPARE(test::readfile(league), leagueBytes);
-    QCOMPARE(test::readfile(s.scratch.file("spring.pyr")), playerBytes);
-    QVERIFY(!test::fileexists(s.data + "spring.tbf1"));
-    QVERIFY(!test::fileexists(s.data + "spring.tbf2"));
     QCOMPARE(s.lines(), linesBefore);
     QVERIFY(!s.enabled("mnu_undo"));
     QVERIFY2(s.dialogs.boxes.empty(), qPrintable(s.boxtexts()));
 
-    // Verify off: team 3's file would be applied; the players' names stand beside their ids, and
-    // the id the player file lacks is marked.
-    s.trigger("mnu_verify");
-    PreviewSeen unverified;
-    s.dialogs.then(readpreview(unverified));
-    s.trigger("mnu_preview");
-    QVERIFY(unverified.lines.contains(u"Team 3 would be updated."_s));
-    QVERIFY2(unverified.lines.contains(
-                 u"  slot 5: player 184 (Last3_5, First3_5) -> 104 (Last1_5, First1_5)"_s),
-             qPrintable(unverified.lines.join(u'|')));
-    QVERIFY2(unverified.lines.contains(u"  slot 6: player 185 (Last3_6, First3_6) -> 60000 (no "
-                                       u"such player in the player file)"_s),
-             qPrintable(unverified.lines.join(u'|')));
-    s.trigger("mnu_verify");
-
-    // No update file of the league in the input folder: the preview and the run say so, naming
-    // the folder.
-    for (const char* name : {"spring.D02", "spring.D03", "spring.D04", "spring.D09"}) {
-        QVERIFY(::unlink((input + name).c_str()) == 0);
-    }
-    const QString none =
-        qs("No DepthPost files of the league SPRING (spring.D01, spring.D02, ...) "
-           "are in " +
-           input + ".");
-    PreviewSeen empty;
-    s.dialogs.then(readpreview(empty));
-    s.trigger("mnu_preview");
-    QCOMPARE(empty.lines, QStringList{none});
-    s.trigger("mnu_update");
-    QCOMPARE(s.lines().last(), none);
-
-    // A league file that cannot be read any more: a box says why, and no preview opens.
-    s.dialogs.boxes.clear();
     QVERIFY(::unlink(league.c_str()) == 0);
     s.trigger("mnu_preview");
     QVERIFY2(s.dialogs.unexpected.isEmpty(), qPrintable(s.dialogs.unexpected.join(u' ')));
     QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
     QVERIFY2(s.dialogs.boxes[0].text.contains(qs(league)), qPrintable(s.boxtexts()));
-    QVERIFY(!test::fileexists(league));
 }
 
 void FrmMainTest::browseButtonsSetTheFolders_data() {
