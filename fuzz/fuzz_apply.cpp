@@ -71,7 +71,7 @@ class CheckingReporter : public dp::Reporter {
 };
 
 // Whether a file was refused because its players are not the team's, which the run must explain.
-bool refusedforitsplayers(const dp::FileReport& file) {
+bool refusedforplayers(const dp::FileReport& file) {
     return file.outcome == dp::FileOutcome::refused && file.reason != dp::FileReason::wrongLength;
 }
 
@@ -85,10 +85,10 @@ void checklines(const std::vector<std::string>& lines, const dp::ApplyResult& re
         for (const std::string& reason : file.reasons) {
             expected.push_back(reason);
             if (reason.rfind("  ", 0) != 0) continue;
-            check(refusedforitsplayers(file), "a reason with two blanks for another outcome");
+            check(refusedforplayers(file), "a reason with two blanks for another outcome");
             explained = true;
         }
-        check(explained || !refusedforitsplayers(file),
+        check(explained || !refusedforplayers(file),
               "a file whose players differ was refused without a reason");
         if (!dry || file.outcome != dp::FileOutcome::applied) continue;
         for (const dp::SlotChange& change : file.changes) {

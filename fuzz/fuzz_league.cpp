@@ -17,12 +17,12 @@ namespace {
 const std::string& playerfile(std::uint8_t recordSize) {
     static const std::string small = [] {
         dp::PlayerFileBuilder builder(dp::formatversion(1).recordSize);
-        builder.substitution(dp::shuffledsubstitution(1)).lastId(600);
+        builder.substitution(dp::shuffledsubstitution(1)).lastid(600);
         return builder.bytes();
     }();
     static const std::string large = [] {
         dp::PlayerFileBuilder builder(dp::formatversion(3).recordSize);
-        builder.substitution(dp::shuffledsubstitution(2)).lastId(600);
+        builder.substitution(dp::shuffledsubstitution(2)).lastid(600);
         return builder.bytes();
     }();
     return recordSize == dp::formatversion(3).recordSize ? large : small;

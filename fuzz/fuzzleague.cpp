@@ -93,16 +93,16 @@ LeagueFiles buildleague(int variant, bool owner) {
     }
 
     LeagueFileBuilder league(format);
-    league.title("Fuzz League").sizeCode(0);
+    league.title("Fuzz League").sizecode(0);
     PlayerFileBuilder player(formatversion(format).recordSize);
     player.substitution(substitution(variant));
     for (const auto& entry : players) player.player(entry.second);
     const char* const names[] = {"", "Alpha", "Bravo", "Charlie", "Delta", "Echo"};
-    for (int t = 1; t <= 5; ++t) league.teamChunk(t, names[t]);
+    for (int t = 1; t <= 5; ++t) league.teamchunk(t, names[t]);
     for (int t = 1; t <= 4; ++t) {
         league.chunk("MISC", std::string(16, static_cast<char>(0x40 + t)));
         const Team& team = teams[static_cast<std::size_t>(t)];
-        league.rosterChunk(t, static_cast<std::uint8_t>(t * 53 + 9), team.ids, team.jerseys,
+        league.rosterchunk(t, static_cast<std::uint8_t>(t * 53 + 9), team.ids, team.jerseys,
                            static_cast<std::uint8_t>(t));
     }
     league.trailing("tail");

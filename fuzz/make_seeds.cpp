@@ -18,7 +18,7 @@ namespace {
 
 dp::LeagueFileBuilder smallleague(int version, int teams) {
     dp::LeagueFileBuilder league(version);
-    league.title("Seed League").sizeCode(0);
+    league.title("Seed League").sizecode(0);
     for (int t = 1; t <= teams; ++t) {
         dp::RosterIds ids{};
         dp::RosterJerseys jerseys{};
@@ -26,9 +26,9 @@ dp::LeagueFileBuilder smallleague(int version, int teams) {
             ids[static_cast<std::size_t>(s)] = static_cast<std::uint16_t>(100 + t * 10 + s);
             jerseys[static_cast<std::size_t>(s)] = static_cast<std::uint8_t>(s + 1);
         }
-        league.teamChunk(t, "Seed Team " + std::to_string(t));
+        league.teamchunk(t, "Seed Team " + std::to_string(t));
         league.chunk("MISC", std::string(8, '\x05'));
-        league.rosterChunk(t, static_cast<std::uint8_t>(t * 31), ids, jerseys);
+        league.rosterchunk(t, static_cast<std::uint8_t>(t * 31), ids, jerseys);
     }
     return league;
 }

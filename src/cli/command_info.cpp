@@ -93,7 +93,7 @@ void printsummary(const ProgramState& state, std::ostream& out) {
     out << "Teams:       " << league.teamCount << " declared, " << league.teamList.size()
         << " in the team list\n";
     for (std::size_t k = 0; k < league.teamList.size(); ++k) {
-        const int t = teamnumberofposition(static_cast<int>(k));
+        const int t = teamatposition(static_cast<int>(k));
         std::string number = std::to_string(t);
         out << std::string(4 - std::min<std::size_t>(number.size(), 4), ' ') << number << "  "
             << league.teamList[k];

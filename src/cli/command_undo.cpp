@@ -18,7 +18,7 @@ int commandundo(CommandContext& context) {
     CliReporter reporter(context.out, context.err);
     const UndoTarget target = undotargetofpath(league.path, league.backupFolder);
     const UndoResult undone =
-        UndoRun(target, reporter, parsed.isset("force") ? OverNewer::restore : OverNewer::refuse)
+        UndoRun(target, reporter, parsed.isset("force") ? IfNewer::keepAndRestore : IfNewer::refuse)
             .run();
     // The window's line.
     if (undone.restored) reporter.addline(undoneline(target));

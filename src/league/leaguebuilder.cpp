@@ -28,28 +28,28 @@ LeagueFileBuilder& LeagueFileBuilder::title(std::string bytes) {
     title_ = std::move(bytes);
     return *this;
 }
-LeagueFileBuilder& LeagueFileBuilder::sizeCode(std::uint8_t code) {
+LeagueFileBuilder& LeagueFileBuilder::sizecode(std::uint8_t code) {
     sizeCode_ = code;
     return *this;
 }
-LeagueFileBuilder& LeagueFileBuilder::headerLength(std::int32_t length) {
+LeagueFileBuilder& LeagueFileBuilder::headerlength(std::int32_t length) {
     headerLength_ = length;
     return *this;
 }
-LeagueFileBuilder& LeagueFileBuilder::headerLengthField(std::int32_t value) {
+LeagueFileBuilder& LeagueFileBuilder::headerlengthfield(std::int32_t value) {
     lengthFieldSet_ = true;
     lengthField_ = value;
     return *this;
 }
 
-std::string LeagueFileBuilder::teamTag() const {
+std::string LeagueFileBuilder::teamtag() const {
     return std::string(format_->teamTag);
 }
-std::string LeagueFileBuilder::rosterTag() const {
+std::string LeagueFileBuilder::rostertag() const {
     return std::string(format_->rosterTag);
 }
 
-LeagueFileBuilder& LeagueFileBuilder::teamChunk(int t, const std::string& nameField,
+LeagueFileBuilder& LeagueFileBuilder::teamchunk(int t, const std::string& nameField,
                                                 std::int32_t dataLength) {
     const auto length = static_cast<std::size_t>(format_->teamChunkBytes);
     std::string data(length, '\0');
@@ -58,10 +58,10 @@ LeagueFileBuilder& LeagueFileBuilder::teamChunk(int t, const std::string& nameFi
     for (std::size_t i = 0; i < nameField.size() && i < kTeamListWidth; ++i)
         data[field + i] = nameField[i];
     scramble(data, kTeamScrambledAt, length - 1, scramblekey(t));
-    return chunk(teamTag(), dataLength == 0 ? static_cast<std::int32_t>(length) : dataLength, data);
+    return chunk(teamtag(), dataLength == 0 ? static_cast<std::int32_t>(length) : dataLength, data);
 }
 
-LeagueFileBuilder& LeagueFileBuilder::rosterChunk(int t, std::uint8_t key, const RosterIds& ids,
+LeagueFileBuilder& LeagueFileBuilder::rosterchunk(int t, std::uint8_t key, const RosterIds& ids,
                                                   const RosterJerseys& jerseys,
                                                   std::uint8_t tailSeed) {
     std::string data(kRosterChunkBytes, '\0');
@@ -77,7 +77,7 @@ LeagueFileBuilder& LeagueFileBuilder::rosterChunk(int t, std::uint8_t key, const
         data[i] = static_cast<char>(tailSeed + i);
     scramble(data, kRosterBlockAt, kRosterChunkBytes - 1, scramblekey(t, key));
     rosterOffsets_.push_back(static_cast<std::int64_t>(body_.size() + kChunkHeadBytes));
-    return chunk(rosterTag(), data);
+    return chunk(rostertag(), data);
 }
 
 LeagueFileBuilder& LeagueFileBuilder::chunk(const std::string& tag, std::int32_t declaredLength,
@@ -135,7 +135,7 @@ PlayerFileBuilder& PlayerFileBuilder::player(const BuiltPlayer& player) {
     return *this;
 }
 
-PlayerFileBuilder& PlayerFileBuilder::lastId(std::uint16_t id) {
+PlayerFileBuilder& PlayerFileBuilder::lastid(std::uint16_t id) {
     lastId_ = std::max(lastId_, id);
     return *this;
 }

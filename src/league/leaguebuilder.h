@@ -25,19 +25,19 @@ class LeagueFileBuilder {
     LeagueFileBuilder& magic(std::string fourBytes);
     // The title field: up to 25 bytes written from header position 24, then a zero byte if room.
     LeagueFileBuilder& title(std::string bytes);
-    LeagueFileBuilder& sizeCode(std::uint8_t code);
+    LeagueFileBuilder& sizecode(std::uint8_t code);
     // Header bytes after the 8-byte magic and length (at least 40 to hold size code and title);
-    // the length field says this many unless headerLengthField() overrides it.
-    LeagueFileBuilder& headerLength(std::int32_t length);
-    LeagueFileBuilder& headerLengthField(std::int32_t value);
+    // the length field says this many unless headerlengthfield() overrides it.
+    LeagueFileBuilder& headerlength(std::int32_t length);
+    LeagueFileBuilder& headerlengthfield(std::int32_t value);
 
     // A team chunk: team number byte t (any byte, for malformed files), the name field (up to 18
     // plain bytes, then a zero byte if room), the rest of the data zero; scrambled as the game
     // does. dataLength 0 means the decoded length of the format (159 or 171).
-    LeagueFileBuilder& teamChunk(int t, const std::string& nameField, std::int32_t dataLength = 0);
+    LeagueFileBuilder& teamchunk(int t, const std::string& nameField, std::int32_t dataLength = 0);
     // A roster chunk of 325 data bytes: team number t, key byte, 63 ids and 63 jerseys, the
     // unused tail filled from tailSeed; scrambled as the game does.
-    LeagueFileBuilder& rosterChunk(int t, std::uint8_t key, const RosterIds& ids,
+    LeagueFileBuilder& rosterchunk(int t, std::uint8_t key, const RosterIds& ids,
                                    const RosterJerseys& jerseys, std::uint8_t tailSeed = 0);
     // Any chunk: tag, declared length and data as given (the data may be shorter or longer
     // than the declared length).
@@ -47,8 +47,8 @@ class LeagueFileBuilder {
     // Bytes appended after the last chunk.
     LeagueFileBuilder& trailing(const std::string& bytes);
 
-    std::string teamTag() const;
-    std::string rosterTag() const;
+    std::string teamtag() const;
+    std::string rostertag() const;
     std::string bytes() const;
 
     // The 1-based position, in bytes(), of the first id byte of the roster chunk added as the
@@ -85,7 +85,7 @@ class PlayerFileBuilder {
     PlayerFileBuilder& substitution(const std::array<std::uint8_t, 256>& plainToStored);
     PlayerFileBuilder& player(const BuiltPlayer& player);
     // The file holds the records up to this player id at least.
-    PlayerFileBuilder& lastId(std::uint16_t id);
+    PlayerFileBuilder& lastid(std::uint16_t id);
     // Cuts (or pads with zeros) the file to exactly this length.
     PlayerFileBuilder& truncate(std::int64_t length);
 

@@ -108,10 +108,10 @@ bool isdeclaredteam(const LeagueModel& league, int t);
 
 // The team-list (and drop-down) position k, 0-based, is team number k + 1; position -1 (nothing
 // selected) is team 0 (no team).
-inline int teamnumberofposition(int position) {
+inline int teamatposition(int position) {
     return position < 0 ? 0 : position + 1;
 }
-inline int positionofteamnumber(int t) {
+inline int positionofteam(int t) {
     return t - 1;
 }
 

@@ -85,7 +85,7 @@ SampleLeague makesampleleague(const std::string& title, int teams, int formatVer
     const int sizeCode = sizecodeofteamcount(teams);
     LeagueFileBuilder league(formatVersion);
     league.title(title.substr(0, kTitleWidth))
-        .sizeCode(static_cast<std::uint8_t>(sizeCode < 0 ? 0 : sizeCode));
+        .sizecode(static_cast<std::uint8_t>(sizeCode < 0 ? 0 : sizeCode));
     PlayerFileBuilder players(formatversion(formatVersion).recordSize);
     players.substitution(shuffledsubstitution(seed ^ 0x5eedu));
 
@@ -96,7 +96,7 @@ SampleLeague makesampleleague(const std::string& title, int teams, int formatVer
 
     std::uint16_t nextId = 100;
     for (int t = 1; t <= teams; ++t) {
-        league.teamChunk(
+        league.teamchunk(
             t, kTeamNames[static_cast<std::size_t>(order[static_cast<std::size_t>(t - 1)])]);
         RosterIds ids{};
         RosterJerseys jerseys{};
@@ -117,7 +117,7 @@ SampleLeague makesampleleague(const std::string& title, int teams, int formatVer
         const auto key =
             static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 255)(random));
         league.chunk("GAME", std::string(24, '\0'));  // a chunk of another kind between teams
-        league.rosterChunk(t, key, ids, jerseys, static_cast<std::uint8_t>(t));
+        league.rosterchunk(t, key, ids, jerseys, static_cast<std::uint8_t>(t));
     }
     // A pool of free agents after the rostered players.
     for (int i = 0; i < 40; ++i) {

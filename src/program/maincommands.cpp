@@ -246,18 +246,18 @@ void MainCommands::undoupdate() {
     const bool ofOpenLeague =
         !undoTarget_ || io::samefile(undoTarget_->leagueFile, state_.league.leagueFilePath);
     // The locks are held for each undo, not while the question waits for an answer.
-    const auto undo = [&](OverNewer overNewer) {
-        if (!ofOpenLeague) return UndoRun(*undoTarget_, reporter_, overNewer).run();
+    const auto undo = [&](IfNewer ifNewer) {
+        if (!ofOpenLeague) return UndoRun(*undoTarget_, reporter_, ifNewer).run();
         const LockWait wait(updatelocks(state_), state_.league.leagueFilePath, view_);
-        return dp::undolastupdate(state_, reporter_, overNewer);
+        return dp::undolastupdate(state_, reporter_, ifNewer);
     };
-    UndoResult undone = undo(OverNewer::refuse);
+    UndoResult undone = undo(IfNewer::refuse);
     if (undone.newerFiles) {
         if (!view_.askyesno(kProgramTitle,
                             undone.status.message() + "\n\nUndo the update anyway?")) {
             return;
         }
-        undone = undo(OverNewer::restore);
+        undone = undo(IfNewer::keepAndRestore);
     }
     if (undone.restored) {
         reporter_.addline(undoneline(ofOpenLeague ? undotarget(state_) : *undoTarget_));

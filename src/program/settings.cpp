@@ -100,8 +100,8 @@ void Settings::writeinisetting(const std::string& section, const std::string& ke
     }
 }
 
-void Settings::checkvalid(const std::string& leagueName, const std::string& inputFolder,
-                          const std::string& outputFolder, int teamNumber) {
+void Settings::saveleaguesettings(const std::string& leagueName, const std::string& inputFolder,
+                                  const std::string& outputFolder, int teamNumber) {
     const Session session(*this);
     const std::string section = leaguesection(leagueName);
     writeinisetting(section, "validinpath", kFlagSet);
@@ -113,8 +113,8 @@ void Settings::checkvalid(const std::string& leagueName, const std::string& inpu
 }
 
 void Settings::savestate(const ProgramState& state) {
-    checkvalid(state.league.leagueName, state.inputFolder, state.outputFolder,
-               state.selectedteam());
+    saveleaguesettings(state.league.leagueName, state.inputFolder, state.outputFolder,
+                       state.selectedteam());
 }
 
 void Settings::restorefolder(const std::string& section, const std::string& flagKey,
@@ -151,7 +151,7 @@ void Settings::restoreleaguesettings(ProgramState& state, const TeamSelector& se
     const long teams = selectableteamcount(state.league);
     const long stored = leadingnumber(value);
     if (flag == kFlagSet && stored <= teams) {
-        select(positionofteamnumber(static_cast<int>(stored)));
+        select(positionofteam(static_cast<int>(stored)));
         return;
     }
     // Not set, or a number outside the drop-down: the first team, as for a league seen for
@@ -159,7 +159,7 @@ void Settings::restoreleaguesettings(ProgramState& state, const TeamSelector& se
     const int first = teams > 0 ? 0 : -1;
     select(first);
     writeinisetting(section, "validlastteam", kFlagSet);
-    writeinisetting(section, "lastteam", std::to_string(teamnumberofposition(first)));
+    writeinisetting(section, "lastteam", std::to_string(teamatposition(first)));
 }
 
 }  // namespace dp

@@ -25,7 +25,7 @@ struct ProgramState {
     bool allowPositionChanges = true;
 
     // The selected team number, 0 when none is selected.
-    int selectedteam() const { return teamnumberofposition(selectedPosition); }
+    int selectedteam() const { return teamatposition(selectedPosition); }
 };
 
 }  // namespace dp

@@ -35,10 +35,10 @@ UndoTarget undotargetofpath(const std::string& leaguePath, const std::string& ba
     return {names.leagueFile, names.playerFile, std::move(pair.league), std::move(pair.player)};
 }
 
-UndoRun::UndoRun(UndoTarget target, Reporter& reporter, OverNewer overNewer)
+UndoRun::UndoRun(UndoTarget target, Reporter& reporter, IfNewer ifNewer)
     : target_(std::move(target)),
       reporter_(reporter),
-      overNewer_(overNewer),
+      ifNewer_(ifNewer),
       files_(backupfiles(target_.leagueBackupPath, target_.playerBackupPath)) {}
 
 UndoResult UndoRun::fail(const std::string& message, UndoChange undo) {
@@ -276,7 +276,7 @@ UndoResult UndoRun::run() {
         game.leagueRead = game.league.readall(game.leagueBytes);
         game.playerRead = game.player.readall(game.playerBytes);
         kept = nextkeptpair(files_);
-        if (overNewer_ == OverNewer::refuse) {
+        if (ifNewer_ == IfNewer::refuse) {
             UndoResult result;
             result.status = Status::error(newerfilesquestion(backups, game, kept));
             result.newerFiles = true;
@@ -332,8 +332,8 @@ void setpausebeforerestore(std::function<void()> pause) {
     pausebeforerestore() = std::move(pause);
 }
 
-UndoResult undolastupdate(ProgramState& state, Reporter& reporter, OverNewer overNewer) {
-    UndoResult result = UndoRun(undotarget(state), reporter, overNewer).run();
+UndoResult undolastupdate(ProgramState& state, Reporter& reporter, IfNewer ifNewer) {
+    UndoResult result = UndoRun(undotarget(state), reporter, ifNewer).run();
     takefinishedundo(state.league, result.recovery);
     if (result.restored && result.leaguePrint.known()) {
         state.league.leagueFilePrint = result.leaguePrint;

@@ -47,9 +47,9 @@ struct UndoResult {
 };
 
 // What undo does when it cannot show that the game files are still the run's own result.
-enum class OverNewer {
-    refuse,  // restore nothing; report newerFiles for the caller to ask or refuse
-    restore  // the user agreed: keep the current files as a kept pair of their own, then restore
+enum class IfNewer {
+    refuse,         // restore nothing; report newerFiles for the caller to ask or refuse
+    keepAndRestore  // the user agreed: keep the current files as a kept pair, then restore
 };
 
 // One undo, start to end:
@@ -59,7 +59,7 @@ enum class OverNewer {
 // 2. checks that the backups belong to this league (the record names the same file, links
 //    resolved) and still hold what was backed up;
 // 3. unless the game files hold exactly what the run left (the record's after), refuses with
-//    newerFiles, or, with OverNewer::restore, first keeps them as the next free kept pair;
+//    newerFiles, or, with IfNewer::keepAndRestore, first keeps them as the next free kept pair;
 // 4. records that the restore begins, writes both backups back in place, flushed, records that
 //    both are written, then deletes both backups and, last, their record. A failure to delete
 //    after both files were restored is told in a box and is no failure of the undo.
@@ -73,7 +73,7 @@ enum class OverNewer {
 // short or replaced meanwhile).
 class UndoRun {
   public:
-    UndoRun(UndoTarget target, Reporter& reporter, OverNewer overNewer);
+    UndoRun(UndoTarget target, Reporter& reporter, IfNewer ifNewer);
     UndoResult run();
 
   private:
@@ -125,7 +125,7 @@ class UndoRun {
 
     UndoTarget target_;
     Reporter& reporter_;
-    OverNewer overNewer_;
+    IfNewer ifNewer_;
     BackupFiles files_;
 };
 
@@ -137,6 +137,6 @@ void setpausebeforerestore(std::function<void()> pause);
 // UndoRun on the open league; after a restore, state.league's prints are those of the restored
 // files.
 UndoResult undolastupdate(ProgramState& state, Reporter& reporter,
-                          OverNewer overNewer = OverNewer::refuse);
+                          IfNewer ifNewer = IfNewer::refuse);
 
 }  // namespace dp

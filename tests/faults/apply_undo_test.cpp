@@ -36,7 +36,7 @@ enum class Start {
 class ApplyUndoFaults : public test::LeagueFixture {
   protected:
     void SetUp() override {
-        loadwithchangedupdate(1);
+        loadchangedupdate(1);
         original = gamefiles();
         writefile(state->inputFolder + "spring.D02", "short");
         // The earlier run: the league as it left it, and its backups.
@@ -232,7 +232,7 @@ TEST_F(ApplyUndoFaults, ConfirmedUndoOverNewerFilesLosesNeitherSeason) {
         writefile(playerpath(), newer.player);
         reporter.clear();
     };
-    road.run = [&] { undone = undolastupdate(*state, reporter, OverNewer::restore); };
+    road.run = [&] { undone = undolastupdate(*state, reporter, IfNewer::keepAndRestore); };
     road.check = [&](bool failed) {
         if (!failed) {
             EXPECT_TRUE(undone.status) << undone.status.message();
@@ -248,7 +248,7 @@ TEST_F(ApplyUndoFaults, ConfirmedUndoOverNewerFilesLosesNeitherSeason) {
             EXPECT_TRUE(backuppair() == original)
                 << "a backup went before both files were restored";
             EXPECT_EQ(undone.undo, UndoChange::keep);
-            ASSERT_TRUE(undolastupdate(*state, reporter, OverNewer::restore).status);
+            ASSERT_TRUE(undolastupdate(*state, reporter, IfNewer::keepAndRestore).status);
             EXPECT_EQ(backupfiles().size(), 2u) << "only the two .replaced files stay";
         }
         EXPECT_TRUE(gamefiles() == original);

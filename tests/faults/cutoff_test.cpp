@@ -50,7 +50,7 @@ class CutOff : public test::LeagueFixture {
     };
 
     void SetUp() override {
-        loadwithchangedupdate(1);
+        loadchangedupdate(1);
         inbox = state->inputFolder;
         emptyInbox = scratch.file("empty/");
         std::filesystem::create_directories(emptyInbox);
@@ -94,8 +94,7 @@ class CutOff : public test::LeagueFixture {
     void runnext(Next next) {
         const std::string league = leaguepath();
         if (next == Next::undo) {
-            (void)UndoRun(undotargetofpath(league, backupfolder), reporter, OverNewer::refuse)
-                .run();
+            (void)UndoRun(undotargetofpath(league, backupfolder), reporter, IfNewer::refuse).run();
             return;
         }
         if (next == Next::applySame || next == Next::applyEmpty) {

@@ -63,7 +63,7 @@ TEST(ReadLeagueFile, RejectedFileLeavesTheOpenLeagueExactlyAsItWas) {
     EXPECT_EQ(readleaguefile(folder.file("bad.lge"), model, codes).outcome, OpenOutcome::rejected);
     // A league whose player file is missing is refused without changing anything either; the
     // message names the file and where it must lie.
-    writefile(folder.file("nopyr.lge"), LeagueFileBuilder(3).teamChunk(1, "A").bytes());
+    writefile(folder.file("nopyr.lge"), LeagueFileBuilder(3).teamchunk(1, "A").bytes());
     OpenResult missing = readleaguefile(folder.file("nopyr.lge"), model, codes);
     EXPECT_EQ(missing.outcome, OpenOutcome::rejected);
     EXPECT_EQ(missing.message,
@@ -139,7 +139,7 @@ TEST(ReadLeagueFile, StoredBytesMatchTheGameScramble) {
     RosterIds ids{};
     ids[0] = 150;
     LeagueFileBuilder roster(2);
-    roster.headerLength(48).rosterChunk(3, 16, ids, RosterJerseys{});
+    roster.headerlength(48).rosterchunk(3, 16, ids, RosterJerseys{});
     const std::string bytes = roster.bytes();
     const std::size_t firstId = static_cast<std::size_t>(roster.rosterposition(0) - 1);
     EXPECT_EQ(static_cast<unsigned char>(bytes[firstId]), 0xDD);
@@ -147,7 +147,7 @@ TEST(ReadLeagueFile, StoredBytesMatchTheGameScramble) {
 
     // In a version 2 team chunk of team 3 the stored byte 30 (hex) at data byte 56 reads "A".
     LeagueFileBuilder team(2);
-    team.headerLength(48).teamChunk(3, "A");
+    team.headerlength(48).teamchunk(3, "A");
     EXPECT_EQ(static_cast<unsigned char>(team.bytes()[8 + 48 + 8 + 55]), 0x30);
 
     // A version 1 team name lies at data bytes 44..61; bytes past 159 are not descrambled.
@@ -173,8 +173,8 @@ TEST(ReadLeagueFile, RosterChunkBeforeItsTeamChunkDecodesTheSame) {
     ids[0] = 150;
     ids[62] = 355;
     LeagueFileBuilder teamFirst(3), rosterFirst(3);
-    teamFirst.teamChunk(1, "Owls").rosterChunk(1, 200, ids, jerseys);
-    rosterFirst.rosterChunk(1, 200, ids, jerseys).teamChunk(1, "Owls");
+    teamFirst.teamchunk(1, "Owls").rosterchunk(1, 200, ids, jerseys);
+    rosterFirst.rosterchunk(1, 200, ids, jerseys).teamchunk(1, "Owls");
     ScratchFolder folder;
     LeagueModel a, b;
     PlayerCodeTable codes;
@@ -208,7 +208,7 @@ TEST(ReadLeagueFile, TextRuleForTitleAndTeamNames) {
     };
     for (const Case& c : teamNames) {
         LeagueFileBuilder league(3);
-        league.teamChunk(1, c.field);
+        league.teamchunk(1, c.field);
         ScratchFolder folder;
         LeagueModel model;
         PlayerCodeTable codes;
@@ -255,11 +255,11 @@ TEST(ReadLeagueFile, ChunkWalk) {
     ids[0] = 120;
     LeagueFileBuilder league(3);
     league.chunk("GAME", std::string(10, 'g'))
-        .teamChunk(1, "One")
+        .teamchunk(1, "One")
         .chunk("R01:", std::string(325, '\x01'))
         .chunk("T02:", std::string(171, '\x02'))
-        .rosterChunk(1, 9, ids, RosterJerseys{})
-        .teamChunk(2, "Two")
+        .rosterchunk(1, 9, ids, RosterJerseys{})
+        .teamchunk(2, "Two")
         .chunk("XXXX", "");
     OpenResult walked = readleaguefile(writeleague(folder, "w", league), model, codes);
     ASSERT_EQ(walked.outcome, OpenOutcome::loaded);
@@ -271,7 +271,7 @@ TEST(ReadLeagueFile, ChunkWalk) {
     // A team's second roster chunk replaces the first one whole.
     RosterIds other{};
     other[1] = 130;
-    league.rosterChunk(1, 4, other, RosterJerseys{});
+    league.rosterchunk(1, 4, other, RosterJerseys{});
     ASSERT_EQ(readleaguefile(writeleague(folder, "twice", league), model, codes).outcome,
               OpenOutcome::loaded);
     EXPECT_EQ(model.slot(1, 1).playerId, 0);
@@ -286,7 +286,7 @@ TEST(ReadLeagueFile, TeamCountComesFromTheSizeCodeAlone) {
     const int expected[] = {8, 10, 12, 18, 28, 30};
     for (std::uint8_t code = 0; code <= 5; ++code) {
         LeagueFileBuilder league(2);
-        league.sizeCode(code).teamChunk(1, "Only").teamChunk(2, "Two");
+        league.sizecode(code).teamchunk(1, "Only").teamchunk(2, "Two");
         ScratchFolder folder;
         LeagueModel model;
         PlayerCodeTable codes;
@@ -351,7 +351,7 @@ TEST(ReadLeagueFile, RostersOnlyDecodesWhatTheWholeReadDoesWithoutPrints) {
         {"version 3, eight teams", standard, none},
         {"version 1, full rosters", [] { return test::standardleague(1, 2, 63); }, none},
         {"many records after the last roster player", standard,
-         [](const test::TestLeague&, PlayerFileBuilder& players) { players.lastId(20000); }},
+         [](const test::TestLeague&, PlayerFileBuilder& players) { players.lastid(20000); }},
         {"the file ends with the last roster player's name block", standard,
          [](const test::TestLeague& league, PlayerFileBuilder& players) {
              players.truncate(players.nameposition(league.teams.back().ids[39]) - 1 + kNameBlock);

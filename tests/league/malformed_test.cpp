@@ -96,7 +96,7 @@ const std::vector<Case>& cases() {
         {"negative chunk length",
          [] {
              return goodfiles(
-                 [](LeagueFileBuilder& b) { b.chunk("GAME", -100, "").teamChunk(3, "Lost"); });
+                 [](LeagueFileBuilder& b) { b.chunk("GAME", -100, "").teamchunk(3, "Lost"); });
          },
          OpenOutcome::loaded, "negative length -100", 2},
         {"chunk length past the end",
@@ -105,32 +105,32 @@ const std::vector<Case>& cases() {
         {"zero-length chunks between teams",
          [] {
              return goodfiles([](LeagueFileBuilder& b) {
-                 b.chunk("ZERO", "").chunk("NULL", "").teamChunk(3, "Three");
+                 b.chunk("ZERO", "").chunk("NULL", "").teamchunk(3, "Three");
              });
          },
          OpenOutcome::loaded, nullptr, 3},
         {"team chunk for team 0",
-         [] { return goodfiles([](LeagueFileBuilder& b) { b.teamChunk(0, "Zero"); }); },
+         [] { return goodfiles([](LeagueFileBuilder& b) { b.teamchunk(0, "Zero"); }); },
          OpenOutcome::loaded, "team chunk for team number 0", 2},
         {"team chunk for team 31",
-         [] { return goodfiles([](LeagueFileBuilder& b) { b.teamChunk(31, "Big"); }); },
+         [] { return goodfiles([](LeagueFileBuilder& b) { b.teamchunk(31, "Big"); }); },
          OpenOutcome::loaded, "team chunk for team number 31", 2},
         {"roster chunk for team 255",
          [] {
-             return goodfiles([](LeagueFileBuilder& b) { b.rosterChunk(255, 1, someids(), {}); });
+             return goodfiles([](LeagueFileBuilder& b) { b.rosterchunk(255, 1, someids(), {}); });
          },
          OpenOutcome::loaded, "roster chunk for team number 255", 2},
         {"roster chunk cut short",
          [] {
              std::string l =
-                 goodfiles([](LeagueFileBuilder& b) { b.rosterChunk(3, 1, someids(), {}); }).league;
+                 goodfiles([](LeagueFileBuilder& b) { b.rosterchunk(3, 1, someids(), {}); }).league;
              return Files{l.substr(0, l.size() - 10), goodfiles().player};
          },
          OpenOutcome::loaded, "roster chunk cut short", 2},
         {"team chunk cut short",
          [] {
              std::string l =
-                 goodfiles([](LeagueFileBuilder& b) { b.teamChunk(3, "Short"); }).league;
+                 goodfiles([](LeagueFileBuilder& b) { b.teamchunk(3, "Short"); }).league;
              return Files{l.substr(0, l.size() - 100), goodfiles().player};
          },
          OpenOutcome::loaded, "team chunk cut short", 2},
@@ -144,7 +144,7 @@ const std::vector<Case>& cases() {
                  ids[0] = 1;
                  ids[1] = 99;
                  ids[2] = 65535;
-                 b.rosterChunk(2, 3, ids, {});
+                 b.rosterchunk(2, 3, ids, {});
              });
          },
          OpenOutcome::loaded, "slot 3: player 65535 has no record", 2},

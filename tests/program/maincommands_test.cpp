@@ -266,7 +266,7 @@ TEST(MainCommandsSequence, CommandsAreEnabledAsTheSessionGoesOn) {
 // keeps them there), the backups go to its backup folder.
 class MainCommandsRun : public test::LeagueFixture {
   protected:
-    void SetUp() override { loadwithchangedupdate(2); }
+    void SetUp() override { loadchangedupdate(2); }
 
     // The commands started and the league opened, as the window opens it.
     void open() {

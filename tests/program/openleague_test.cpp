@@ -67,7 +67,7 @@ bool updates(LeagueUse use) {
 class OpenLeagueFor : public test::LeagueFixture {
   protected:
     void SetUp() override {
-        loadwithchangedupdate(1);
+        loadchangedupdate(1);
         beforeLeague = leaguebytes();
         beforePlayer = playerbytes();
         io::setlockwait(std::chrono::milliseconds(300));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings rules over a real settings file in a scratch folder: what each read yields and
-// which boxes it shows, what checkvalid writes and in which order, and what the restore of a
-// league does with the state, the selection and the file.
+// which boxes it shows, what saveleaguesettings writes and in which order, and what the restore of
+// a league does with the state, the selection and the file.
 #include "program/settings.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +120,7 @@ TEST_F(SettingsTest, FoldersOfAnyLengthComeBackWhole) {
         SCOPED_TRACE(length);
         const std::string folder = "/" + std::string(length - 2, 'd') + "/";
         ASSERT_EQ(folder.size(), length);
-        settings.checkvalid("Spring", folder, folder + "out/", 2);
+        settings.saveleaguesettings("Spring", folder, folder + "out/", 2);
         EXPECT_EQ(stored("league:spring", "inpath"), folder.substr(0, 4095));
 
         ProgramState state = openleague("Spring", 4);
@@ -133,8 +133,8 @@ TEST_F(SettingsTest, FoldersOfAnyLengthComeBackWhole) {
 }
 
 // A folder chosen before any league is open is saved under the empty league name.
-TEST_F(SettingsTest, CheckvalidWritesSixEntriesInOrder) {
-    settings.checkvalid("", "/in dir/", "/out/", 0);
+TEST_F(SettingsTest, SaveLeagueSettingsWritesSixEntriesInOrder) {
+    settings.saveleaguesettings("", "/in dir/", "/out/", 0);
     EXPECT_EQ(test::readfile(path),
               "[league:]\r\n"
               "validinpath=yes\r\n"
@@ -146,11 +146,11 @@ TEST_F(SettingsTest, CheckvalidWritesSixEntriesInOrder) {
     EXPECT_TRUE(reporter.boxes.empty());
 }
 
-TEST_F(SettingsTest, CheckvalidReplacesInPlaceAndKeepsOtherLeagues) {
+TEST_F(SettingsTest, SaveLeagueSettingsReplacesInPlaceAndKeepsOtherLeagues) {
     test::writefile(path,
                     "[league:fall]\r\nlastteam=5\r\n"
                     "[League:Spring]\r\nInPath=/old/\r\nlastteam=2\r\nnote=kept\r\n");
-    settings.checkvalid("SPRING", "/new/", "/out/", 12);
+    settings.saveleaguesettings("SPRING", "/new/", "/out/", 12);
     EXPECT_EQ(test::readfile(path),
               "[league:fall]\r\nlastteam=5\r\n"
               "[League:Spring]\r\nInPath=/new/\r\nlastteam=12\r\nnote=kept\r\n"
@@ -342,7 +342,7 @@ TEST(SettingsFailure, MissingFolderShowsOneBoxPerFailedWriteAndKeepsState) {
     RecordingReporter reporter;
     Settings settings(path, reporter);
 
-    settings.checkvalid("Spring", "/in/", "/out/", 1);
+    settings.saveleaguesettings("Spring", "/in/", "/out/", 1);
     EXPECT_EQ(reporter.boxes.size(), 1u);
 
     reporter.clear();
@@ -470,7 +470,7 @@ TEST_F(SettingsTest, TwoWindowsSavingAtOnceKeepEachOthersEntries) {
     ProgramState spring = openleague("Spring", 4);
     settings.restoreleaguesettings(spring, [&](int) {
         settings.savestate(spring);
-        otherWindow.checkvalid("Fall", "/fall/new/", "/fall/out/", 3);
+        otherWindow.saveleaguesettings("Fall", "/fall/new/", "/fall/out/", 3);
     });
     EXPECT_EQ(stored("league:fall", "inpath"), "/fall/new/");
     EXPECT_EQ(stored("league:fall", "lastteam"), "3");
@@ -497,7 +497,7 @@ TEST_F(SettingsTest, TwoProgramsSavingAtOnceLoseNothing) {
             Settings mine(path, quiet);
             const std::string name = "league" + std::to_string(child);
             for (int save = 1; save <= kSaves; ++save) {
-                mine.checkvalid(name, "/in/" + std::to_string(save) + "/", "/out/", save);
+                mine.saveleaguesettings(name, "/in/" + std::to_string(save) + "/", "/out/", save);
             }
             ::_exit(quiet.boxes.empty() ? 0 : 1);
         }
@@ -579,7 +579,7 @@ struct WindowRun {
         Settings settings(path, reporter);
         settings.makefolder();
         settings.restoreleaguesettings(state, [&](int) { settings.savestate(state); });
-        settings.checkvalid("Spring", "/chosen/in/", "/chosen/out/", 2);
+        settings.saveleaguesettings("Spring", "/chosen/in/", "/chosen/out/", 2);
     }
 };
 

@@ -83,7 +83,7 @@ UpdateContents LeagueFixture::writechangedupdate(int t) {
     return contents;
 }
 
-void LeagueFixture::loadwithchangedupdate(int t) {
+void LeagueFixture::loadchangedupdate(int t) {
     load(standardleague(3));
     writechangedupdate(t);
 }

@@ -67,7 +67,7 @@ class LeagueFixture : public ::testing::Test {
     UpdateContents writechangedupdate(int t);
     // The standard league (standardleague(3): four teams of 40 players) loaded, and team t's
     // changed update file (writechangedupdate) in the input folder.
-    void loadwithchangedupdate(int t = 1);
+    void loadchangedupdate(int t = 1);
 
     ScratchFolder scratch;
     std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();

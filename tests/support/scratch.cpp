@@ -168,10 +168,10 @@ int openfiledescriptors() {
 
 LeagueFileBuilder TestLeague::leaguebuilder() const {
     LeagueFileBuilder builder(formatVersion);
-    builder.title(title).sizeCode(sizeCode);
-    for (const TestTeam& team : teams) builder.teamChunk(team.number, team.name);
+    builder.title(title).sizecode(sizeCode);
+    for (const TestTeam& team : teams) builder.teamchunk(team.number, team.name);
     for (const TestTeam& team : teams)
-        builder.rosterChunk(team.number, team.key, team.ids, team.jerseys);
+        builder.rosterchunk(team.number, team.key, team.ids, team.jerseys);
     return builder;
 }
 

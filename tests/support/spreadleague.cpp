@@ -13,16 +13,16 @@ SampleLeague makespreadleague(const std::string& title, int teams, int records,
     constexpr int kVersion = 3;
     const FormatVersion& version = formatversion(kVersion);
     LeagueFileBuilder builder(kVersion);
-    builder.title(title).sizeCode(
+    builder.title(title).sizecode(
         static_cast<std::uint8_t>(std::max(0, sizecodeofteamcount(teams))));
     PlayerFileBuilder players(version.recordSize);
     // Record r is player r + 99's: the file holds every record up to the last player's.
     players.substitution(shuffledsubstitution(seed))
-        .lastId(static_cast<std::uint16_t>(99 + records));
+        .lastid(static_cast<std::uint16_t>(99 + records));
     // Spread the players over the whole file so that reads and writes touch all of it.
     const int step = std::max(1, (records - 1) / (teams * kSlots));
     for (int t = 1; t <= teams; ++t) {
-        builder.teamChunk(t, "Team " + std::to_string(t));
+        builder.teamchunk(t, "Team " + std::to_string(t));
         RosterIds ids{};
         RosterJerseys jerseys{};
         for (int s = 0; s < kSlots; ++s) {
@@ -33,7 +33,7 @@ SampleLeague makespreadleague(const std::string& title, int teams, int records,
                             "Last" + std::to_string(t)});
         }
         builder.chunk("STAT", std::string(4000, static_cast<char>(t)));
-        builder.rosterChunk(t, static_cast<std::uint8_t>(t * 7 + seed), ids, jerseys);
+        builder.rosterchunk(t, static_cast<std::uint8_t>(t * 7 + seed), ids, jerseys);
     }
     return SampleLeague{builder.bytes(), players.bytes()};
 }

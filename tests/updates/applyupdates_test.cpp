@@ -365,7 +365,7 @@ TEST_F(ApplyTest, RosterThatCannotBeWrittenIsReportedAndSkipped) {
     test::TestLeague three = league;
     three.teams.pop_back();
     LeagueFileBuilder builder = three.leaguebuilder();
-    builder.teamChunk(4, "Team 4");
+    builder.teamchunk(4, "Team 4");
     writefile(leaguefolder + "spring.lge", builder.bytes());
     reopen();
     state->verifyRosters = false;

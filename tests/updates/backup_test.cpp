@@ -42,7 +42,7 @@ TEST(BackupPaths, AreTheLeagueNameInTheDataFolder) {
 class UndoTest : public test::LeagueFixture {
   protected:
     void SetUp() override {
-        loadwithchangedupdate(2);
+        loadchangedupdate(2);
         leagueBefore = leaguebytes();
         playerBefore = playerbytes();
     }
@@ -114,7 +114,7 @@ TEST_F(UndoTest, OverNewerFilesTellsFirstAndKeepsThemWhenConfirmed) {
     EXPECT_EQ(playerbytes(), playerNewer);
     EXPECT_TRUE(fileexists(state->leagueBackupPath));
 
-    UndoResult confirmed = undolastupdate(*state, reporter, OverNewer::restore);
+    UndoResult confirmed = undolastupdate(*state, reporter, IfNewer::keepAndRestore);
     ASSERT_TRUE(confirmed.status) << confirmed.status.message();
     EXPECT_TRUE(unchanged());
     EXPECT_EQ(confirmed.kept.league, state->leagueBackupPath + ".replaced.1");
@@ -305,7 +305,7 @@ TEST_F(UndoTest, TwoConfirmedUndosKeepTwoPairs) {
         writefile(leaguepath(), league);
         writefile(playerpath(), player);
         newer.emplace_back(league, player);
-        const UndoResult undone = undolastupdate(*state, reporter, OverNewer::restore);
+        const UndoResult undone = undolastupdate(*state, reporter, IfNewer::keepAndRestore);
         ASSERT_TRUE(undone.status) << undone.status.message();
         EXPECT_EQ(undone.kept.league,
                   state->leagueBackupPath + ".replaced." + std::to_string(week));
@@ -339,10 +339,10 @@ TEST_F(UndoTest, ADamagedLeagueFileIsUndone) {
         const std::string damaged = c.damage(leaguebytes());
         writefile(leaguepath(), damaged);
         const UndoTarget target = undotargetofpath(leaguepath(), backupfolder);
-        const UndoResult refused = UndoRun(target, reporter, OverNewer::refuse).run();
+        const UndoResult refused = UndoRun(target, reporter, IfNewer::refuse).run();
         EXPECT_TRUE(refused.newerFiles) << refused.status.message();
         EXPECT_EQ(leaguebytes(), damaged);
-        const UndoResult undone = UndoRun(target, reporter, OverNewer::restore).run();
+        const UndoResult undone = UndoRun(target, reporter, IfNewer::keepAndRestore).run();
         ASSERT_TRUE(undone.status) << undone.status.message();
         EXPECT_TRUE(unchanged());
         EXPECT_EQ(readfile(undone.kept.league), damaged);
@@ -375,12 +375,12 @@ TEST_F(UndoTest, TheRecordNamesTheLeagueByTheFileNotBySpelling) {
     // b/cur/.. is a/, not b/: the kernel's answer, not the text's.
     const std::string spelling = scratch.file("b/cur/../spring/spring.lge");
     const UndoResult otherLeague =
-        UndoRun(undotargetofpath(b, backupfolder), reporter, OverNewer::restore).run();
+        UndoRun(undotargetofpath(b, backupfolder), reporter, IfNewer::keepAndRestore).run();
     EXPECT_FALSE(otherLeague.status);
     EXPECT_FALSE(otherLeague.restored);
     EXPECT_NE(readfile(b), aNow) << "league A's backups went into league B";
     const UndoResult undone =
-        UndoRun(undotargetofpath(spelling, backupfolder), reporter, OverNewer::refuse).run();
+        UndoRun(undotargetofpath(spelling, backupfolder), reporter, IfNewer::refuse).run();
     ASSERT_TRUE(undone.status) << undone.status.message();
     EXPECT_NE(readfile(a), aNow) << "league A was not undone";
     EXPECT_EQ(readfile(a), readfile(b)) << "both leagues were the same before the run";

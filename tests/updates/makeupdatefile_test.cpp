@@ -137,7 +137,7 @@ TEST_F(MakeUpdateFileTest, TeamWithoutRosterChunkIsRefused) {
     test::TestLeague league = test::standardleague(3, 3, 10);
     load(league);
     LeagueFileBuilder builder = league.leaguebuilder();
-    builder.teamChunk(4, "Team 4");  // a fourth team chunk, no roster chunk for it
+    builder.teamchunk(4, "Team 4");  // a fourth team chunk, no roster chunk for it
     writefile(leaguepath(), builder.bytes());
     reopen();
     ASSERT_EQ(state->league.teamList.size(), 4u);
