@@ -26,6 +26,7 @@
 
 #include "benchleague.h"
 #include "io/files.h"
+#include "io/places.h"
 
 extern char** environ;
 

@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 #include "cli/clireporter.h"
 #include "io/files.h"
+#include "io/places.h"
 #include "io/text.h"
 #include "league/leaguefile.h"
 #include "program/openleague.h"

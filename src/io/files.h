@@ -258,48 +258,6 @@ std::string systempath(const std::string& path);
 // every folder, but a folder of another user's is not the program's to keep its files in.
 bool folderwritable(const std::string& folder);
 
-// The folder that holds the running program, with a trailing separator.
-std::string programfolder();
-
-// The user's home folder: $HOME when it is absolute, else the home folder the password
-// database gives the user. With a trailing separator. Empty when the user has no home folder at
-// all.
-std::string homefolder();
-
-// The per-user data folder of DepthPost: $XDG_DATA_HOME/DepthPost/, or
-// homefolder() + ".local/share/DepthPost/" when XDG_DATA_HOME is unset or not absolute. With a
-// trailing separator. Empty when the user has no home folder at all: never a shared folder such as
-// /tmp, where other users could read the backups or plant files. Not created here.
-std::string userdatafolder();
-
-// The per-user configuration folder of DepthPost: $XDG_CONFIG_HOME/DepthPost/, or
-// homefolder() + ".config/DepthPost/" when XDG_CONFIG_HOME is unset or not absolute. With a
-// trailing separator; empty when the user has no home folder at all. Not created here.
-std::string userconfigfolder();
-
-#ifdef _WIN32
-// The drives of the machine, each as its root folder ("C:\" and so on), in the system's order
-// (by letter). Empty when the system cannot list them.
-std::vector<std::string> logicaldrives();
-#endif
-
-// The folder the system remembers as current on drive (a root such as "C:\" on Windows): for
-// the drive of the process's current folder that folder, for another drive the folder the
-// system keeps as current on it (a program inherits these from the one that started it), else
-// the drive's root. Drives have no current folder of their own on Linux: drive itself there.
-std::string systemfolderofdrive(const std::string& drive);
-
-// The folders the system installs programs into, each with a trailing separator: /usr, /opt,
-// /bin and the like on Linux; on Windows the program files folders and the system's own folder,
-// as the system names them. A program in one of them is installed, whoever may write there.
-std::vector<std::string> systemprogramfolders();
-
-// The process's current folder, with a trailing separator.
-std::string currentfolder();
-
-// Makes folder the process's current folder.
-Status setcurrentfolder(const std::string& folder);
-
 // What tells one file and one version of its bytes from another, as the file system keeps it:
 // the file (device and inode), its length and the times of its last write and change. The
 // change time moves with every write and cannot be set back by a program.

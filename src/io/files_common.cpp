@@ -246,21 +246,6 @@ bool matchesfilepattern(std::string_view name, std::string_view pattern) {
     return true;
 }
 
-std::string currentfolder() {
-    std::error_code error;
-    fs::path here = fs::current_path(error);
-    if (error) return withseparator(".");
-    return withseparator(native::frompath(here));
-}
-
-Status setcurrentfolder(const std::string& folder) {
-    std::error_code error;
-    fs::current_path(native::fspath(folder), error);
-    if (error)
-        return Status::error(folder + ": cannot make it the current folder: " + error.message());
-    return Status::ok();
-}
-
 bool samefile(const std::string& a, const std::string& b) {
     native::FileIdentity first, second;
     const bool firstthere = native::fileidentity(a, first);

@@ -4,7 +4,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -677,56 +676,6 @@ Status pathfacts(const std::string& path, PathFacts& facts) {
     }
     facts = factsof(info);
     return Status::ok();
-}
-
-std::string programfolder() {
-    std::error_code error;
-    fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    if (error) return currentfolder();
-    return withseparator(exe.parent_path().string());
-}
-
-std::string homefolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return withseparator(std::string(home));
-    if (const passwd* user = ::getpwuid(::getuid());
-        user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
-        return withseparator(std::string(user->pw_dir));
-    }
-    return std::string();
-}
-
-namespace {
-
-// $variable + "DepthPost/" when the variable holds an absolute path, else the home folder +
-// fallback + "DepthPost/"; empty without a home folder.
-std::string userfolder(const char* variable, const char* fallback) {
-    const char* xdg = std::getenv(variable);
-    if (xdg != nullptr && xdg[0] == '/') return withseparator(std::string(xdg)) + "DepthPost/";
-    const std::string home = homefolder();
-    if (home.empty()) return std::string();
-    return home + fallback + "DepthPost/";
-}
-
-}  // namespace
-
-std::string userdatafolder() {
-    return userfolder("XDG_DATA_HOME", ".local/share/");
-}
-
-std::string userconfigfolder() {
-    return userfolder("XDG_CONFIG_HOME", ".config/");
-}
-
-std::string systemfolderofdrive(const std::string& drive) {
-    return drive;
-}
-
-std::vector<std::string> systemprogramfolders() {
-    // Where packages put programs and their files; a user's own copy lies elsewhere (his home
-    // folder, a scratch folder, a removable disk).
-    return {"/usr/",    "/opt/", "/bin/", "/sbin/", "/lib/", "/lib32/", "/lib64/",
-            "/libx32/", "/etc/", "/var/", "/snap/", "/nix/", "/gnu/",   "/app/"};
 }
 
 InPlaceFile::InPlaceFile(InPlaceFile&& other) noexcept

@@ -8,7 +8,6 @@
 // CreateFileW as on Linux); a folder is not flushed after a rename (MoveFileExW's
 // write-through flushes the rename itself).
 #include <io.h>
-#include <shlobj.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -54,10 +53,8 @@ std::string narrow(const std::wstring& wide) {
     return utf8;
 }
 
-namespace {
-
-// GetFullPathNameW of path into full. Asked with a buffer at once, never for the length
-// alone: Wine faults when asked for the length of a drive's current folder ("Z:").
+// Asked with a buffer at once, never for the length alone: Wine faults when asked for the
+// length of a drive's current folder ("Z:").
 bool fullpathname(const std::wstring& path, std::wstring& full) {
     full.assign(MAX_PATH + 1, L'\0');
     for (int tries = 0; tries < 3; ++tries) {
@@ -73,8 +70,6 @@ bool fullpathname(const std::wstring& path, std::wstring& full) {
     full.clear();
     return false;
 }
-
-}  // namespace
 
 std::wstring syspath(const std::wstring& wide) {
     if (wide.compare(0, 4, L"\\\\?\\") == 0) return wide;  // the system's own form already
@@ -334,18 +329,6 @@ Status replacefile(const std::string& path, Produce produce) {
     return Status::ok();
 }
 
-// A folder the shell knows (the user's local application data, the profile), with a trailing
-// separator; empty when there is none.
-std::string knownfolder(REFKNOWNFOLDERID id) {
-    PWSTR wide = nullptr;
-    std::string folder;
-    if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &wide)) && wide != nullptr) {
-        folder = native::narrow(wide);
-    }
-    ::CoTaskMemFree(wide);
-    return folder.empty() ? folder : withseparator(folder);
-}
-
 // The path of what handle holds as the system reports it (GetFinalPathNameByHandleW): its
 // long names (never a short 8.3 one) in the letter case their folders keep, on the drive letter
 // or share that holds it (under Wine: a drive's own letter, not Z:), without the \\?\ form.
@@ -368,8 +351,11 @@ std::wstring finalpath(HANDLE handle) {
     return {};
 }
 
-// full (a full path) as the system names what is there: its final path; for a file that is not
-// there (one about to be made), its folder's resolved form followed by its own name. A root
+}  // namespace
+
+namespace native {
+
+// For a file that is not there, its folder's resolved form followed by its own name; a root
 // that cannot be looked at stays as it is.
 std::wstring resolvedform(const std::wstring& full) {
     {
@@ -392,7 +378,7 @@ std::wstring resolvedform(const std::wstring& full) {
     return folder + (separated ? L"" : L"\\") + full.substr(cut + 1);
 }
 
-}  // namespace
+}  // namespace native
 
 namespace {
 
@@ -736,7 +722,7 @@ Status resolvedpath(const std::string& path, std::string& resolved) {
     if (!native::fullpathname(widen(path.empty() ? std::string(".") : path), full)) {
         return failure(path, "cannot resolve the path", ::GetLastError());
     }
-    resolved = native::narrow(resolvedform(full));
+    resolved = native::narrow(native::resolvedform(full));
     return Status::ok();
 }
 
@@ -790,83 +776,6 @@ bool folderwritable(const std::string& folder) {
     if (handle == INVALID_HANDLE_VALUE) return false;
     ::CloseHandle(handle);
     return true;
-}
-
-std::string programfolder() {
-    std::wstring wide(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
-        if (length == 0) return currentfolder();
-        if (length < wide.size()) {
-            wide.resize(length);
-            break;
-        }
-        wide.resize(wide.size() * 2);  // cut short: try a larger buffer
-    }
-    // Started through a short name (PROGRA~1) or as \\?\C:\..., the module's name spells the
-    // folder otherwise than the system folders' names: its plain long form compares with them.
-    return withseparator(folderofpath(native::narrow(resolvedform(wide))));
-}
-
-std::string homefolder() {
-    return knownfolder(FOLDERID_Profile);
-}
-
-std::string userdatafolder() {
-    const std::string local = knownfolder(FOLDERID_LocalAppData);
-    return local.empty() ? local : local + "DepthPost\\";
-}
-
-std::string userconfigfolder() {
-    return userdatafolder();
-}
-
-std::vector<std::string> logicaldrives() {
-    // A buffer too short is answered with the length needed; drives may come and go between
-    // two calls, so a few tries, not a loop for ever.
-    std::wstring buffer(128, L'\0');
-    DWORD length = 0;
-    for (int tries = 0; tries < 4; ++tries) {
-        length = ::GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
-        if (length == 0) return {};
-        if (length < buffer.size()) break;
-        buffer.assign(length + 1, L'\0');
-        length = 0;
-    }
-    std::vector<std::string> drives;
-    // "C:\<NUL>D:\<NUL>...<NUL>"
-    for (std::size_t at = 0; at < length;) {
-        std::size_t end = buffer.find(L'\0', at);
-        if (end == std::wstring::npos || end > length) end = length;
-        const std::wstring root = buffer.substr(at, end - at);
-        if (!root.empty() && ::GetDriveTypeW(root.c_str()) != DRIVE_NO_ROOT_DIR) {
-            drives.push_back(native::narrow(root));
-        }
-        at = end + 1;
-    }
-    return drives;
-}
-
-std::string systemfolderofdrive(const std::string& drive) {
-    // "X:" alone names the folder current on drive X: the process's current folder on its own
-    // drive, on another the one the system keeps for it, else the root.
-    if (drive.size() < 2 || drive[1] != ':' || pathrootlength(drive) != drive.size()) return drive;
-    std::wstring full;
-    if (!native::fullpathname(widen(drive.substr(0, 2)), full)) return drive;
-    return native::narrow(full);
-}
-
-std::vector<std::string> systemprogramfolders() {
-    std::vector<std::string> folders;
-    for (const KNOWNFOLDERID& id :
-         {FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86, FOLDERID_Windows}) {
-        std::string folder = knownfolder(id);
-        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
-            folders.push_back(std::move(folder));
-        }
-    }
-    return folders;
 }
 
 InPlaceFile::InPlaceFile(InPlaceFile&& other) noexcept

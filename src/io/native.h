@@ -2,7 +2,7 @@
 // Inside src/io: what the common part and the platform parts share: the fault hook's error,
 // temporary names, how a path of the program (UTF-8 on Windows, bytes on Linux) becomes the
 // platform's, and the platform's error codes as text. Implemented by files_posix.cpp and
-// files_windows.cpp.
+// files_windows.cpp; places.cpp and places_*.cpp use them too.
 #pragma once
 
 #include <filesystem>
@@ -87,6 +87,12 @@ std::wstring syspath(const std::wstring& path);
 // A Windows error code as text in the system's own words (FormatMessageW, in the language of
 // its messages), one line, with its number: "Access is denied (Windows error 5)".
 std::string errortext(unsigned long code);
+// GetFullPathNameW of path into full; false when the system cannot make it full.
+bool fullpathname(const std::wstring& path, std::wstring& full);
+// full (a full path) as the system names what is there: its final path
+// (GetFinalPathNameByHandleW), its long names in the letter case the folders keep, without the
+// \\?\ form (see resolvedpath).
+std::wstring resolvedform(const std::wstring& full);
 #endif
 
 }  // namespace dp::io::native

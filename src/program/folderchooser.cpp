@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "io/files.h"
+#include "io/places.h"
 #include "io/text.h"
 
 namespace dp {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "io/files.h"
+#include "io/places.h"
 #include "io/text.h"
 #include "league/leaguefile.h"
 #include "program/openleague.h"

@@ -2,6 +2,7 @@
 #include "program/programplaces.h"
 
 #include "io/files.h"
+#include "io/places.h"
 
 namespace dp {
 namespace {

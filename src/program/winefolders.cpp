@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/files.h"
+#include "io/places.h"
 #include "io/text.h"
 
 namespace dp {

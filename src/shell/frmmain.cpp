@@ -32,6 +32,7 @@
 #include <cmath>
 
 #include "io/files.h"
+#include "io/places.h"
 #include "io/text.h"
 #include "shell/dialogs.h"
 #include "shell/frmabout.h"

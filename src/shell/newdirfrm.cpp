@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "io/files.h"
+#include "io/places.h"
 #include "io/text.h"
 #include "shell/dialogs.h"
 #include "shell/placement.h"

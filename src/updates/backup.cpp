@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "io/files.h"
+#include "io/places.h"
 #include "io/text.h"
 #include "league/leaguefile.h"
 #include "updates/gamefiles.h"

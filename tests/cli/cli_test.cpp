@@ -15,6 +15,7 @@
 
 #include "io/filelock.h"
 #include "io/files.h"
+#include "io/places.h"
 #include "io/text.h"
 #include "support/bytejson.h"
 #include "support/otherlock.h"

@@ -7,7 +7,6 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 
 #include "io/faults.h"
 #include "io/filelock.h"
+#include "io/places.h"
 #include "io/text.h"
 #include "support/otherlock.h"
 #include "support/scratch.h"
@@ -276,53 +276,7 @@ TEST(ReadKernelFile, RefusesMoreThanItsLimit) {
 }
 
 #ifndef _WIN32
-// Linux's forms: the XDG folders, links, modes, named pipes and devices of the file system.
-// The data and configuration folders: each from its own variable when that is absolute, else
-// under the home folder.
-struct UserFolderCase {
-    const char* variable;
-    std::string (*folder)();
-    const char* underHome;
-};
-constexpr UserFolderCase kUserFolders[] = {
-    {"XDG_DATA_HOME", userdatafolder, ".local/share/DepthPost/"},
-    {"XDG_CONFIG_HOME", userconfigfolder, ".config/DepthPost/"},
-};
-
-TEST(UserFolders, UseTheirVariableWhenAbsoluteElseTheHomeFolder) {
-    for (const UserFolderCase& c : kUserFolders) {
-        SCOPED_TRACE(c.variable);
-        ::setenv(c.variable, "/some/where", 1);
-        EXPECT_EQ(c.folder(), "/some/where/DepthPost/");
-        ::setenv(c.variable, "relative", 1);
-        ::setenv("HOME", "/home/u", 1);
-        EXPECT_EQ(homefolder(), "/home/u/");
-        EXPECT_EQ(c.folder(), std::string("/home/u/") + c.underHome);
-        ::unsetenv(c.variable);
-    }
-}
-
-TEST(UserFolders, WithoutHomeAreTheUsersHomeFromThePasswordDatabaseNeverTmp) {
-    const char* saved = std::getenv("HOME");
-    const std::string home = saved != nullptr ? saved : "";
-    const passwd* user = ::getpwuid(::getuid());
-    ASSERT_NE(user, nullptr);
-    for (const char* value : {static_cast<const char*>(nullptr), "", "relative/home"}) {
-        SCOPED_TRACE(value == nullptr ? "HOME unset" : value);
-        if (value == nullptr) {
-            ::unsetenv("HOME");
-        } else {
-            ::setenv("HOME", value, 1);
-        }
-        EXPECT_EQ(homefolder(), withseparator(user->pw_dir));
-        for (const UserFolderCase& c : kUserFolders) {
-            ::unsetenv(c.variable);
-            EXPECT_EQ(c.folder(), withseparator(user->pw_dir) + c.underHome);
-        }
-    }
-    if (saved != nullptr) ::setenv("HOME", home.c_str(), 1);
-}
-
+// Linux's forms: links and modes of the file system.
 // The game files are written in place by overwritefile: whatever name leads to the file, the
 // file itself gets the bytes and keeps its mode; nothing is made beside it.
 TEST(OverwriteFile, WritesThroughLinksKeepsTheModeAndCreatesNothing) {
@@ -351,19 +305,6 @@ TEST(OverwriteFile, WritesThroughLinksKeepsTheModeAndCreatesNothing) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "real.lge" || name == "link.lge" || name == "other.lge") << name;
     }
-}
-
-#else
-// Windows keeps the user's folders where the shell says: the data folder and the
-// configuration folder are the same folder, DepthPost's under the local application data.
-TEST(UserFolders, AreDepthPostsFolderInTheLocalApplicationData) {
-    const std::string folder = userdatafolder();
-    ASSERT_FALSE(folder.empty());
-    EXPECT_TRUE(isabsolutepath(folder)) << folder;
-    EXPECT_EQ(nameofpath(folderofpath(folder)), "DepthPost") << folder;
-    EXPECT_EQ(folder.back(), '\\') << folder;
-    EXPECT_EQ(userconfigfolder(), folder);
-    EXPECT_TRUE(isabsolutepath(homefolder())) << homefolder();
 }
 
 #endif  // _WIN32

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "io/files.h"
+#include "io/places.h"
 #include "io/text.h"
 #include "support/scratch.h"
 

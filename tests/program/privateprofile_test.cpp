@@ -15,6 +15,7 @@
 
 #include "io/faults.h"
 #include "io/files.h"
+#include "io/places.h"
 #include "support/bytejson.h"
 #include "support/scratch.h"
 

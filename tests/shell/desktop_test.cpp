@@ -33,6 +33,7 @@
 #include <string>
 
 #include "io/files.h"
+#include "io/places.h"
 #include "io/text.h"
 #include "shell/arguments.h"
 #include "shell/frmmain.h"

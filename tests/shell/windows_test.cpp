@@ -22,6 +22,7 @@
 #include <string>
 
 #include "io/files.h"
+#include "io/places.h"
 #include "io/text.h"
 #include "program/folderchooser.h"
 #include "program/version.h"
