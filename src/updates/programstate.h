@@ -2,7 +2,8 @@
 // The program-wide state of one run of DepthPost: the open league and its player-file code
 // table, the two working folders, the backup paths, the team selection and the three
 // commissioner options. The window program owns one; the command-line program builds one per
-// command from its arguments.
+// command from its arguments. It lives here, below src/program, because the procedures of this
+// layer (creating an update file, the update run, undo) take it (docs/architecture.md).
 #pragma once
 
 #include <string>

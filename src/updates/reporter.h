@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The two channels through which commands tell the user what happened: lines appended to
 // the message list, and modal message boxes that wait for OK. The window program shows
-// them in List1 and QMessageBox, the command-line program prints them, tests record them.
+// them in List1 and QMessageBox, the command-line program prints them, tests record them. They
+// live here, below src/program, because the procedures of this layer report through them
+// (docs/architecture.md).
 #pragma once
 
 #include <string>
