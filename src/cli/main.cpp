@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// depthpost-cli's start: the arguments as UTF-8 (on Windows from the wide command line), a closed
+// output pipe that does not cut a run off, the user's locale for the system's messages (Linux) or
+// the console given text (Windows), then the command (cli.h).
 #include <clocale>
 #include <csignal>
 #include <iostream>

@@ -18,8 +18,9 @@
 namespace dp::cli {
 
 // Parses context.arguments into parsed against the options of the command's table entry
-// (context.command) and --help. Returns an exit code when the command must stop now (--help
-// printed, or bad usage reported on err), or nothing when the command goes on.
+// (context.command) and --help, and checks that there is one argument and every required option.
+// Returns an exit code when the command must stop now (--help printed, or bad usage reported on
+// err), or nothing when the command goes on.
 std::optional<int> parsearguments(ParsedArguments& parsed, CommandContext& context);
 
 // An integer option's value, fallback when it is not given, or nothing after a usage error on
@@ -36,13 +37,15 @@ int filefault(CommandContext& context, const Status& status);
 std::optional<std::string> folderoption(const ParsedArguments& parsed, std::string_view name,
                                         std::ostream& err);
 
-// LEAGUE and the shared options as given, before anything is read. Each is read when the
-// command's table entry has its option: --in, --out, --backup-dir.
+// LEAGUE and the shared options as given, before anything is read. An option is looked up only
+// when the command's table entry has it (ParsedArguments stops the program at a lookup of an
+// option the entry lacks): a folder without its option stays empty, the backups in the data
+// folder.
 struct LeaguePath {
     std::string path;          // as given
     std::string backupFolder;  // --backup-dir, or the data folder
-    std::string inputFolder;   // --in, or the current folder
-    std::string outputFolder;  // --out, or the current folder
+    std::string inputFolder;   // --in, or the current folder when it is not given
+    std::string outputFolder;  // --out, or the current folder when it is not given
 };
 
 // Parses context.arguments (parsearguments) and fills league, reading nothing. Returns the exit
@@ -69,16 +72,17 @@ inline LeagueUse readonce(const ParsedArguments&) {
 }
 
 // parseleaguepath, then sets the folders and opens the league for the use useof gives through
-// the program's
-// one procedure (openleaguefor), with the backups in --backup-dir (or the data folder), its boxes
-// on err as "TITLE: TEXT" and a plain wait while another run holds the league (then exit 1);
-// then marks the input folder's update files (MarkUpdates::yes) and checks --team as chosen.
-// Returns the exit code to stop with (help printed, bad usage, a rejected league: 2; a league
-// that could not be read or recovered, an input folder that cannot be listed: 1), or nothing.
+// the program's one procedure (openleaguefor), with the backups in --backup-dir (or the data
+// folder), its boxes on err as "TITLE: TEXT" and a plain wait while another run holds the league
+// (then exit 1); then marks the input folder's update files (MarkUpdates::yes) and checks
+// --team when the entry has it. Returns the exit code to stop with (help printed, bad usage, a
+// rejected league: 2; a league that could not be read or recovered, an input folder that cannot be
+// listed: 1), or nothing.
 std::optional<int> parseleaguecommand(ParsedArguments& parsed, CommandContext& context,
                                       LeagueUseOf useof, MarkUpdates marks, LeagueCommand& command);
 
 // The run's checks as given: --no-verify, --no-name-changes and --no-position-changes.
+// REQUIRES: the command's table entry has the three options (see ParsedArguments::isset).
 void readrunoptions(const ParsedArguments& parsed, ProgramState& state);
 
 // Passes on the boxes among events to reporter but the faults (the boxes with the warning icon),

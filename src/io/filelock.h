@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Locks between DepthPost's own runs, shared or exclusive, of a file or a folder (which
-// procedure takes which is theirs to say: updates/gamefiles.h). A lock is held through an open file
-// of the file itself, so it needs no lock file, follows symbolic links to the file they name, is
-// the same for every hard-linked name, and is released by the system when the process ends, however
-// it ends.
+// Shared and exclusive locks between DepthPost's own runs on a file or a folder: FileLocks takes
+// them (lockfile, lockcurrentfile for a file that writers replace by a rename, lockfolder),
+// waiting up to lockwait() for another process to let go, and holds them until it goes. A lock is
+// held through an open file of the file itself, so it needs no lock file, follows symbolic links
+// to the file they name, is the same for every hard-linked name, and is released by the system
+// when the process ends, however it ends. Which command locks what is updates/gamefiles.h's.
 //
 // One protocol for both builds: a game file's lock is a byte-range lock on the one byte at
 // kLockByte, far past the end of any file: an open-file-description lock (fcntl F_OFD_SETLK)

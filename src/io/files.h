@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// All file-system access of DepthPost goes through this unit, so that every failure path can
+// Every file operation of DepthPost: reads, writes of its own files and in place into the game
+// files, copies, renames and removals, listings, what a path is and whom it belongs to, and its
+// resolved form. All file-system access goes through this unit, so that every failure path can
 // be exercised (see faults.h) and every file is handled the same safe way:
-// - a file is read once, into memory (whole, or as much of its start as the caller needs), and
-//   everything that follows works on those bytes;
+// - a file is read once for a use: whole, as much of its start as the caller needs, or in pieces
+//   through one small buffer where only its print is wanted; what follows works on those bytes;
 // - writes into game files happen in place, at 1-based positions, inside the file's bounds,
 //   and never create a file; a restore of a game file also writes in place (overwritefile),
 //   so that links, mode, owner and the folder stay the user's;
@@ -11,8 +13,8 @@
 //   leaves a half-written file in place of a good one;
 // - nothing waits on a file that is not a regular file (a named pipe, a device): such a file
 //   is refused at once.
-// Locks between DepthPost's runs are in filelock.h.
-// No call throws; each returns a Status whose message names the file and the reason.
+// The user's and the system's folders are in places.h, locks between DepthPost's runs in
+// filelock.h. No call throws; each returns a Status whose message names the file and the reason.
 #pragma once
 
 #include <cstdint>

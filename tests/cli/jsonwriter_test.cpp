@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// depthpost-cli's JSON writer: the escapes and the layout of its documents, and each kind of text
+// (the game's bytes, paths, messages) written as UTF-8.
 #include "cli/jsonwriter.h"
 
 #include <gtest/gtest.h>

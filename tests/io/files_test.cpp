@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The file operations over real files in a scratch folder: reads whole and of a file's start,
+// safe writes, copies and renames that leave no temporary file, in-place writes inside a file's
+// bounds, listings, the fault hook, what is not a regular file refused at once, the locks between
+// runs, resolved paths and one file however spelled, and paths of any length.
 #include "io/files.h"
 
 #include <gtest/gtest.h>

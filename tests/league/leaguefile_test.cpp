@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Reading a league file, from bytes the league builder writes: what is rejected and what the open
+// league keeps then, each format version's profile, the game's scramble, the chunk walk, the team
+// count, and the read of the rosters alone against the whole read.
 #include "league/leaguefile.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The player file: the code table built from its probe records, the players' names and positions
+// read into the rosters, and the writes of a position or a name, byte for byte.
 #include "league/playerfile.h"
 
 #include <gtest/gtest.h>

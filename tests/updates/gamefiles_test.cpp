@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The plan of a run's writes into a game file (PlannedFile): the bytes as read and as the writes
+// leave them, whatever the writes, and the writes it refuses.
 #include "updates/gamefiles.h"
 
 #include <gtest/gtest.h>
