@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <sstream>
+#include <utility>
 
 #include "io/files.h"
 #include "io/places.h"
@@ -185,6 +186,33 @@ std::string DriveFolders::currentfolderof(const std::vector<std::string>& drives
     const std::string remembered = chooserpath(io::systemfolderofdrive(top));
     if (driveoffolder(drives, remembered) == top && io::isfolder(remembered)) return remembered;
     return top;
+}
+
+ChooserStart chooserstart(std::vector<std::string> drives, const std::string& startFolder,
+                          const std::string& currentFolder, DriveFolders& driveFolders) {
+    ChooserStart start;
+    start.drives = std::move(drives);
+    const std::string current = chooserpath(currentFolder);
+    driveFolders.notecurrentfolder(current);
+    // Opens at folder, on its drive (added to the list when it is on none) when it can be listed.
+    const auto openat = [&start](const std::string& folder) {
+        const std::string drive = driveoffolder(start.drives, folder);
+        const auto found = std::find(start.drives.begin(), start.drives.end(), drive);
+        start.drive = static_cast<std::size_t>(found - start.drives.begin());
+        if (found == start.drives.end()) start.drives.push_back(drive);
+        start.folder = folder;
+        start.listed = static_cast<bool>(visiblesubfolders(folder, start.names));
+        return start.listed;
+    };
+    if (!startFolder.empty() && io::isfolder(startFolder) && openat(chooserpath(startFolder))) {
+        return start;
+    }
+    if (openat(current)) return start;
+    const std::string root = start.drives[start.drive];
+    start.folder = chooserpath(root);
+    start.listed = static_cast<bool>(visiblesubfolders(root, start.names));
+    if (!start.listed) start.folder = current;
+    return start;
 }
 
 }  // namespace dp

@@ -99,4 +99,24 @@ class DriveFolders {
     std::vector<std::string> noted_;  // oldest first, each folder once
 };
 
+// Where the chooser opens, and what it shows there.
+struct ChooserStart {
+    // The drive list's drives: those given, and the root of a folder tried on none of them (a
+    // network share), added at the end.
+    std::vector<std::string> drives;
+    std::size_t drive = 0;  // the open folder's drive, in drives
+    std::string folder;     // the open folder, in the chooser's form
+    // Whether folder's subfolders were listed, into names. When not, even the drive's root
+    // could not be listed: the chooser shows the folder alone.
+    bool listed = false;
+    std::vector<std::string> names;  // folder's visible subfolders (visiblesubfolders)
+};
+
+// The chooser's start over the drive list's drives: startFolder when it is given, is a folder
+// and can be listed (the folder the field beside Browse shows), else currentFolder (the
+// process's current folder), else the root of its drive, else currentFolder shown alone. The
+// current folder is noted in driveFolders as the current folder of its drive.
+ChooserStart chooserstart(std::vector<std::string> drives, const std::string& startFolder,
+                          const std::string& currentFolder, DriveFolders& driveFolders);
+
 }  // namespace dp

@@ -12,10 +12,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
-#include <algorithm>
 #include <utility>
 
-#include "io/files.h"
 #include "io/places.h"
 #include "io/text.h"
 #include "shell/dialogs.h"
@@ -70,7 +68,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, Q
 NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driveFolders,
                      QWidget* parent, std::vector<std::string> drives,
                      const std::string& startFolder)
-    : QDialog(parent), dialogs_(dialogs), driveFolders_(driveFolders), drives_(std::move(drives)) {
+    : QDialog(parent), dialogs_(dialogs), driveFolders_(driveFolders) {
     setObjectName(u"newdirfrm"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -79,7 +77,6 @@ NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driv
     setFixedSize(twips(kWidth), twips(kHeight));
 
     drive1_ = placewidget<QComboBox>(this, "Drive1", twipsrect(120, 240, 2415, 315));
-    for (const std::string& drive : drives_) drive1_->addItem(localtext(drive));
     connect(drive1_, &QComboBox::activated, this, &NewDirFrm::choosedrive);
 
     dir1_ = placewidget<QTreeWidget>(this, "Dir1", twipsrect(120, 720, 2415, 2115));
@@ -122,28 +119,18 @@ NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driv
     connect(button(this, "Command2", u"Cancel"_s, twipsrect(3360, 2520, 1095, 375)),
             &QPushButton::clicked, this, &NewDirFrm::cancel);
 
-    // The process's current folder is the current folder of its drive.
-    const std::string current = chooserpath(io::currentfolder());
-    driveFolders_.notecurrentfolder(current);
-    const auto startat = [this](const std::string& folder) {
-        const std::string drive = driveoffolder(drives_, folder);
-        const auto found = std::find(drives_.begin(), drives_.end(), drive);
-        driveIndex_ = static_cast<int>(found - drives_.begin());
-        // A folder on no listed drive (a network share): its root joins the list.
-        if (found == drives_.end()) {
-            drives_.push_back(drive);
-            drive1_->addItem(localtext(drive));
-        }
-        drive1_->setCurrentIndex(driveIndex_);
-        return showfolder(drive, folder, Unlisted::keepQuiet);
-    };
-    if (startFolder.empty() || !io::isfolder(startFolder) || !startat(chooserpath(startFolder))) {
-        const std::string drive = driveoffolder(drives_, current);
-        if (!startat(current) && !showfolder(drive, drive, Unlisted::keepQuiet)) {
-            open_ = current;
-            treeTop_ = drive;
-            showpath();
-        }
+    ChooserStart start =
+        chooserstart(std::move(drives), startFolder, io::currentfolder(), driveFolders_);
+    drives_ = std::move(start.drives);
+    for (const std::string& drive : drives_) drive1_->addItem(localtext(drive));
+    driveIndex_ = static_cast<int>(start.drive);
+    drive1_->setCurrentIndex(driveIndex_);
+    if (start.listed) {
+        fillfolder(drives_[start.drive], start.folder, start.names);
+    } else {
+        open_ = start.folder;
+        treeTop_ = drives_[start.drive];
+        showpath();
     }
 
     centreonscreen(*this);
@@ -152,7 +139,7 @@ NewDirFrm::NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driv
 void NewDirFrm::choosedrive(int index) {
     if (index < 0 || index >= static_cast<int>(drives_.size()) || index == driveIndex_) return;
     const std::string& drive = drives_[static_cast<std::size_t>(index)];
-    if (showfolder(drive, driveFolders_.currentfolderof(drives_, drive), Unlisted::sayWhy)) {
+    if (showfolder(drive, driveFolders_.currentfolderof(drives_, drive))) {
         driveIndex_ = index;
         return;
     }
@@ -161,16 +148,20 @@ void NewDirFrm::choosedrive(int index) {
     drive1_->setCurrentIndex(driveIndex_);
 }
 
-bool NewDirFrm::showfolder(const std::string& drive, const std::string& folder, Unlisted unlisted) {
+bool NewDirFrm::showfolder(const std::string& drive, const std::string& folder) {
     std::vector<std::string> names;
     const Status listed = visiblesubfolders(folder, names);
     if (!listed) {
-        if (unlisted == Unlisted::sayWhy) {
-            showmessagebox(dialogs_, this, QString::fromLatin1(kProgramTitle),
-                           messagetext(listed.message()), BoxIcon::none);
-        }
+        showmessagebox(dialogs_, this, QString::fromLatin1(kProgramTitle),
+                       messagetext(listed.message()), BoxIcon::none);
         return false;
     }
+    fillfolder(drive, folder, names);
+    return true;
+}
+
+void NewDirFrm::fillfolder(const std::string& drive, const std::string& folder,
+                           const std::vector<std::string>& names) {
     open_ = chooserpath(folder);
     treeTop_ = drive;
     dir1_->clear();
@@ -204,7 +195,6 @@ bool NewDirFrm::showfolder(const std::string& drive, const std::string& folder, 
     showpath();
     // Again once the list has laid out its new items.
     QTimer::singleShot(0, this, &NewDirFrm::scrolltoopen);
-    return true;
 }
 
 void NewDirFrm::scrolltoopen() {
@@ -237,7 +227,7 @@ void NewDirFrm::openitem(QTreeWidgetItem* item) {
     if (item == nullptr) return;
     const QByteArray data = item->data(0, kPathRole).toByteArray();
     const std::string path(data.constData(), static_cast<std::size_t>(data.size()));
-    if (path != open_) showfolder(treeTop_, path, Unlisted::sayWhy);
+    if (path != open_) showfolder(treeTop_, path);
 }
 
 bool NewDirFrm::eventFilter(QObject* watched, QEvent* event) {

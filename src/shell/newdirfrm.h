@@ -25,11 +25,11 @@ class NewDirFrm : public QDialog {
     Q_OBJECT
 
   public:
-    // Starts at startFolder when it is given and can be listed (the folder the field beside
-    // Browse shows), else at the process's current folder, on its drive; the other drives
-    // start at the current folders in driveFolders. Boxes (a drive or folder that cannot be
-    // read) go through dialogs. drives are the drive list's drives (machinedrives): roots such
-    // as "C:\" on Windows, mount points on Linux.
+    // Starts where chooserstart says, from startFolder (the folder the field beside Browse
+    // shows) and the process's current folder; the other drives start at the current folders
+    // in driveFolders. Boxes (a drive or folder that cannot be read) go through dialogs. drives
+    // are the drive list's drives (machinedrives): roots such as "C:\" on Windows, mount points
+    // on Linux.
     NewDirFrm(Dialogs& dialogs, FolderMode mode, const DriveFolders& driveFolders,
               QWidget* parent = nullptr, std::vector<std::string> drives = machinedrives(),
               const std::string& startFolder = {});
@@ -49,13 +49,13 @@ class NewDirFrm : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // What showfolder does with a folder it cannot list.
-    enum class Unlisted { sayWhy, keepQuiet };
-
     void choosedrive(int index);
-    // Shows folder of drive in Dir1. A folder that cannot be listed keeps the list as it was
-    // and returns false; with Unlisted::sayWhy a box says why.
-    bool showfolder(const std::string& drive, const std::string& folder, Unlisted unlisted);
+    // Shows folder of drive in Dir1. A folder that cannot be listed keeps the list as it was, a
+    // box says why, and returns false.
+    bool showfolder(const std::string& drive, const std::string& folder);
+    // Shows folder of drive in Dir1 with its subfolders names, open.
+    void fillfolder(const std::string& drive, const std::string& folder,
+                    const std::vector<std::string>& names);
     // Scrolls Dir1 to the open folder: its subfolders below it in view, its name sideways.
     void scrolltoopen();
     // The open folder's path in Label2, the window as high as it needs.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The folder chooser's rules without its window: which mounted file systems are drives, which
-// drive holds a folder, the tree of parents, the subfolder listing and each drive's current
-// folder.
+// drive holds a folder, the tree of parents, the subfolder listing, each drive's current folder
+// and where the chooser starts.
 #include "program/folderchooser.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +170,112 @@ TEST(FolderChooserTest, EachDriveKeepsTheFolderLastCurrentOnIt) {
     // A folder that is gone no longer counts.
     std::filesystem::remove(x);
     EXPECT_EQ(folders.currentfolderof(drives, drive), drive);
+}
+
+// Where the chooser opens: the start folder when it can be listed, else the current folder,
+// else the root of its drive, else the current folder alone; a start on no listed drive brings
+// its root into the list.
+TEST(FolderChooserTest, TheChooserStartsAtTheFirstFolderItCanList) {
+    test::ScratchFolder scratch;
+    for (const char* folder : {"a/sub1", "a/sub2", "a/.hidden", "drive/x/y"}) {
+        std::filesystem::create_directories(scratch.file(folder));
+    }
+    test::writefile(scratch.file("file"), "not a folder");
+    const std::string root = driveoffolder({}, scratch.path());  // "/" or "C:\"
+    const std::string drive = chooserpath(scratch.file("drive"));
+    const std::string a = chooserpath(scratch.file("a"));
+    const std::string x = chooserpath(scratch.file("drive/x"));
+    const std::string nodrive = chooserpath(scratch.file("nodrive"));
+    struct Case {
+        const char* what;
+        Strings drives;
+        std::string start;    // the field's folder
+        std::string current;  // the process's current folder
+        Strings startDrives;  // the drive list afterwards
+        std::size_t drive;
+        std::string folder;
+        bool listed;
+        Strings names;
+    };
+    const Case cases[] = {
+        {"the start folder, on its drive",
+         {root, drive},
+         scratch.file("drive/x"),
+         a,
+         {root, drive},
+         1,
+         x,
+         true,
+         {"y"}},
+        {"no start folder: the current folder",
+         {root, drive},
+         "",
+         a,
+         {root, drive},
+         0,
+         a,
+         true,
+         {"sub1", "sub2"}},
+        {"a start folder that is not there: the current folder",
+         {root, drive},
+         scratch.file("gone"),
+         a,
+         {root, drive},
+         0,
+         a,
+         true,
+         {"sub1", "sub2"}},
+        {"a start folder that is a file: the current folder",
+         {root, drive},
+         scratch.file("file"),
+         a,
+         {root, drive},
+         0,
+         a,
+         true,
+         {"sub1", "sub2"}},
+        {"a start folder on no listed drive: its root joins the list",
+         {drive},
+         scratch.file("a"),
+         x,
+         {drive, root},
+         1,
+         a,
+         true,
+         {"sub1", "sub2"}},
+        {"a current folder that is gone: the root of its drive",
+         {root, drive},
+         "",
+         chooserpath(scratch.file("drive/gone")),
+         {root, drive},
+         1,
+         drive,
+         true,
+         {"x"}},
+        {"nothing listed: the current folder alone",
+         {root, nodrive},
+         "",
+         chooserpath(scratch.file("nodrive/gone")),
+         {root, nodrive},
+         1,
+         chooserpath(scratch.file("nodrive/gone")),
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DriveFolders folders;
+        const ChooserStart start = chooserstart(c.drives, c.start, c.current, folders);
+        EXPECT_EQ(start.drives, c.startDrives);
+        EXPECT_EQ(start.drive, c.drive);
+        EXPECT_EQ(start.folder, c.folder);
+        EXPECT_EQ(start.listed, c.listed);
+        EXPECT_EQ(start.names, c.names);
+    }
+    // The current folder is its drive's current folder from then on.
+    DriveFolders folders;
+    (void)chooserstart({root, drive}, scratch.file("drive/x"), io::withseparator(a), folders);
+    EXPECT_EQ(folders.currentfolderof({root, drive}, root), a);
 }
 
 #ifdef _WIN32
