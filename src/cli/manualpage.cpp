@@ -124,6 +124,21 @@ void entries(const Part& part, std::string& page) {
     }
 }
 
+// The EXIT STATUS section's entries, one for each exit code.
+void exitstatusentries(std::string& page) {
+    for (const ExitCodeMeaning& meaning : exitcodes()) {
+        page += ".TP\n.B " + std::to_string(meaning.code) + "\n" + meaning.roff + "\n";
+    }
+}
+
+// The place of the entry named name among entries (commands, options), or entries.size().
+template <typename Entries>
+std::size_t placeof(const Entries& entries, std::string_view name) {
+    std::size_t k = 0;
+    while (k < entries.size() && name != entries[k].name) ++k;
+    return k;
+}
+
 std::vector<std::string_view> words(std::string_view text) {
     std::vector<std::string_view> out;
     std::size_t at = 0;
@@ -168,15 +183,12 @@ Status manualpage(std::string_view source, std::span<const Command> commands, st
                 continue;
             }
             if (marker.size() == 1 && marker[0] == "exitstatus") {
-                for (const ExitCodeMeaning& meaning : exitcodes()) {
-                    out += ".TP\n.B " + std::to_string(meaning.code) + "\n" + meaning.roff + "\n";
-                }
+                exitstatusentries(out);
                 continue;
             }
             if (marker.size() == 2 && marker[0] == "command") {
                 endpart();
-                std::size_t k = 0;
-                while (k < commands.size() && marker[1] != commands[k].name) ++k;
+                const std::size_t k = placeof(commands, marker[1]);
                 if (k == commands.size()) return fail("no command " + std::string(marker[1]));
                 if (described[k]) return fail("a second part for " + std::string(marker[1]));
                 described[k] = true;
@@ -189,8 +201,7 @@ Status manualpage(std::string_view source, std::span<const Command> commands, st
                     return fail("@option " + std::string(marker[1]) + " outside its part");
                 }
                 const std::span<const OptionSpec> options = part->command->options;
-                std::size_t k = 0;
-                while (k < options.size() && marker[2] != options[k].name) ++k;
+                const std::size_t k = placeof(options, marker[2]);
                 if (k == options.size()) {
                     return fail(std::string(marker[1]) + " has no option " +
                                 std::string(marker[2]));

@@ -196,6 +196,30 @@ std::string teamheading(const FileReport& file, const LeagueModel& league) {
            ")";
 }
 
+// "SPRING (Spring League), update run of DATE": the league, the kind of run and when.
+std::string reporttitle(const LeagueModel& league, bool dryRun, std::time_t when) {
+    std::string title = io::asciiuppercase(league.leagueName);
+    const std::string leagueTitle = io::withoutpadding(league.leagueTitle);
+    if (!leagueTitle.empty()) title += " (" + leagueTitle + ")";
+    title += dryRun ? ", preview of the update run" : ", update run";
+    const std::string date = localminute(when);
+    if (!date.empty()) title += " of " + date;
+    return title;
+}
+
+// The counts in words: "3 updated, 1 refused, 2 of 12 teams sent no file."
+std::string summaryline(const RunCounts& counts, const Wording& words) {
+    std::string summary = capitalised(number(counts.updated) + " " + words.updated) + ", " +
+                          number(counts.refused) + " " + words.refused;
+    if (counts.skipped > 0) summary += ", " + number(counts.skipped) + " " + words.skipped;
+    summary += ", " + number(counts.noFile) + " of " + number(counts.teams) + " teams sent no file";
+    if (counts.passedOver > 0) {
+        summary += ", " + number(counts.passedOver) +
+                   (counts.passedOver == 1 ? " file " : " files ") + words.passedOver;
+    }
+    return summary + ".";
+}
+
 }  // namespace
 
 const char* reasoncode(FileReason reason) {
@@ -338,27 +362,10 @@ std::string runreport(const ProgramState& state, const ApplyResult& result, bool
     const LeagueModel& league = state.league;
     const Wording& words = dryRun ? kDryRun : kRun;
     Document document(format);
-
-    std::string title = io::asciiuppercase(league.leagueName);
-    const std::string leagueTitle = io::withoutpadding(league.leagueTitle);
-    if (!leagueTitle.empty()) title += " (" + leagueTitle + ")";
-    title += dryRun ? ", preview of the update run" : ", update run";
-    const std::string date = localminute(when);
-    if (!date.empty()) title += " of " + date;
-    document.title(title);
+    document.title(reporttitle(league, dryRun, when));
     if (dryRun) document.paragraph("A preview: nothing was written.");
     if (!result.status) document.paragraph("The update run stopped: " + result.status.message());
-
-    const RunCounts counts = runcounts(league, result);
-    std::string summary = capitalised(number(counts.updated) + " " + words.updated) + ", " +
-                          number(counts.refused) + " " + words.refused;
-    if (counts.skipped > 0) summary += ", " + number(counts.skipped) + " " + words.skipped;
-    summary += ", " + number(counts.noFile) + " of " + number(counts.teams) + " teams sent no file";
-    if (counts.passedOver > 0) {
-        summary += ", " + number(counts.passedOver) +
-                   (counts.passedOver == 1 ? " file " : " files ") + words.passedOver;
-    }
-    document.paragraph(summary + ".");
+    document.paragraph(summaryline(runcounts(league, result), words));
 
     // The files of the league's teams by outcome, each section in the order of the team numbers
     // (the run's order is that of the names).
