@@ -255,7 +255,7 @@ void UndoRun::clearbackups(RunRecord restoring) {
     }
 }
 
-Status UndoRun::readhistoryrun(Backups& backups, HistoryEntry& entry, bool& plain) {
+Status UndoRun::readhistoryrun(Backups& backups, HistoryEntry& entry) {
     const History history = historyofleague(files_, given());
     if (!history.status) return history.status;
     const auto found =
@@ -289,13 +289,6 @@ Status UndoRun::readhistoryrun(Backups& backups, HistoryEntry& entry, bool& plai
                                  " would replace them; undo the last update first, or move them "
                                  "out of " +
                                  io::folderofpath(files_.league));
-        }
-        // The last run, whose backups are the pair in place: a plain undo.
-        if (entry.number == history.entries.front().number &&
-            placed->leagueBefore == entry.leagueBefore &&
-            placed->playerBefore == entry.playerBefore) {
-            plain = true;
-            return Status::ok();
         }
     }
     EntryContents contents;
@@ -389,17 +382,13 @@ UndoResult UndoRun::run() {
     io::FileLocks locks;
     if (std::optional<UndoResult> done = lockandrecover(locks)) return *done;
 
-    // 2. The backups: this league's, the program's own, whole; or a run of the history, which is
-    // a plain undo when it is the last run and its backups are the pair in place.
+    // 2. The backups: this league's, the program's own, whole; or a run of the history.
     Backups backups;
     HistoryEntry entry;
-    bool plain = target_.run == 0;
-    if (!plain) {
-        if (Status read = readhistoryrun(backups, entry, plain); !read) return failkept(read);
-        if (plain) target_.run = 0;
-    }
-    if (plain) {
-        if (Status read = readbackups(backups); !read) return failkept(read);
+    if (target_.run != 0) {
+        if (Status read = readhistoryrun(backups, entry); !read) return failkept(read);
+    } else if (Status read = readbackups(backups); !read) {
+        return failkept(read);
     }
 
     // 3. Both game files, opened once: every look at them and every write goes through these

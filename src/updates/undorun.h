@@ -68,8 +68,8 @@ enum class OverNewer {
 //    after both files were restored is told in a box and is no failure of the undo.
 // With a run of the history (UndoTarget::run), the league as it was before that run is what the
 // restore writes: read from the run's entry and checked against its prints; the game files are
-// never the run's own then (unless it is the last run, and its backups are the pair in place:
-// that is a plain undo), so the user is asked first and they are kept as the next kept pair.
+// never taken for the run's own then (even the last run's result is kept), so the user is asked
+// first and they are kept as the next kept pair.
 // The entry's bytes become the pending backup pair with a record that says the restore begins
 // (run N), and go in place once both files are written; a cut-off restore is thereby finished
 // by the next command as a cut-off undo is. The pair in place must be kept in the history too
@@ -110,9 +110,8 @@ class UndoRun {
 
     GivenLeague given() const;
     // Step 2 of a restore from the history: the run's entry, read and checked, as the backups;
-    // and the pair in place is kept in the history. plain: the run is the last one and its
-    // backups are the pair in place (nothing is read: a plain undo does it).
-    Status readhistoryrun(Backups& backups, HistoryEntry& entry, bool& plain);
+    // and the pair in place is kept in the history.
+    Status readhistoryrun(Backups& backups, HistoryEntry& entry);
     // The restore of a history run: the entry's bytes as the pending pair (its record says the
     // restore begins), the check right before the first write, both files written back, and
     // then the pair placed and cleared as after an undo.
