@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -132,6 +133,8 @@ class UpdateRun {
     void leavegamessave(const Status& there, const RunRecord& record);
     // The run is complete: the model remembers what it left, its backups go in place.
     bool finish(const RunRecord& record);
+    // What the run's history entry keeps.
+    RunForHistory forhistory(const RunRecord& record) const;
     // The run stopped before anything of it reached the files: its lines and reports go, and
     // one box says why.
     void stopunchanged(const std::string& message);
@@ -162,7 +165,8 @@ class UpdateRun {
     const BackupFiles files_;
     GameFileBytes* const filesNow_;
     ApplyResult result_;
-    FileReport* report_ = nullptr;  // the file being handled
+    FileReport* report_ = nullptr;      // the file being handled
+    std::vector<KeptUpdateFile> kept_;  // a run that writes: the update files it read
     io::InPlaceFile leagueFile_;
     io::InPlaceFile playerFile_;
     // The game files as read, and as the run's writes will leave them.
@@ -304,6 +308,8 @@ bool UpdateRun::commit() {
     // 1. The new backups, from the bytes checked, and the record of what the run will write.
     RunRecord record;
     Status made = recordofplans(record);
+    // The run's history entry is part of its new backups: made first, placed with them.
+    if (made) made = makependingentry(historyfolder(files_), forhistory(record));
     if (made) made = makenewbackups(files_, leaguePlan_->before(), playerPlan_->before(), record);
     if (!made) {
         stopunchanged(made.message() + kStoppedUnchanged);
@@ -424,7 +430,39 @@ bool UpdateRun::finish(const RunRecord& record) {
               "and undo puts back the league as it was before the run.");
         return false;
     }
+    if (Status pruned = prunehistory(historyfolder(files_), state_.keptRuns); !pruned) {
+        // The run is whole; only an old entry stays longer than asked.
+        reporter_.messagebox(kProgramTitle,
+                             pruned.message() +
+                                 ". The update run is complete; the oldest "
+                                 "runs of its history were not all removed.",
+                             BoxIcon::warning);
+    }
     return true;
+}
+
+RunForHistory UpdateRun::forhistory(const RunRecord& record) const {
+    RunForHistory run;
+    HistoryEntry& entry = run.entry;
+    entry.time = static_cast<std::int64_t>(std::time(nullptr));
+    entry.leagueFile = record.leagueFile;
+    entry.playerFile = record.playerFile;
+    entry.inputFolder = state_.inputFolder;
+    entry.verifyRosters = state_.verifyRosters;
+    entry.allowNameChanges = state_.allowNameChanges;
+    entry.allowPositionChanges = state_.allowPositionChanges;
+    entry.leagueBefore = record.leagueBefore;
+    entry.playerBefore = record.playerBefore;
+    entry.leagueAfter = record.leagueAfter;
+    entry.playerAfter = record.playerAfter;
+    for (const FileReport& file : result_.files) {
+        entry.files.push_back({file.file, file.team, file.teamName.value_or(std::string()),
+                               static_cast<int>(file.outcome), static_cast<int>(file.reason)});
+    }
+    run.leagueBefore = leaguePlan_->before();
+    run.playerBefore = playerPlan_->before();
+    run.updateFiles = kept_;
+    return run;
 }
 
 UpdateRun::Next UpdateRun::handle(const std::string& name) {
@@ -446,6 +484,7 @@ UpdateRun::Next UpdateRun::handle(const std::string& name) {
         notupdated(teamName, " depthpost file could not be read!");
         return Next::goOn;
     }
+    if (!dry_) kept_.push_back({name, bytes});
     if (bytes.size() != static_cast<std::size_t>(kUpdateFileBytes)) {
         report_->outcome = FileOutcome::refused;
         report_->reason = FileReason::wrongLength;

@@ -57,6 +57,11 @@ bool partlywritten(std::string_view current, std::string_view before,
 // is known to have worked, since a record in place before its backups would leave them to be
 // cleared away as a cut-off run's.
 Status placenew(const BackupFiles& files) {
+    // The run's history entry first: once its backups replace the earlier ones, the entry is the
+    // only copy of the league as it was before the earlier run.
+    if (io::isregularfile(files.pendingRecord)) {
+        if (Status entry = placependingentry(historyfolder(files)); !entry) return entry;
+    }
     bool renamed = false;
     for (const auto& [from, to] : {std::pair{&files.pendingLeague, &files.league},
                                    std::pair{&files.pendingPlayer, &files.player}}) {
@@ -84,7 +89,8 @@ Status removetemporaries(const BackupFiles& files) {
           &files.pendingRecord}) {
         if (Status removed = io::removestaletemporaries(*name); !removed) return removed;
     }
-    return Status::ok();
+    if (!io::isfolder(historyfolder(files))) return Status::ok();
+    return io::removestaletemporaries(pendingentrypath(historyfolder(files)));
 }
 
 Recovery failed(Status status) {
@@ -327,6 +333,24 @@ BackupFiles backupfiles(const std::string& leagueBackupPath, const std::string& 
             leagueBackupPath + pending, playerBackupPath + pending, record + pending};
 }
 
+std::string historyfolder(const BackupFiles& files) {
+    if (files.league.empty()) return {};
+    std::string base = files.league;
+    if (base.ends_with(kLeagueBackupSuffix)) base.resize(base.size() - kLeagueBackupSuffix.size());
+    return base + ".history";
+}
+
+History historyofleague(const BackupFiles& files, const GivenLeague& given) {
+    History history = readhistory(historyfolder(files));
+    std::erase_if(history.entries, [&given](const HistoryEntry& entry) {
+        RunRecord asRecord;
+        asRecord.leagueFile = entry.leagueFile;
+        asRecord.playerFile = entry.playerFile;
+        return !recordofleague(asRecord, given, entry.path);
+    });
+    return history;
+}
+
 BackupFiles backupfiles(const ProgramState& state) {
     return backupfiles(state.leagueBackupPath, state.playerBackupPath);
 }
@@ -417,6 +441,7 @@ void discardnewbackups(const BackupFiles& files) {
          {&files.pendingRecord, &files.pendingLeague, &files.pendingPlayer}) {
         (void)removeifthere(*name);
     }
+    (void)discardpendingentry(historyfolder(files));
 }
 
 Status recordofleague(const RunRecord& record, const GivenLeague& given,
@@ -512,12 +537,16 @@ Recovery recoverinterruptedrun(const BackupFiles& files, const GivenLeague& give
             // A run that had written everything and said so: only its renames were left.
             return failed(placed);
         }
-    } else if (somethingat(files.pendingLeague) || somethingat(files.pendingPlayer)) {
+    } else if (somethingat(files.pendingLeague) || somethingat(files.pendingPlayer) ||
+               pendingentrythere(historyfolder(files))) {
         // New backups without their record are incomplete: the run was cut off before it wrote
         // anything, and the pair in place is still the last run's.
         for (const std::string* name : {&files.pendingLeague, &files.pendingPlayer}) {
             if (!somethingat(*name)) continue;
             if (Status removed = io::removefile(*name); !removed) return failed(removed);
+        }
+        if (Status removed = discardpendingentry(historyfolder(files)); !removed) {
+            return failed(removed);
         }
         result = recovered(Recovered::notWritten,
                            "An update run of a league named " +
@@ -560,7 +589,13 @@ Recovery lookatinterruptedrun(const BackupFiles& files, const GivenLeague& given
     }
     // (A run that was complete but for placing its backups left the files as it meant to: the
     // dry run's look at them holds.)
-    if (!pending && (somethingat(files.pendingLeague) || somethingat(files.pendingPlayer))) {
+    if (pending && pending->stage == RunStage::restoring) {
+        return told(Recovered::undoFinished,
+                    "A restore of " + given.leagueFile + " from its history was cut off.",
+                    "An update run first finishes it.");
+    }
+    if (!pending && (somethingat(files.pendingLeague) || somethingat(files.pendingPlayer) ||
+                     pendingentrythere(historyfolder(files)))) {
         return told(Recovered::notWritten,
                     "An update run of a league named " +
                         io::shownbytes(leaguenameofbackups(files)) +
