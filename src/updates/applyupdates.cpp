@@ -92,8 +92,9 @@ class UpdateRun {
     // filesNow: for a dry run, the game files' bytes as the caller has just read them, taken
     // instead of reading the files again (nullptr: the run reads them).
     UpdateRun(ProgramState& state, Reporter& reporter, ApplyMode mode,
-              GameFileBytes* filesNow = nullptr)
-        : state_(state),
+              GameFileBytes* filesNow = nullptr, const KeptRunFiles* keptIn = nullptr)
+        : keptIn_(keptIn),
+          state_(state),
           league_(state.league),
           user_(reporter),
           reporter_(mode == ApplyMode::dryRun ? reporter : held_),
@@ -135,6 +136,8 @@ class UpdateRun {
     bool finish(const RunRecord& record);
     // What the run's history entry keeps.
     RunForHistory forhistory(const RunRecord& record) const;
+    // The bytes of the update file name: from the input folder, or as the history kept them.
+    Status readupdatefile(const std::string& name, std::string& bytes) const;
     // The run stopped before anything of it reached the files: its lines and reports go, and
     // one box says why.
     void stopunchanged(const std::string& message);
@@ -154,6 +157,8 @@ class UpdateRun {
     }
     void explain(int t, std::string_view bytes);
 
+    // A run done again from the history: its update files (nullptr: the input folder's).
+    const KeptRunFiles* const keptIn_;
     ProgramState& state_;
     const LeagueModel& league_;
     Reporter& user_;
@@ -191,7 +196,10 @@ void UpdateRun::steps() {
         return;
     }
     std::vector<std::string> names;
-    if (Status listed = findupdatefiles(state_.inputFolder, league_.leagueName, names); !listed) {
+    if (keptIn_ != nullptr) {
+        names = keptIn_->names;
+    } else if (Status listed = findupdatefiles(state_.inputFolder, league_.leagueName, names);
+               !listed) {
         if (dry_) {
             fault(listed.message() + kStoppedUnchanged);
             return;
@@ -227,6 +235,7 @@ bool UpdateRun::begin(io::FileLocks& locks) {
               kStoppedUnchanged);
         return false;
     }
+    if (keptIn_ != nullptr) return true;  // nothing on disk is looked at
     const Status locked = dry_ ? lockgamefiles(locks, league_, io::LockKind::shared)
                                : lockforupdate(locks, state_, BackupFolder::makeWhenMissing);
     if (!locked) {
@@ -441,6 +450,18 @@ bool UpdateRun::finish(const RunRecord& record) {
     return true;
 }
 
+Status UpdateRun::readupdatefile(const std::string& name, std::string& bytes) const {
+    if (keptIn_ == nullptr) {
+        return io::readwholefile(state_.inputFolder + name, bytes, kMaxUpdateFileRead);
+    }
+    for (const KeptUpdateFile& file : keptIn_->files) {
+        if (file.name != name) continue;
+        bytes = file.bytes;
+        return Status::ok();
+    }
+    return Status::error(name + ": the run could not read it");
+}
+
 RunForHistory UpdateRun::forhistory(const RunRecord& record) const {
     RunForHistory run;
     HistoryEntry& entry = run.entry;
@@ -477,8 +498,7 @@ UpdateRun::Next UpdateRun::handle(const std::string& name) {
     report_->teamName = teamName;
 
     std::string bytes;
-    if (Status read = io::readwholefile(state_.inputFolder + name, bytes, kMaxUpdateFileRead);
-        !read) {
+    if (Status read = readupdatefile(name, bytes); !read) {
         fault(read.message() + ". The file was skipped.");
         report_->reason = FileReason::unreadable;
         notupdated(teamName, " depthpost file could not be read!");
@@ -655,6 +675,11 @@ ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter, ApplyMode 
 
 ApplyResult dryrunupdatefiles(ProgramState& state, Reporter& reporter, GameFileBytes filesNow) {
     return UpdateRun(state, reporter, ApplyMode::dryRun, &filesNow).run();
+}
+
+ApplyResult dryrunkeptfiles(ProgramState& state, Reporter& reporter, GameFileBytes filesNow,
+                            const KeptRunFiles& kept) {
+    return UpdateRun(state, reporter, ApplyMode::dryRun, &filesNow, &kept).run();
 }
 
 ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter, GameFileBytes filesNow) {

@@ -293,10 +293,14 @@ Recovery recoverrestoring(const BackupFiles& files, const GivenLeague& given, Ru
     if (removed) removed = removeifthere(files.player);
     if (removed) removed = removeifthere(files.record);
     if (!removed) return failed(removed);
+    const std::string beforeWhat = record.historyRun > 0
+                                       ? "update run " + std::to_string(record.historyRun)
+                                       : std::string("the last update run");
     Recovery result = recovered(Recovered::undoFinished,
                                 "An undo of " + league +
                                     " was cut off; it has been finished: the league is as it was "
-                                    "before the last update run.");
+                                    "before " +
+                                    beforeWhat + ".");
     result.leagueAfterRun = record.leagueAfter;
     result.playerAfterRun = record.playerAfter;
     result.leagueNow = record.leagueBefore;
