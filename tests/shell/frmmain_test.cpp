@@ -1494,7 +1494,8 @@ ScriptedDialogs::Handler readhistory(HistorySeen& seen, bool restore) {
 
 // Update History, after Undo Last Update, is on and off with Update League Rosters; it lists
 // the open league's kept runs as the store has them, shows the chosen run's report, and its
-// Restore puts the league back as it was before that run after one question.
+// Restore puts the league back as it was before that run (asking first when the league has
+// changed since).
 void FrmMainTest::updateHistoryShowsTheLeaguesRunsAndRestoresOne() {
     Session s;
     QAction* history = s.action("mnu_history");
@@ -1539,7 +1540,7 @@ void FrmMainTest::updateHistoryShowsTheLeaguesRunsAndRestoresOne() {
     std::string report;
     QVERIFY(historyreport(kept.history.entries[1], ReportFormat::text, report));
 
-    // Restore before the first run: one question, answered Yes.
+    // Restore before the first run, answered Yes.
     s.dialogs.boxes.clear();
     const int linesBefore = static_cast<int>(s.lines().size());
     HistorySeen seen;
@@ -1551,8 +1552,12 @@ void FrmMainTest::updateHistoryShowsTheLeaguesRunsAndRestoresOne() {
     QVERIFY2(s.dialogs.underwaitcursor.isEmpty(), qPrintable(s.dialogs.underwaitcursor.join(u' ')));
     QCOMPARE(seen.rows, historyrows(kept));
     QCOMPARE(seen.report, qs(report));
-    QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
+    // The question (the league has changed since run 1), then the box that names where the
+    // files it replaced are kept.
+    QCOMPARE(s.dialogs.boxes.size(), std::size_t{2});
     QCOMPARE(s.dialogs.boxes[0].icon, QMessageBox::Question);
+    QVERIFY2(s.dialogs.boxes[1].text.startsWith(u"The league was put back."_s),
+             qPrintable(s.boxtexts()));
     QCOMPARE(test::readfile(league), leagueBefore);
     QCOMPARE(test::readfile(player), playerBefore);
     // The list as the store has it after the restore, and one line in the message list.
