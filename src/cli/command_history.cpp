@@ -96,7 +96,7 @@ int commandhistory(CommandContext& context) {
         context.out.write(text.data(), static_cast<std::streamsize>(text.size()));
     } else {
         if (kept.history.entries.empty()) {
-            context.out << "No update run of this league has been kept yet.\n";
+            context.out << kNoRunsKept << "\n";
         }
         for (std::size_t i = 0; i < kept.history.entries.size(); ++i) {
             const HistoryEntry& entry = kept.history.entries[i];

@@ -16,6 +16,9 @@
 
 namespace dp {
 
+// What is said of a league whose history keeps no run (the window's pane, depthpost-cli history).
+inline constexpr const char* kNoRunsKept = "No update run of this league has been kept yet.";
+
 // Whether the league's files now hold what the run left, what was there before it, or neither.
 enum class LeagueSince { asLeft, asBefore, changed, unknown };
 

@@ -35,9 +35,6 @@ class HistorySource {
     virtual void restore(int number) = 0;
 };
 
-// The pane's text while the league has no kept run.
-inline constexpr const char* kNoRunsKept = "No update run of this league has been kept yet.";
-
 class FrmHistory : public QDialog {
     Q_OBJECT
 

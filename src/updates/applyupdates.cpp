@@ -12,6 +12,7 @@
 
 #include "io/filelock.h"
 #include "io/files.h"
+#include "io/text.h"
 #include "league/leaguefile.h"
 #include "league/playerfile.h"
 #include "updates/gamefiles.h"
@@ -468,7 +469,12 @@ RunForHistory UpdateRun::forhistory(const RunRecord& record) const {
     entry.time = static_cast<std::int64_t>(std::time(nullptr));
     entry.leagueFile = record.leagueFile;
     entry.playerFile = record.playerFile;
-    entry.inputFolder = state_.inputFolder;
+    // The folder as the system names it, not as a relative path of the moment.
+    if (io::resolvedpath(state_.inputFolder, entry.inputFolder)) {
+        entry.inputFolder = io::withseparator(entry.inputFolder);
+    } else {
+        entry.inputFolder = state_.inputFolder;
+    }
     entry.verifyRosters = state_.verifyRosters;
     entry.allowNameChanges = state_.allowNameChanges;
     entry.allowPositionChanges = state_.allowPositionChanges;
