@@ -369,7 +369,8 @@ bool anybackups(const BackupFiles& files) {
           &files.pendingRecord}) {
         if (!name->empty() && io::isregularfile(*name)) return true;
     }
-    return false;
+    // A run cut off right after its history entry, before its backups.
+    return pendingentrythere(historyfolder(files));
 }
 
 KeptPair nextkeptpair(const BackupFiles& files) {
@@ -645,7 +646,8 @@ BackupFiles backupsofleague(const std::string& leaguePath, const std::string& ba
 // by the recovery, not passed over.
 bool hasrunfiles(const BackupFiles& files) {
     return somethingat(files.pendingRecord) || somethingat(files.record) ||
-           somethingat(files.pendingLeague) || somethingat(files.pendingPlayer);
+           somethingat(files.pendingLeague) || somethingat(files.pendingPlayer) ||
+           pendingentrythere(historyfolder(files));
 }
 
 }  // namespace

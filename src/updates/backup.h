@@ -71,7 +71,8 @@ BackupFiles backupfiles(const ProgramState& state);
 // The record of state's backups: leagueBackupPath + ".source".
 std::string backupsourcepath(const ProgramState& state);
 
-// True when any file of the pair is there (in place or under way).
+// True when any file of the pair is there (in place or under way), or a run's pending history
+// entry.
 bool anybackups(const BackupFiles& files);
 
 // Where a confirmed undo keeps the game files it replaces: leagueBackupPath + ".replaced." + K

@@ -86,6 +86,7 @@ class CutOff : public test::LeagueFixture {
         after = gamefiles();
         ASSERT_FALSE(after == before);
         doneRecord = readfile(backupsourcepath(*state));
+        oldEntry = readfile(historyfolder(backupfiles(*state)) + "/run-000001");
         // A second run's file, for the restore of the first run from the history.
         secondInbox = scratch.file("second/");
         std::filesystem::create_directories(secondInbox);
@@ -183,17 +184,32 @@ class CutOff : public test::LeagueFixture {
     }
     // The files before the cut-off command: the league before the run and no backups, or after
     // the run with its backups, for an undo.
+    // The history keeps one earlier run and is to keep one: a run that gets as far as placing its
+    // backups prunes it.
     void prepare(bool forUndo) {
         std::filesystem::remove_all(backupfolder);
         setgame(forUndo ? after : before);
+        const std::string history = historyfolder(backupfiles(*state));
+        std::filesystem::create_directories(history);
+        writefile(history + "/run-000001", oldEntry);
         if (forUndo) {
-            std::filesystem::create_directories(backupfolder);
             writefile(state->leagueBackupPath, before.league);
             writefile(state->playerBackupPath, before.player);
             writefile(backupsourcepath(*state), doneRecord);
         }
         reopen();
+        state->keptRuns = 1;
         reporter.clear();
+    }
+    // After the next command: the history is whole, holds no leftover of the cut-off run, and
+    // keeps at least one run.
+    void expectwholehistory() const {
+        for (const std::string& name : test::backupfolderfiles(backupfolder)) {
+            EXPECT_EQ(name.find(".history/"), std::string::npos) << name << " was left";
+        }
+        const History kept = readhistory(historyfolder(backupfiles(*state)));
+        EXPECT_TRUE(kept.status && kept.damaged.empty());
+        EXPECT_FALSE(kept.entries.empty());
     }
     std::optional<RunRecord> placedrecord() const {
         return fileexists(backupsourcepath(*state))
@@ -271,6 +287,7 @@ class CutOff : public test::LeagueFixture {
             const GameFiles now = gamefiles();
             ASSERT_TRUE(now == before || now == after) << "the league is a mix of two states: "
                                                        << ::testing::PrintToString(reporter.boxes);
+            expectwholehistory();
             if (undoBegun) {
                 // Finished by the next command, which then does its own work: a run with files
                 // applies them again, over new backups of the league as it was before.
@@ -302,6 +319,7 @@ class CutOff : public test::LeagueFixture {
     GameFiles before;
     GameFiles after;
     std::string doneRecord;
+    std::string oldEntry;  // the history entry of the run SetUp makes
 };
 
 // The commands a commissioner would plausibly run after a cut-off one.
