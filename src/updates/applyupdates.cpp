@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <ctime>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -127,8 +128,14 @@ class UpdateRun {
     bool commit();
     // commit's steps. The record of what the run will write, from the plans.
     Status recordofplans(RunRecord& record) const;
-    // The planned writes into both files, flushed, and the record marked done.
-    Status writeplans(const RunRecord& record);
+    // The run's history entry as compressed, or why it could not be.
+    struct EntryBytes {
+        Status status;
+        std::string bytes;
+    };
+    // The planned writes into both files, flushed, the history entry, and the record marked
+    // done.
+    Status writeplans(const RunRecord& record, std::future<EntryBytes>& entry);
     // After a failed write: all or nothing, what was written goes back at once.
     void rollback(const Status& written);
     // After the writes: another program replaced a file or changed its length meanwhile.
@@ -318,8 +325,17 @@ bool UpdateRun::commit() {
     // 1. The new backups, from the bytes checked, and the record of what the run will write.
     RunRecord record;
     Status made = recordofplans(record);
-    // The run's history entry is part of its new backups: made first, placed with them.
-    if (made) made = makependingentry(historyfolder(files_), forhistory(record));
+    // The run's history entry is part of its new backups: compressed beside the backups and the
+    // writes (on a thread of its own where one can be had), written before the record says the
+    // run is done, placed with the backups.
+    std::future<EntryBytes> entry;
+    if (made) {
+        entry = std::async([run = forhistory(record)] {
+            EntryBytes made;
+            made.status = historyentrybytes(run, made.bytes);
+            return made;
+        });
+    }
     if (made) made = makenewbackups(files_, leaguePlan_->before(), playerPlan_->before(), record);
     if (!made) {
         stopunchanged(made.message() + kStoppedUnchanged);
@@ -338,7 +354,7 @@ bool UpdateRun::commit() {
     if (pauseafterchecks()) pauseafterchecks()();
     // 3. The writes, flushed, and then the record says done: until it does, the run counts as
     // cut off and is put back.
-    if (Status written = writeplans(record); !written) {
+    if (Status written = writeplans(record, entry); !written) {
         rollback(written);
         return false;
     }
@@ -374,11 +390,17 @@ Status UpdateRun::recordofplans(RunRecord& record) const {
     return made;
 }
 
-Status UpdateRun::writeplans(const RunRecord& record) {
+Status UpdateRun::writeplans(const RunRecord& record, std::future<EntryBytes>& entry) {
     Status written = writeplanned(leagueFile_, *leaguePlan_);
     if (written) written = writeplanned(playerFile_, *playerPlan_);
     if (written) written = leagueFile_.flush();
     if (written) written = playerFile_.flush();
+    if (written) {
+        const EntryBytes made = entry.get();
+        written = made.status ? writependingentry(historyfolder(files_), made.bytes)
+                              : Status::error(pendingentrypath(historyfolder(files_)) + ": " +
+                                              made.status.message());
+    }
     if (written) written = marknewbackupsdone(files_, record);
     return written;
 }

@@ -317,15 +317,19 @@ Status historyentrybytes(const RunForHistory& run, std::string& bytes) {
 }
 
 Status makependingentry(const std::string& folder, const RunForHistory& run) {
-    if (!io::isfolder(folder)) {
-        if (Status made = io::makefolders(folder, kFolderMode); !made) return made;
-    }
-    if (Status trusted = io::checktrustedfolder(folder); !trusted) return trusted;
     std::string bytes;
     if (Status made = historyentrybytes(run, bytes); !made) {
         return Status::error(pendingentrypath(folder) + ": " + made.message());
     }
-    // Flushed with its folder: the run's record, written next, may count on it.
+    return writependingentry(folder, bytes);
+}
+
+Status writependingentry(const std::string& folder, const std::string& bytes) {
+    if (!io::isfolder(folder)) {
+        if (Status made = io::makefolders(folder, kFolderMode); !made) return made;
+    }
+    if (Status trusted = io::checktrustedfolder(folder); !trusted) return trusted;
+    // Flushed with its folder: the run's record, which says it is done next, counts on it.
     if (Status written = io::writewholefile(pendingentrypath(folder), bytes,
                                             io::FolderFlush::byCaller, kEntryMode);
         !written) {
@@ -368,7 +372,10 @@ Status prunehistory(const std::string& folder, int keep) {
     const std::size_t excess =
         numbers.size() > static_cast<std::size_t>(keep) ? numbers.size() - keep : 0;
     for (std::size_t i = 0; i < excess; ++i) {
-        if (Status removed = io::removefile(io::withseparator(folder) + entryname(numbers[i]));
+        // Not flushed: a removal a crash takes away leaves an old entry, which the next run's
+        // pruning removes.
+        if (Status removed = io::removefile(io::withseparator(folder) + entryname(numbers[i]),
+                                            io::FolderFlush::byCaller);
             !removed) {
             return removed;
         }

@@ -14,9 +14,9 @@
 // since.
 //
 // An entry is made as part of the run's new backups: written whole and flushed as "run-new"
-// before the run's record, and given its number when the backups go in place (placenewbackups,
-// and the recovery of a run that was done but for that). A run that is put back, or that stops
-// before it writes, leaves no entry.
+// before the run's record says it is done, and given its number when the backups go in place
+// (placenewbackups, and the recovery of a run that was done but for that). A run that is put
+// back, or that stops before it is done, leaves no entry.
 #pragma once
 
 #include <cstdint>
@@ -93,6 +93,8 @@ Status historyentrybytes(const RunForHistory& run, std::string& bytes);
 // Writes the pending entry "run-new" of a run, flushed, with its folder made when missing (only
 // the user may write it). REQUIRES: the caller holds the backup folder's lock.
 Status makependingentry(const std::string& folder, const RunForHistory& run);
+// The same with the entry's bytes made before (historyentrybytes).
+Status writependingentry(const std::string& folder, const std::string& bytes);
 // Gives the pending entry, when there is one, the next number (one more than the highest there):
 // the last step before the new backups go in place. Ok when there was none.
 Status placependingentry(const std::string& folder);
