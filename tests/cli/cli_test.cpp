@@ -943,7 +943,7 @@ TEST_F(CliTest, EveryRunIsKeptAndAnyKeptRunCanBeReportedAndUndone) {
         EXPECT_EQ(readfile(commish) + readfile(playerfile(commish)), season);
         EXPECT_FALSE(fileexists(backups + "spring.tbf1.replaced.1"));
     }
-    const std::string entry = backups + "spring.history/run-000001";
+    const std::string entry = scratch.file("backups/spring.history/run-000001");
     const std::string good = readfile(entry);
     std::string damaged = good;
     damaged[damaged.size() - 10] = static_cast<char>(damaged[damaged.size() - 10] ^ 1);

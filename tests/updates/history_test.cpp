@@ -74,7 +74,7 @@ TEST_F(HistoryTest, AnEntryReadsBackAsItWasWritten) {
     EXPECT_TRUE(history.damaged.empty());
     HistoryEntry read = history.entries.front();
     EXPECT_EQ(read.number, 1);
-    EXPECT_EQ(read.path, folder + "/run-000001");
+    EXPECT_EQ(read.path, scratch.file("spring.history/run-000001"));
     EXPECT_EQ(read.diskBytes, static_cast<std::int64_t>(readfile(read.path).size()));
     read.number = 0;
     read.path.clear();
@@ -95,7 +95,7 @@ TEST_F(HistoryTest, AnEntryReadsBackAsItWasWritten) {
 TEST_F(HistoryTest, ADamagedEntryIsNeverGivenBackAsGood) {
     const OddRun odd;
     addentry(odd.run);
-    const std::string path = folder + "/run-000001";
+    const std::string path = scratch.file("spring.history/run-000001");
     const std::string good = readfile(path);
     const std::size_t headerEnd = good.find("\nend\n") + 5;
     const struct {
