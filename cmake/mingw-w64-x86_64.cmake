@@ -30,6 +30,7 @@ set(ENV{PKG_CONFIG_LIBDIR} /usr/${DEPTHPOST_MINGW}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The build's programs run under Wine (cmake/wine-run), for the sample league and test discovery.
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
-    set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)
 endif()

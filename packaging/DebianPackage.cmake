@@ -44,7 +44,7 @@ if(DEPTHPOST_DPKG_SHLIBDEPS)
 else()
     message(STATUS "dpkg-shlibdeps not found: the Debian package names its Qt dependencies by hand")
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libc6, libstdc++6, libgcc-s1, libxxhash0")
+        "libc6, libstdc++6, libgcc-s1, libxxhash0, libzstd1")
     if(TARGET depthpost)
         string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
                ", libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4)")

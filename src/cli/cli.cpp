@@ -19,6 +19,7 @@ int commandview(CommandContext& context);
 int commandapply(CommandContext& context);
 int commandundo(CommandContext& context);
 int commandreport(CommandContext& context);
+int commandhistory(CommandContext& context);
 
 namespace {
 
@@ -81,6 +82,9 @@ constexpr OptionSpec kApplyOptions[] = {
     {"report", "FILE",
      "Also write the run's report to FILE: Markdown for a name ending in .md, BBCode for .bbcode, "
      "JSON for .json, else plain text."},
+    {"keep", "N",
+     "Keep the last N runs in the league's history (1 to 9999; default: the settings file's "
+     "keptruns, else 20)."},
 };
 constexpr OptionSpec kReportOptions[] = {
     kInputFolder,
@@ -90,6 +94,9 @@ constexpr OptionSpec kReportOptions[] = {
     kNoPositionChanges,
     {"format", "F", "What the report is written in (default: text).", false,
      "text|markdown|bbcode|json"},
+    {"run", "N",
+     "The report of run N of the league's history (see history), made again from what it keeps, "
+     "instead of a dry run of the input folder."},
 };
 constexpr OptionSpec kUndoOptions[] = {
     kBackupFolder,
@@ -97,6 +104,14 @@ constexpr OptionSpec kUndoOptions[] = {
      "Undo also when the league files may hold something else than the update left in them (the "
      "game has played on, or the run's end is not known); they are kept beside the backups "
      "(.replaced.N) first."},
+    {"run", "N",
+     "Put the league back as it was before run N of its history (see history), not only before "
+     "the last apply; the league files as they are now are kept first (.replaced.N), and without "
+     "--force nothing is restored."},
+};
+constexpr OptionSpec kHistoryOptions[] = {
+    kBackupFolder,
+    {"json", nullptr, "Print one JSON object instead of the lines."},
 };
 
 const Command kCommands[] = {
@@ -116,6 +131,8 @@ const Command kCommands[] = {
     {"undo", "Undo the last apply.", kLeague, kUndoOptions, commandundo},
     {"report", "Report what apply would do, for the league to read.", kLeague, kReportOptions,
      commandreport},
+    {"history", "List the league's kept update runs, newest first.", kLeague, kHistoryOptions,
+     commandhistory},
 };
 
 constexpr ExitCodeMeaning kExitCodes[] = {

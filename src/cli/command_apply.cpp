@@ -47,6 +47,7 @@ int commandapply(CommandContext& context) {
     }
     ProgramState& state = command.state;
     readrunoptions(parsed, state);
+    if (auto stop = readkeptruns(parsed, context, state)) return *stop;
     const bool dry = parsed.isset("dry-run");
     const bool json = parsed.isset("json");
     const std::time_t when = std::time(nullptr);

@@ -16,17 +16,29 @@ int commandundo(CommandContext& context) {
     LeaguePath league;
     if (auto stop = parseleaguepath(parsed, context, league)) return *stop;
     CliReporter reporter(context.out, context.err);
-    const UndoTarget target = undotargetofpath(league.path, league.backupFolder);
+    UndoTarget target = undotargetofpath(league.path, league.backupFolder);
+    if (parsed.isset("run")) {
+        const std::optional<int> run = integeroption(parsed, "run", 0, context.err);
+        if (!run) return kUsage;
+        if (*run < 1) {
+            context.err << "depthpost-cli: --run needs a run's number, 1 or more\n";
+            return kUsage;
+        }
+        target.run = *run;
+    }
     const UndoResult undone =
         UndoRun(target, reporter, parsed.isset("force") ? IfNewer::keepAndRestore : IfNewer::refuse)
             .run();
     // The window's line.
     if (undone.restored) reporter.addline(undoneline(target));
     if (undone.newerFiles) {
-        reporter.messagebox(kProgramTitle,
-                            undone.status.message() +
-                                " Nothing was restored; give --force to undo the update anyway.",
-                            BoxIcon::warning);
+        reporter.messagebox(
+            kProgramTitle,
+            undone.status.message() +
+                (target.run > 0 ? " Nothing was restored; give --force to put it back anyway."
+                                : " Nothing was restored; give --force to undo the update "
+                                  "anyway."),
+            BoxIcon::warning);
     }
     if (undone.restored && !undone.kept.league.empty()) {
         reporter.messagebox(kProgramTitle,

@@ -9,6 +9,7 @@
 #include "league/leaguefile.h"
 #include "program/openleague.h"
 #include "program/programplaces.h"
+#include "program/settings.h"
 #include "updates/updatefile.h"
 
 namespace dp::cli {
@@ -154,6 +155,23 @@ void readrunoptions(const ParsedArguments& parsed, ProgramState& state) {
     state.verifyRosters = !parsed.isset("no-verify");
     state.allowNameChanges = !parsed.isset("no-name-changes");
     state.allowPositionChanges = !parsed.isset("no-position-changes");
+}
+
+std::optional<int> readkeptruns(const ParsedArguments& parsed, CommandContext& context,
+                                ProgramState& state) {
+    if (!parsed.isset("keep")) {
+        NullReporter quiet;
+        state.keptRuns = Settings(ProgramPlaces::installed().settingsPath, quiet).keptruns();
+        return std::nullopt;
+    }
+    const std::optional<int> keep = integeroption(parsed, "keep", kDefaultKeptRuns, context.err);
+    if (!keep) return kUsage;
+    if (*keep < 1 || *keep > kMaxKeptRuns) {
+        context.err << "depthpost-cli: --keep must be 1 to " << kMaxKeptRuns << "\n";
+        return kUsage;
+    }
+    state.keptRuns = *keep;
+    return std::nullopt;
 }
 
 void passonbutfaults(const std::vector<RunRecorder::Event>& events, Reporter& reporter) {

@@ -85,6 +85,11 @@ std::optional<int> parseleaguecommand(ParsedArguments& parsed, CommandContext& c
 // REQUIRES: the command's table entry has the three options (see ParsedArguments::isset).
 void readrunoptions(const ParsedArguments& parsed, ProgramState& state);
 
+// --keep N (1..9999) into state.keptRuns; without it, the settings file's entry (or its
+// default). Returns the exit code of bad usage, or nothing.
+std::optional<int> readkeptruns(const ParsedArguments& parsed, CommandContext& context,
+                                ProgramState& state);
+
 // Passes on the boxes among events to reporter but the faults (the boxes with the warning icon),
 // which have been told already.
 void passonbutfaults(const std::vector<RunRecorder::Event>& events, Reporter& reporter);

@@ -8,7 +8,6 @@
 #include "program/runreport.h"
 
 namespace dp::cli {
-namespace {
 
 const char* outcomename(FileOutcome outcome) {
     switch (outcome) {
@@ -21,6 +20,8 @@ const char* outcomename(FileOutcome outcome) {
     }
     return "skipped";
 }
+
+namespace {
 
 const char* kindname(ChangeKind kind) {
     switch (kind) {

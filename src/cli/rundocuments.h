@@ -14,6 +14,9 @@
 
 namespace dp::cli {
 
+// A file's outcome as scripts see it: "applied", "refused" or "skipped".
+const char* outcomename(FileOutcome outcome);
+
 // The document of result, the run of state's league (dry: its dry run) at time when.
 std::string runjson(const ProgramState& state, const ApplyResult& result, bool dry,
                     std::time_t when, PlayerNames& names);

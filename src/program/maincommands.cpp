@@ -218,6 +218,7 @@ void MainCommands::updaterosters() {
     if (!states_.update) return;
     const LockWait wait(updatelocks(state_), state_.league.leagueFilePath, view_);
     undoTarget_.reset();
+    state_.keptRuns = settings_.keptruns();
     const ApplyResult result = applyupdatefiles(state_, reporter_);
     if (result.status) {
         if (std::optional<std::string> none = nofilesline(state_, result)) reporter_.addline(*none);
@@ -266,6 +267,53 @@ void MainCommands::undoupdate() {
     if (undone.restored && !undone.kept.league.empty()) {
         reporter_.messagebox(kProgramTitle,
                              "The league was undone. The files it replaced are kept as " +
+                                 undone.kept.league + " and " + undone.kept.player + ".",
+                             BoxIcon::none);
+    }
+    if (undone.undo == UndoChange::disable) undoTarget_.reset();
+    changeundo(undone.undo);
+}
+
+RunHistory MainCommands::updatehistory() const {
+    if (!state_.league.isloaded()) return {};
+    return runhistory(state_.league.leagueFilePath, places_.dataFolder);
+}
+
+std::string MainCommands::historyreport(int number, ReportFormat format) {
+    const RunHistory kept = updatehistory();
+    for (const HistoryEntry& entry : kept.history.entries) {
+        if (entry.number != number) continue;
+        std::string report;
+        if (Status made = dp::historyreport(entry, format, report); !made) {
+            reportfault(reporter_, made.message() + ".");
+            return {};
+        }
+        return report;
+    }
+    reportfault(reporter_, "Run " + std::to_string(number) + " is no longer in the history of " +
+                               state_.league.leagueFilePath + ".");
+    return {};
+}
+
+void MainCommands::restorebeforerun(int number) {
+    if (!state_.league.isloaded()) return;
+    const auto restore = [&](IfNewer ifNewer) {
+        const LockWait wait(updatelocks(state_), state_.league.leagueFilePath, view_);
+        return undotorun(state_, reporter_, number, ifNewer);
+    };
+    UndoResult undone = restore(IfNewer::refuse);
+    if (undone.newerFiles) {
+        if (!view_.askyesno(kProgramTitle, undone.status.message())) return;
+        undone = restore(IfNewer::keepAndRestore);
+    }
+    if (undone.restored) {
+        UndoTarget target = undotarget(state_);
+        target.run = number;
+        reporter_.addline(undoneline(target));
+    }
+    if (undone.restored && !undone.kept.league.empty()) {
+        reporter_.messagebox(kProgramTitle,
+                             "The league was put back. The files it replaced are kept as " +
                                  undone.kept.league + " and " + undone.kept.player + ".",
                              BoxIcon::none);
     }

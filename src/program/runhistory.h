@@ -5,14 +5,19 @@
 // keeps (the league as it was before the run and the update files it read).
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "program/runreport.h"
+#include "updates/applyupdates.h"
 #include "updates/history.h"
 #include "updates/programstate.h"
 
 namespace dp {
+
+// What is said of a league whose history keeps no run (the window's pane, depthpost-cli history).
+inline constexpr const char* kNoRunsKept = "No update run of this league has been kept yet.";
 
 // Whether the league's files now hold what the run left, what was there before it, or neither.
 enum class LeagueSince { asLeft, asBefore, changed, unknown };
@@ -43,12 +48,23 @@ HistoryColumns historycolumns(const HistoryEntry& entry, LeagueSince since);
 // "League since", "On disk".
 HistoryColumns historyheadings();
 
-// The teams of one outcome ("Updated: Team A, Team B"), for the list's details and the CLI.
+// The teams of each outcome ("Updated: Team A, Team B", in UTF-8), for the list's details and
+// the CLI, and a line when the run changed nothing.
 std::vector<std::string> historyteamlines(const HistoryEntry& entry);
 
-// The report of the run of entry, made again by a dry run of the update files it kept over the
-// league as it was before the run (so names and reasons are the run's own). An error names the
-// entry's file and what is wrong with it.
+// The run of entry, made again by a dry run of the update files it kept over the league as it
+// was before the run (so names and reasons are the run's own): its state (the league as it was),
+// its result, the player file's bytes for the players' names, and when it was made. An error
+// names the entry's file and what is wrong with it.
+struct RemadeRun {
+    ProgramState state;
+    ApplyResult result;
+    io::FileBytes playerBytes;
+    std::time_t when = 0;
+};
+Status remakerun(const HistoryEntry& entry, RemadeRun& run);
+
+// The report of the run of entry (remakerun, then runreport).
 Status historyreport(const HistoryEntry& entry, ReportFormat format, std::string& report);
 
 }  // namespace dp

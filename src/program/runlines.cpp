@@ -250,9 +250,10 @@ std::vector<std::string> previewreasons(const FileReport& file) {
 }
 
 std::string undoneline(const UndoTarget& target) {
+    const std::string run = target.run > 0 ? "update run " + std::to_string(target.run)
+                                           : std::string("the last update run");
     return io::asciiuppercase(leaguefilenames(target.leagueFile).leagueName) +
-           " undone: the league file and the player file are back as they were before the last "
-           "update run.";
+           " undone: the league file and the player file are back as they were before " + run + ".";
 }
 
 }  // namespace dp

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program/settings.h"
+#include "updates/history.h"
+
+#include <charconv>
 
 #include <cstddef>
 #include <optional>
@@ -89,6 +92,15 @@ std::string Settings::readinisetting(const std::string& section, const std::stri
         return std::string();
     }
     return trimspaces(value);
+}
+
+int Settings::keptruns() {
+    const Session session(*this);
+    const std::string value = file_ ? trimspaces(file_->get("history", "keptruns", "")) : "";
+    int runs = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), runs);
+    const bool whole = !value.empty() && error == std::errc{} && end == value.data() + value.size();
+    return whole && runs >= 1 && runs <= kMaxKeptRuns ? runs : kDefaultKeptRuns;
 }
 
 void Settings::writeinisetting(const std::string& section, const std::string& key,

@@ -66,6 +66,11 @@ class Settings {
     void writeinisetting(const std::string& section, const std::string& key,
                          const std::string& value);
 
+    // How many update runs a league's history keeps: the whole number 1..9999 in the entry
+    // keptruns of the section "history"; kDefaultKeptRuns when it is missing or no such number.
+    // Reads only: a missing entry is not written.
+    int keptruns();
+
     // Saves a league's six entries, in this order: validinpath=yes, inpath=inputFolder,
     // validoutpath=yes, outpath=outputFolder, validlastteam=yes, lastteam=teamNumber in
     // decimal (0 when no team is selected). The six entries are written to the file at once:

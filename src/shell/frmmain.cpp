@@ -298,6 +298,8 @@ void FrmMain::buildmenus() {
         commands_.undoupdate();
         showrunfrom(first);
     });
+    historyAction_ = menuitem(commish, "mnu_history", u"Update History\u2026"_s);
+    connect(historyAction_, &QAction::triggered, this, &FrmMain::showhistory);
     commish->addSeparator();
     compareAction_ = menuitem(commish, "mnu_compare", u"View DepthPost Data File"_s);
     connect(compareAction_, &QAction::triggered, this, &FrmMain::viewupdatefile);
@@ -428,6 +430,35 @@ void FrmMain::previewupdate() {
     dialogs_.exec(preview);
 }
 
+void FrmMain::showhistory() {
+    FrmHistory history(*this, this);
+    history_ = &history;
+    dialogs_.exec(history);
+    history_ = nullptr;
+}
+
+RunHistory FrmMain::load() {
+    const BusyCursor busy;
+    return commands_.updatehistory();
+}
+
+std::string FrmMain::report(int number) {
+    const BusyCursor busy;
+    return commands_.historyreport(number, ReportFormat::text);
+}
+
+void FrmMain::restore(int number) {
+    const int first = list1_->count();
+    const BusyCursor busy;
+    commands_.restorebeforerun(number);
+    showrunfrom(first);
+}
+
+QWidget* FrmMain::boxparent() {
+    if (history_ != nullptr) return history_;
+    return this;
+}
+
 void FrmMain::showabout() {
     FrmAbout about(dialogs_, this);
     dialogs_.exec(about);
@@ -464,6 +495,7 @@ void FrmMain::showcommands(const CommandStates& states) {
     updateAction_->setEnabled(states.update);
     previewAction_->setEnabled(states.update);
     undoAction_->setEnabled(states.undo);
+    historyAction_->setEnabled(states.update);
     compareAction_->setEnabled(states.view);
 }
 
@@ -475,7 +507,7 @@ void FrmMain::showoptions(bool verify, bool nameChanges, bool positionChanges) {
 
 bool FrmMain::askyesno(const std::string& title, const std::string& question) {
     const CursorLifted lifted;
-    return dp::askyesno(dialogs_, this, messagetext(title), messagetext(question));
+    return dp::askyesno(dialogs_, boxparent(), messagetext(title), messagetext(question));
 }
 
 bool FrmMain::waitforlock(const std::string& leaguePath, std::chrono::milliseconds waited) {
@@ -485,7 +517,7 @@ bool FrmMain::waitforlock(const std::string& leaguePath, std::chrono::millisecon
         waitLifted_ = QApplication::overrideCursor() != nullptr;
         if (waitLifted_) QApplication::restoreOverrideCursor();
         setCursor(Qt::WaitCursor);
-        lockWait_ = new QProgressDialog(this);
+        lockWait_ = new QProgressDialog(boxparent());
         lockWait_->setObjectName(u"dlgLockWait"_s);
         lockWait_->setWindowTitle(u"DepthPost"_s);
         keepasdialog(*lockWait_);
@@ -528,7 +560,7 @@ void FrmMain::showrunfrom(int first) {
 
 void FrmMain::messagebox(const std::string& title, const std::string& text, BoxIcon icon) {
     const CursorLifted lifted;
-    showmessagebox(dialogs_, this, messagetext(title),
+    showmessagebox(dialogs_, boxparent(), messagetext(title),
                    messagetext(io::shownbytes(text, io::LineBreaks::kept)), icon);
 }
 

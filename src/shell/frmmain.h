@@ -12,6 +12,7 @@
 #include "program/maincommands.h"
 #include "program/programplaces.h"
 #include "program/settings.h"
+#include "shell/frmhistory.h"
 #include "updates/programstate.h"
 #include "updates/reporter.h"
 
@@ -28,7 +29,7 @@ class Dialogs;
 class MessageList;
 class StatusPanel;
 
-class FrmMain : public QMainWindow, private MainView, private Reporter {
+class FrmMain : public QMainWindow, private MainView, private Reporter, private HistorySource {
     Q_OBJECT
 
   public:
@@ -66,6 +67,8 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
     FolderChoice choosefolder(FolderMode mode);
     void viewupdatefile();
     void previewupdate();
+    // Commissioner Functions > Update History..., over this window's commands.
+    void showhistory();
     void showabout();
     // After a run that added lines from row first on: its first line at the top of the list,
     // so that the run's summary is seen.
@@ -90,6 +93,14 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
     void addline(const std::string& line) override;
     void messagebox(const std::string& title, const std::string& text, BoxIcon icon) override;
 
+    // HistorySource: the open league's kept runs, through the commands.
+    RunHistory load() override;
+    std::string report(int number) override;
+    void restore(int number) override;
+
+    // What the commands' boxes are shown over: the history window while it is open, else this.
+    QWidget* boxparent();
+
     Dialogs& dialogs_;
     ProgramState state_;
     Settings settings_;
@@ -97,7 +108,8 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
     std::string lastChosenFile_;           // where the open dialog starts; empty at first
     QProgressDialog* lockWait_ = nullptr;  // while a command waits for a lock
     QString statusBeforeWait_;
-    bool waitLifted_ = false;  // the command's wait cursor, lifted while the wait box is up
+    bool waitLifted_ = false;        // the command's wait cursor, lifted while the wait box is up
+    FrmHistory* history_ = nullptr;  // while Update History is open
 
     QComboBox* combo1_ = nullptr;
     QLineEdit* text2_ = nullptr;
@@ -112,6 +124,7 @@ class FrmMain : public QMainWindow, private MainView, private Reporter {
     QAction* positionChangeAction_ = nullptr;
     QAction* updateAction_ = nullptr;
     QAction* undoAction_ = nullptr;
+    QAction* historyAction_ = nullptr;
     QAction* compareAction_ = nullptr;
     QAction* previewAction_ = nullptr;
 };

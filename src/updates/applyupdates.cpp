@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <ctime>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 
 #include "io/filelock.h"
 #include "io/files.h"
+#include "io/text.h"
 #include "league/leaguefile.h"
 #include "league/playerfile.h"
 #include "updates/gamefiles.h"
@@ -91,8 +94,9 @@ class UpdateRun {
     // filesNow: for a dry run, the game files' bytes as the caller has just read them, taken
     // instead of reading the files again (nullptr: the run reads them).
     UpdateRun(ProgramState& state, Reporter& reporter, ApplyMode mode,
-              GameFileBytes* filesNow = nullptr)
-        : state_(state),
+              GameFileBytes* filesNow = nullptr, const KeptRunFiles* keptIn = nullptr)
+        : keptIn_(keptIn),
+          state_(state),
           league_(state.league),
           user_(reporter),
           reporter_(mode == ApplyMode::dryRun ? reporter : held_),
@@ -124,14 +128,24 @@ class UpdateRun {
     bool commit();
     // commit's steps. The record of what the run will write, from the plans.
     Status recordofplans(RunRecord& record) const;
-    // The planned writes into both files, flushed, and the record marked done.
-    Status writeplans(const RunRecord& record);
+    // The run's history entry as compressed, or why it could not be.
+    struct EntryBytes {
+        Status status;
+        std::string bytes;
+    };
+    // The planned writes into both files, flushed, the history entry, and the record marked
+    // done.
+    Status writeplans(const RunRecord& record, std::future<EntryBytes>& entry);
     // After a failed write: all or nothing, what was written goes back at once.
     void rollback(const Status& written);
     // After the writes: another program replaced a file or changed its length meanwhile.
     void leavegamessave(const Status& there, const RunRecord& record);
     // The run is complete: the model remembers what it left, its backups go in place.
     bool finish(const RunRecord& record);
+    // What the run's history entry keeps.
+    RunForHistory forhistory(const RunRecord& record) const;
+    // The bytes of the update file name: from the input folder, or as the history kept them.
+    Status readupdatefile(const std::string& name, std::string& bytes) const;
     // The run stopped before anything of it reached the files: its lines and reports go, and
     // one box says why.
     void stopunchanged(const std::string& message);
@@ -151,6 +165,8 @@ class UpdateRun {
     }
     void explain(int t, std::string_view bytes);
 
+    // A run done again from the history: its update files (nullptr: the input folder's).
+    const KeptRunFiles* const keptIn_;
     ProgramState& state_;
     const LeagueModel& league_;
     Reporter& user_;
@@ -162,7 +178,8 @@ class UpdateRun {
     const BackupFiles files_;
     GameFileBytes* const filesNow_;
     ApplyResult result_;
-    FileReport* report_ = nullptr;  // the file being handled
+    FileReport* report_ = nullptr;      // the file being handled
+    std::vector<KeptUpdateFile> kept_;  // a run that writes: the update files it read
     io::InPlaceFile leagueFile_;
     io::InPlaceFile playerFile_;
     // The game files as read, and as the run's writes will leave them.
@@ -187,7 +204,10 @@ void UpdateRun::steps() {
         return;
     }
     std::vector<std::string> names;
-    if (Status listed = findupdatefiles(state_.inputFolder, league_.leagueName, names); !listed) {
+    if (keptIn_ != nullptr) {
+        names = keptIn_->names;
+    } else if (Status listed = findupdatefiles(state_.inputFolder, league_.leagueName, names);
+               !listed) {
         if (dry_) {
             fault(listed.message() + kStoppedUnchanged);
             return;
@@ -223,6 +243,7 @@ bool UpdateRun::begin(io::FileLocks& locks) {
               kStoppedUnchanged);
         return false;
     }
+    if (keptIn_ != nullptr) return true;  // nothing on disk is looked at
     const Status locked = dry_ ? lockgamefiles(locks, league_, io::LockKind::shared)
                                : lockforupdate(locks, state_, BackupFolder::makeWhenMissing);
     if (!locked) {
@@ -304,6 +325,17 @@ bool UpdateRun::commit() {
     // 1. The new backups, from the bytes checked, and the record of what the run will write.
     RunRecord record;
     Status made = recordofplans(record);
+    // The run's history entry is part of its new backups: compressed beside the backups and the
+    // writes (on a thread of its own where one can be had), written before the record says the
+    // run is done, placed with the backups.
+    std::future<EntryBytes> entry;
+    if (made) {
+        entry = std::async([run = forhistory(record)] {
+            EntryBytes made;
+            made.status = historyentrybytes(run, made.bytes);
+            return made;
+        });
+    }
     if (made) made = makenewbackups(files_, leaguePlan_->before(), playerPlan_->before(), record);
     if (!made) {
         stopunchanged(made.message() + kStoppedUnchanged);
@@ -322,7 +354,7 @@ bool UpdateRun::commit() {
     if (pauseafterchecks()) pauseafterchecks()();
     // 3. The writes, flushed, and then the record says done: until it does, the run counts as
     // cut off and is put back.
-    if (Status written = writeplans(record); !written) {
+    if (Status written = writeplans(record, entry); !written) {
         rollback(written);
         return false;
     }
@@ -358,11 +390,17 @@ Status UpdateRun::recordofplans(RunRecord& record) const {
     return made;
 }
 
-Status UpdateRun::writeplans(const RunRecord& record) {
+Status UpdateRun::writeplans(const RunRecord& record, std::future<EntryBytes>& entry) {
     Status written = writeplanned(leagueFile_, *leaguePlan_);
     if (written) written = writeplanned(playerFile_, *playerPlan_);
     if (written) written = leagueFile_.flush();
     if (written) written = playerFile_.flush();
+    if (written) {
+        const EntryBytes made = entry.get();
+        written = made.status ? writependingentry(historyfolder(files_), made.bytes)
+                              : Status::error(pendingentrypath(historyfolder(files_)) + ": " +
+                                              made.status.message());
+    }
     if (written) written = marknewbackupsdone(files_, record);
     return written;
 }
@@ -424,7 +462,56 @@ bool UpdateRun::finish(const RunRecord& record) {
               "and undo puts back the league as it was before the run.");
         return false;
     }
+    if (Status pruned = prunehistory(historyfolder(files_), state_.keptRuns); !pruned) {
+        // The run is whole; only an old entry stays longer than asked.
+        reporter_.messagebox(kProgramTitle,
+                             pruned.message() +
+                                 ". The update run is complete; the oldest "
+                                 "runs of its history were not all removed.",
+                             BoxIcon::warning);
+    }
     return true;
+}
+
+Status UpdateRun::readupdatefile(const std::string& name, std::string& bytes) const {
+    if (keptIn_ == nullptr) {
+        return io::readwholefile(state_.inputFolder + name, bytes, kMaxUpdateFileRead);
+    }
+    for (const KeptUpdateFile& file : keptIn_->files) {
+        if (file.name != name) continue;
+        bytes = file.bytes;
+        return Status::ok();
+    }
+    return Status::error(name + ": the run could not read it");
+}
+
+RunForHistory UpdateRun::forhistory(const RunRecord& record) const {
+    RunForHistory run;
+    HistoryEntry& entry = run.entry;
+    entry.time = static_cast<std::int64_t>(std::time(nullptr));
+    entry.leagueFile = record.leagueFile;
+    entry.playerFile = record.playerFile;
+    // The folder as the system names it, not as a relative path of the moment.
+    if (io::resolvedpath(state_.inputFolder, entry.inputFolder)) {
+        entry.inputFolder = io::withseparator(entry.inputFolder);
+    } else {
+        entry.inputFolder = state_.inputFolder;
+    }
+    entry.verifyRosters = state_.verifyRosters;
+    entry.allowNameChanges = state_.allowNameChanges;
+    entry.allowPositionChanges = state_.allowPositionChanges;
+    entry.leagueBefore = record.leagueBefore;
+    entry.playerBefore = record.playerBefore;
+    entry.leagueAfter = record.leagueAfter;
+    entry.playerAfter = record.playerAfter;
+    for (const FileReport& file : result_.files) {
+        entry.files.push_back({file.file, file.team, file.teamName.value_or(std::string()),
+                               static_cast<int>(file.outcome), static_cast<int>(file.reason)});
+    }
+    run.leagueBefore = leaguePlan_->before();
+    run.playerBefore = playerPlan_->before();
+    run.updateFiles = kept_;
+    return run;
 }
 
 UpdateRun::Next UpdateRun::handle(const std::string& name) {
@@ -439,13 +526,13 @@ UpdateRun::Next UpdateRun::handle(const std::string& name) {
     report_->teamName = teamName;
 
     std::string bytes;
-    if (Status read = io::readwholefile(state_.inputFolder + name, bytes, kMaxUpdateFileRead);
-        !read) {
+    if (Status read = readupdatefile(name, bytes); !read) {
         fault(read.message() + ". The file was skipped.");
         report_->reason = FileReason::unreadable;
         notupdated(teamName, " depthpost file could not be read!");
         return Next::goOn;
     }
+    if (!dry_) kept_.push_back({name, bytes});
     if (bytes.size() != static_cast<std::size_t>(kUpdateFileBytes)) {
         report_->outcome = FileOutcome::refused;
         report_->reason = FileReason::wrongLength;
@@ -616,6 +703,11 @@ ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter, ApplyMode 
 
 ApplyResult dryrunupdatefiles(ProgramState& state, Reporter& reporter, GameFileBytes filesNow) {
     return UpdateRun(state, reporter, ApplyMode::dryRun, &filesNow).run();
+}
+
+ApplyResult dryrunkeptfiles(ProgramState& state, Reporter& reporter, GameFileBytes filesNow,
+                            const KeptRunFiles& kept) {
+    return UpdateRun(state, reporter, ApplyMode::dryRun, &filesNow, &kept).run();
 }
 
 ApplyResult applyupdatefiles(ProgramState& state, Reporter& reporter, GameFileBytes filesNow) {

@@ -12,6 +12,7 @@
 #include "io/files.h"
 #include "io/status.h"
 #include "updates/backup.h"
+#include "updates/history.h"
 #include "updates/programstate.h"
 #include "updates/reporter.h"
 
@@ -138,6 +139,20 @@ struct GameFileBytes {
 // that knows they are what the files hold now (it read them a moment ago, under a lock that
 // keeps other runs of DepthPost from writing them since). The run still takes its shared locks.
 ApplyResult dryrunupdatefiles(ProgramState& state, Reporter& reporter, GameFileBytes filesNow);
+
+// The update files of a run as the league's history keeps them (history.h): the names the run
+// handled, in its order, and the bytes of those it read.
+struct KeptRunFiles {
+    std::vector<std::string> names;
+    std::vector<KeptUpdateFile> files;
+};
+
+// dryrunupdatefiles over the game files' bytes filesNow and the update files kept, instead of the
+// input folder's: the run that a history entry keeps, done again in memory to tell what it did.
+// Reads, locks and writes nothing; a name without kept bytes counts as a file that could not be
+// read.
+ApplyResult dryrunkeptfiles(ProgramState& state, Reporter& reporter, GameFileBytes filesNow,
+                            const KeptRunFiles& kept);
 
 // applyupdatefiles in ApplyMode::write over filesNow, the league file's and the player file's
 // bytes from which state.league's prints were taken a moment ago (an open for an update, under

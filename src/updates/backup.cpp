@@ -58,6 +58,11 @@ bool partlywritten(std::string_view current, std::string_view before,
 // is known to have worked, since a record in place before its backups would leave them to be
 // cleared away as a cut-off run's.
 Status placenew(const BackupFiles& files) {
+    // The run's history entry first: once its backups replace the earlier ones, the entry is the
+    // only copy of the league as it was before the earlier run.
+    if (io::isregularfile(files.pendingRecord)) {
+        if (Status entry = placependingentry(historyfolder(files)); !entry) return entry;
+    }
     bool renamed = false;
     for (const auto& [from, to] : {std::pair{&files.pendingLeague, &files.league},
                                    std::pair{&files.pendingPlayer, &files.player}}) {
@@ -85,7 +90,8 @@ Status removetemporaries(const BackupFiles& files) {
           &files.pendingRecord}) {
         if (Status removed = io::removestaletemporaries(*name); !removed) return removed;
     }
-    return Status::ok();
+    if (!io::isfolder(historyfolder(files))) return Status::ok();
+    return io::removestaletemporaries(pendingentrypath(historyfolder(files)));
 }
 
 Recovery failed(Status status) {
@@ -288,10 +294,14 @@ Recovery recoverrestoring(const BackupFiles& files, const GivenLeague& given, Ru
     if (removed) removed = removeifthere(files.player);
     if (removed) removed = removeifthere(files.record);
     if (!removed) return failed(removed);
+    const std::string beforeWhat = record.historyRun > 0
+                                       ? "update run " + std::to_string(record.historyRun)
+                                       : std::string("the last update run");
     Recovery result = recovered(Recovered::undoFinished,
                                 "An undo of " + league +
                                     " was cut off; it has been finished: the league is as it was "
-                                    "before the last update run.");
+                                    "before " +
+                                    beforeWhat + ".");
     result.leagueAfterRun = record.leagueAfter;
     result.playerAfterRun = record.playerAfter;
     result.leagueNow = record.leagueBefore;
@@ -328,6 +338,24 @@ BackupFiles backupfiles(const std::string& leagueBackupPath, const std::string& 
             leagueBackupPath + pending, playerBackupPath + pending, record + pending};
 }
 
+std::string historyfolder(const BackupFiles& files) {
+    if (files.league.empty()) return {};
+    std::string base = files.league;
+    if (base.ends_with(kLeagueBackupSuffix)) base.resize(base.size() - kLeagueBackupSuffix.size());
+    return base + ".history";
+}
+
+History historyofleague(const BackupFiles& files, const GivenLeague& given) {
+    History history = readhistory(historyfolder(files));
+    std::erase_if(history.entries, [&given](const HistoryEntry& entry) {
+        RunRecord asRecord;
+        asRecord.leagueFile = entry.leagueFile;
+        asRecord.playerFile = entry.playerFile;
+        return !recordofleague(asRecord, given, entry.path);
+    });
+    return history;
+}
+
 BackupFiles backupfiles(const ProgramState& state) {
     return backupfiles(state.leagueBackupPath, state.playerBackupPath);
 }
@@ -342,7 +370,8 @@ bool anybackups(const BackupFiles& files) {
           &files.pendingRecord}) {
         if (!name->empty() && io::isregularfile(*name)) return true;
     }
-    return false;
+    // A run cut off right after its history entry, before its backups.
+    return pendingentrythere(historyfolder(files));
 }
 
 KeptPair nextkeptpair(const BackupFiles& files) {
@@ -418,6 +447,7 @@ void discardnewbackups(const BackupFiles& files) {
          {&files.pendingRecord, &files.pendingLeague, &files.pendingPlayer}) {
         (void)removeifthere(*name);
     }
+    (void)discardpendingentry(historyfolder(files));
 }
 
 Status recordofleague(const RunRecord& record, const GivenLeague& given,
@@ -513,12 +543,16 @@ Recovery recoverinterruptedrun(const BackupFiles& files, const GivenLeague& give
             // A run that had written everything and said so: only its renames were left.
             return failed(placed);
         }
-    } else if (somethingat(files.pendingLeague) || somethingat(files.pendingPlayer)) {
+    } else if (somethingat(files.pendingLeague) || somethingat(files.pendingPlayer) ||
+               pendingentrythere(historyfolder(files))) {
         // New backups without their record are incomplete: the run was cut off before it wrote
         // anything, and the pair in place is still the last run's.
         for (const std::string* name : {&files.pendingLeague, &files.pendingPlayer}) {
             if (!somethingat(*name)) continue;
             if (Status removed = io::removefile(*name); !removed) return failed(removed);
+        }
+        if (Status removed = discardpendingentry(historyfolder(files)); !removed) {
+            return failed(removed);
         }
         result = recovered(Recovered::notWritten,
                            "An update run of a league named " +
@@ -561,7 +595,13 @@ Recovery lookatinterruptedrun(const BackupFiles& files, const GivenLeague& given
     }
     // (A run that was complete but for placing its backups left the files as it meant to: the
     // dry run's look at them holds.)
-    if (!pending && (somethingat(files.pendingLeague) || somethingat(files.pendingPlayer))) {
+    if (pending && pending->stage == RunStage::restoring) {
+        return told(Recovered::undoFinished,
+                    "A restore of " + given.leagueFile + " from its history was cut off.",
+                    "An update run first finishes it.");
+    }
+    if (!pending && (somethingat(files.pendingLeague) || somethingat(files.pendingPlayer) ||
+                     pendingentrythere(historyfolder(files)))) {
         return told(Recovered::notWritten,
                     "An update run of a league named " +
                         io::shownbytes(leaguenameofbackups(files)) +
@@ -607,7 +647,8 @@ BackupFiles backupsofleague(const std::string& leaguePath, const std::string& ba
 // by the recovery, not passed over.
 bool hasrunfiles(const BackupFiles& files) {
     return somethingat(files.pendingRecord) || somethingat(files.record) ||
-           somethingat(files.pendingLeague) || somethingat(files.pendingPlayer);
+           somethingat(files.pendingLeague) || somethingat(files.pendingPlayer) ||
+           pendingentrythere(historyfolder(files));
 }
 
 }  // namespace

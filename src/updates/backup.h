@@ -26,6 +26,7 @@
 
 #include "io/filelock.h"
 #include "io/status.h"
+#include "updates/history.h"
 #include "updates/programstate.h"
 #include "updates/reporter.h"
 #include "updates/runrecord.h"
@@ -70,7 +71,8 @@ BackupFiles backupfiles(const ProgramState& state);
 // The record of state's backups: leagueBackupPath + ".source".
 std::string backupsourcepath(const ProgramState& state);
 
-// True when any file of the pair is there (in place or under way).
+// True when any file of the pair is there (in place or under way), or a run's pending history
+// entry.
 bool anybackups(const BackupFiles& files);
 
 // Where a confirmed undo keeps the game files it replaces: leagueBackupPath + ".replaced." + K
@@ -156,6 +158,14 @@ GivenLeague givenleague(const std::string& leaguePath);
 // do: open the record's league to finish its run, or move the backups away.
 Status recordofleague(const RunRecord& record, const GivenLeague& given,
                       const std::string& recordPath);
+
+// The folder of the history of the backups in files (history.h): the league backup's path without
+// ".tbf1", and ".history"; empty for an empty path.
+std::string historyfolder(const BackupFiles& files);
+
+// The entries of the history of files that are of the given league (as recordofleague tells
+// it), newest first; entries of another league of the same name are left out.
+History historyofleague(const BackupFiles& files, const GivenLeague& given);
 
 // Brings what a cut-off run or undo left beside the backups (files) to one whole state, never a
 // mix: a cut-off run is put back (the state before it, from its backups), a cut-off undo is

@@ -14,9 +14,9 @@
 // since.
 //
 // An entry is made as part of the run's new backups: written whole and flushed as "run-new"
-// before the run's record, and given its number when the backups go in place (placenewbackups,
-// and the recovery of a run that was done but for that). A run that is put back, or that stops
-// before it writes, leaves no entry.
+// before the run's record says it is done, and given its number when the backups go in place
+// (placenewbackups, and the recovery of a run that was done but for that). A run that is put
+// back, or that stops before it is done, leaves no entry.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,6 @@
 #include "io/status.h"
 
 namespace dp {
-
-struct BackupFiles;
-struct FileReport;
-struct GivenLeague;
 
 inline constexpr int kDefaultKeptRuns = 20;
 inline constexpr int kMaxKeptRuns = 9999;
@@ -55,14 +51,17 @@ struct KeptUpdateFile {
 };
 
 struct HistoryEntry {
-    int number = 0;      // from 1 up, in the order of the runs
-    std::string path;    // the entry's file
+    int number = 0;         // from 1 up, in the order of the runs
+    std::string path;       // the entry's file
     std::int64_t time = 0;  // when the run was made: seconds since 1970-01-01 UTC
     // The game files, every link resolved, as the run's record names them.
     std::string leagueFile;
     std::string playerFile;
     std::string inputFolder;  // where the run found the update files
+    // The commissioner's options of the run (which decide what it applied).
     bool verifyRosters = true;
+    bool allowNameChanges = true;
+    bool allowPositionChanges = true;
     // What the game files held before the run, and what the run left in them.
     io::ContentsPrint leagueBefore;
     io::ContentsPrint playerBefore;
@@ -78,9 +77,7 @@ struct HistoryEntry {
     }
 };
 
-// The folder of the history of the backups in files: the league backup's path without ".tbf1",
-// and ".history".
-std::string historyfolder(const BackupFiles& files);
+// Every function below takes the history's folder (historyfolder in backup.h).
 
 // What a run keeps of itself: its header and the bytes its entry is made of.
 struct RunForHistory {
@@ -90,35 +87,36 @@ struct RunForHistory {
     std::vector<KeptUpdateFile> updateFiles;  // the update files the run read
 };
 
-// The header's fields of a FileReport.
-HistoryFile historyfile(const FileReport& report);
-
 // The entry's bytes: header and frames (an error only when compression failed).
 Status historyentrybytes(const RunForHistory& run, std::string& bytes);
 
 // Writes the pending entry "run-new" of a run, flushed, with its folder made when missing (only
 // the user may write it). REQUIRES: the caller holds the backup folder's lock.
-Status makependingentry(const BackupFiles& files, const RunForHistory& run);
+Status makependingentry(const std::string& folder, const RunForHistory& run);
+// The same with the entry's bytes made before (historyentrybytes).
+Status writependingentry(const std::string& folder, const std::string& bytes);
 // Gives the pending entry, when there is one, the next number (one more than the highest there):
 // the last step before the new backups go in place. Ok when there was none.
-Status placependingentry(const BackupFiles& files);
+Status placependingentry(const std::string& folder);
 // Removes the pending entry (a run put back, or one that stopped before it wrote). Ok when there
 // was none.
-Status discardpendingentry(const BackupFiles& files);
+Status discardpendingentry(const std::string& folder);
 // True when a pending entry is there.
-bool pendingentrythere(const BackupFiles& files);
+bool pendingentrythere(const std::string& folder);
+// The pending entry's path (for its temporaries).
+std::string pendingentrypath(const std::string& folder);
 // Removes the oldest entries until at most keep are left (keep at least 1).
-Status prunehistory(const BackupFiles& files, int keep);
+Status prunehistory(const std::string& folder, int keep);
 
-// The history as read: the entries of the given league, newest first. An entry that cannot be
-// read or is damaged is left out and named in damaged; entries of another league of the same name
-// are left out. A history folder that is not there is an empty history.
+// The history as read, newest first. An entry that cannot be read or is damaged is left out and
+// named in damaged. A history folder that is not there is an empty history; one that others may
+// write is an error (io::checktrustedfolder).
 struct History {
     Status status;
     std::vector<HistoryEntry> entries;
     std::vector<std::string> damaged;  // for each entry left out: its file and why
 };
-History readhistory(const BackupFiles& files, const GivenLeague& given);
+History readhistory(const std::string& folder);
 
 // What an entry keeps, read back: the game files as they were before the run, each checked
 // against its print, and the update files the run read.

@@ -24,6 +24,8 @@ struct ProgramState {
     bool verifyRosters = true;
     bool allowNameChanges = true;
     bool allowPositionChanges = true;
+    // How many update runs the league's history keeps (updates/history.h).
+    int keptRuns = 20;
 
     // The selected team number, 0 when none is selected.
     int selectedteam() const { return teamatposition(selectedPosition); }

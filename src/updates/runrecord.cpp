@@ -171,6 +171,7 @@ std::string recordtext(const RunRecord& record) {
     text += "\nplayer " + escapedpath(record.playerFile);
     text += "\nbefore " + printtext(record.leagueBefore) + " " + printtext(record.playerBefore);
     text += "\nafter " + printtext(record.leagueAfter) + " " + printtext(record.playerAfter);
+    if (record.historyRun > 0) text += "\nrun " + std::to_string(record.historyRun);
     for (const RecordedWrite& write : record.writes) {
         text += "\nwrite ";
         text += write.playerFile ? "player " : "league ";
@@ -241,6 +242,7 @@ bool parsefield(std::string_view name, std::string_view value, RunRecord& record
     if (name == "before") return parseprints(value, record.leagueBefore, record.playerBefore);
     if (name == "after") return parseprints(value, record.leagueAfter, record.playerAfter);
     if (name == "write") return parsewrite(value, record);
+    if (name == "run") return parsenumber(value, record.historyRun) && record.historyRun > 0;
     return true;
 }
 

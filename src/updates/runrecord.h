@@ -52,6 +52,9 @@ struct RunRecord {
     // With writing: every byte run it writes, so that a cut-off run's half-written files can be
     // told from files that someone else changed.
     std::vector<RecordedWrite> writes;
+    // A restore from the league's history (history.h): the number of the run whose state before
+    // it the backups hold; 0 for the backups of the last update run.
+    int historyRun = 0;
     // A record of an earlier version: its league is named by a text-normalised absolute path.
     bool earlierVersion = false;
 

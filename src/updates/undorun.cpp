@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "updates/undorun.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "io/text.h"
 #include "league/leaguefile.h"
 #include "updates/gamefiles.h"
+#include "updates/history.h"
 
 namespace dp {
 namespace {
@@ -73,7 +75,7 @@ std::optional<UndoResult> UndoRun::lockandrecover(io::FileLocks& locks) {
         !locked) {
         return fail(locked.message() + "." + kNothingRestored + keptbackups());
     }
-    if (!anybackups(files_)) {
+    if (target_.run == 0 && !anybackups(files_)) {
         return fail("There is nothing to undo: " + io::folderofpath(target_.leagueBackupPath) +
                         " holds no backups of " + target_.leagueFile + ".",
                     UndoChange::disable);
@@ -81,6 +83,7 @@ std::optional<UndoResult> UndoRun::lockandrecover(io::FileLocks& locks) {
     const Recovery recovery = recoverinterruptedrun(files_, given(), locks);
     if (!recovery.status) return fail(recovery.message);
     reportrecovery(reporter_, recovery);
+    if (target_.run != 0 && recovery.what != Recovered::undoFinished) return std::nullopt;
     // A cut-off undo is finished, or a cut-off run is put back (or was found to have written
     // nothing): that was the undo. So it is when all that was left of an undo that had restored
     // both files was its backups.
@@ -252,14 +255,141 @@ void UndoRun::clearbackups(RunRecord restoring) {
     }
 }
 
+Status UndoRun::readhistoryrun(Backups& backups, HistoryEntry& entry) {
+    const History history = historyofleague(files_, given());
+    if (!history.status) return history.status;
+    const auto found =
+        std::find_if(history.entries.begin(), history.entries.end(),
+                     [this](const HistoryEntry& kept) { return kept.number == target_.run; });
+    if (found == history.entries.end()) {
+        std::string kept = "it keeps no run of this league";
+        if (!history.entries.empty()) {
+            kept = "it keeps runs " + std::to_string(history.entries.back().number) + " to " +
+                   std::to_string(history.entries.front().number);
+        }
+        return Status::error(historyfolder(files_) + ": run " + std::to_string(target_.run) +
+                             " is not in the history of " + target_.leagueFile + " (" + kept + ")");
+    }
+    entry = *found;
+    // The pair in place is replaced by the restore: it must be one the history keeps.
+    if (anybackups(files_)) {
+        std::optional<RunRecord> placed;
+        if (Status read = readrecord(files_.record, placed); !read) return read;
+        const bool kept =
+            placed && std::any_of(history.entries.begin(), history.entries.end(),
+                                  [&placed](const HistoryEntry& other) {
+                                      return other.leagueBefore == placed->leagueBefore &&
+                                             other.playerBefore == placed->playerBefore;
+                                  });
+        if (!kept) {
+            return Status::error(files_.league +
+                                 ": these backups of the last update run are in no run of the "
+                                 "history, and putting back run " +
+                                 std::to_string(target_.run) +
+                                 " would replace them; undo the last update first, or move them "
+                                 "out of " +
+                                 io::folderofpath(files_.league));
+        }
+    }
+    EntryContents contents;
+    if (Status read = readentry(entry, contents); !read) return read;
+    backups.league = std::move(contents.league);
+    backups.player = std::move(contents.player);
+    backups.leaguePrint = entry.leagueBefore;
+    backups.playerPrint = entry.playerBefore;
+    RunRecord record;
+    record.stage = RunStage::restoring;
+    record.historyRun = entry.number;
+    Status resolved = io::resolvedpath(target_.leagueFile, record.leagueFile);
+    if (resolved) resolved = io::resolvedpath(target_.playerFile, record.playerFile);
+    record.leagueBefore = entry.leagueBefore;
+    record.playerBefore = entry.playerBefore;
+    backups.record = std::move(record);
+    return resolved;
+}
+
+std::string UndoRun::historyquestion(const HistoryEntry& entry, const GameFiles& game,
+                                     const KeptPair& kept) const {
+    std::string text = "Put the league back as it was before update run " +
+                       std::to_string(entry.number) + " of " + historytime(entry.time) + "? ";
+    if (!game.leagueRead || !game.playerRead) {
+        return text + "The league files cannot be read as they are now (" +
+               (!game.leagueRead ? game.leagueRead : game.playerRead).message() +
+               "), so they cannot be kept; nothing would be restored.";
+    }
+    return text + "Everything that changed in " + target_.leagueFile + " and " +
+           target_.playerFile +
+           " since then (the later update runs and the games played) would be "
+           "lost from these files; they would be kept as " +
+           kept.league + " and " + kept.player + ".";
+}
+
+UndoResult UndoRun::restorehistoryrun(const Backups& backups, GameFiles& game,
+                                      const KeptPair& kept) {
+    // 5. The entry's bytes as the pending pair, with the record that says the restore begins:
+    // from here on the next command finishes it.
+    RunRecord restoring = *backups.record;
+    restoring.leagueAfter =
+        game.leagueRead ? io::contentsprint(game.leagueBytes) : restoring.leagueAfter;
+    restoring.playerAfter =
+        game.playerRead ? io::contentsprint(game.playerBytes) : restoring.playerAfter;
+    if (Status made =
+            makenewbackups(files_, {backups.league.view()}, {backups.player.view()}, restoring);
+        !made) {
+        dropkept(kept);
+        return failkept(made);
+    }
+    if (pausebeforerestore()) pausebeforerestore()();
+    Status same = game.league.checkunchanged();
+    if (same) same = game.player.checkunchanged();
+    if (!same) {
+        discardnewbackups(files_);
+        dropkept(kept);
+        return failkept(same);
+    }
+    const std::string begun = " The restore has begun: undo again (or any update run) finishes it.";
+    if (Status restored = rewritewhole(game.league, backups.league); !restored) {
+        return fail(restored.message() + "." + kRestoreBegun);
+    }
+    if (Status restored = rewritewhole(game.player, backups.player); !restored) {
+        return fail(restored.message() +
+                    ". The league file was restored, the player file was not." + begun);
+    }
+    (void)game.league.close();
+    (void)game.player.close();
+    // 6. Both files hold the run's state before it: its pair goes in place, and is cleared
+    // away as after an undo (a failure to place is finished by the next command).
+    UndoResult result;
+    result.status = Status::ok();
+    result.restored = true;
+    result.undo = UndoChange::disable;
+    result.kept = kept;
+    result.leaguePrint = restoring.leagueBefore;
+    result.playerPrint = restoring.playerBefore;
+    if (Status placed = placenewbackups(files_); !placed) {
+        reporter_.messagebox(kProgramTitle,
+                             "Both files were restored. " + placed.message() +
+                                 "; the next undo or update run clears it away.",
+                             BoxIcon::warning);
+        return result;
+    }
+    clearbackups(restoring);
+    return result;
+}
+
 UndoResult UndoRun::run() {
     // 1. The locks, and what a cut-off run or undo left brought to a whole state first.
     io::FileLocks locks;
     if (std::optional<UndoResult> done = lockandrecover(locks)) return *done;
 
-    // 2. The backups: this league's, the program's own, whole.
+    // 2. The backups: this league's, the program's own, whole; or a run of the history.
     Backups backups;
-    if (Status read = readbackups(backups); !read) return failkept(read);
+    HistoryEntry entry;
+    if (target_.run != 0) {
+        if (Status read = readhistoryrun(backups, entry); !read) return failkept(read);
+    } else if (Status read = readbackups(backups); !read) {
+        return failkept(read);
+    }
 
     // 3. Both game files, opened once: every look at them and every write goes through these
     // descriptors, so that what is checked is what is written.
@@ -270,7 +400,7 @@ UndoResult UndoRun::run() {
 
     // 4. Are the game files still what the run left? Unknown counts as no; then their bytes are
     // read to be kept, and the user is asked first.
-    const bool runs = stillrunsown(backups, game);
+    const bool runs = target_.run == 0 && stillrunsown(backups, game);
     KeptPair kept;
     if (!runs) {
         game.leagueRead = game.league.readall(game.leagueBytes);
@@ -278,7 +408,9 @@ UndoResult UndoRun::run() {
         kept = nextkeptpair(files_);
         if (ifNewer_ == IfNewer::refuse) {
             UndoResult result;
-            result.status = Status::error(newerfilesquestion(backups, game, kept));
+            result.status =
+                Status::error(target_.run != 0 ? historyquestion(entry, game, kept)
+                                               : newerfilesquestion(backups, game, kept));
             result.newerFiles = true;
             return result;
         }
@@ -287,6 +419,7 @@ UndoResult UndoRun::run() {
         // replaced either.
         if (Status keptcopy = keepcurrent(game, kept); !keptcopy) return failkept(keptcopy);
     }
+    if (target_.run != 0) return restorehistoryrun(backups, game, kept);
 
     // 5. The restore, recorded first, then both files written back in place.
     RunRecord restoring;
@@ -333,7 +466,13 @@ void setpausebeforerestore(std::function<void()> pause) {
 }
 
 UndoResult undolastupdate(ProgramState& state, Reporter& reporter, IfNewer ifNewer) {
-    UndoResult result = UndoRun(undotarget(state), reporter, ifNewer).run();
+    return undotorun(state, reporter, 0, ifNewer);
+}
+
+UndoResult undotorun(ProgramState& state, Reporter& reporter, int run, IfNewer ifNewer) {
+    UndoTarget target = undotarget(state);
+    target.run = run;
+    UndoResult result = UndoRun(std::move(target), reporter, ifNewer).run();
     takefinishedundo(state.league, result.recovery);
     if (result.restored && result.leaguePrint.known()) {
         state.league.leagueFilePrint = result.leaguePrint;

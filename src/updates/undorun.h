@@ -23,6 +23,9 @@ struct UndoTarget {
     std::string playerFile;
     std::string leagueBackupPath;
     std::string playerBackupPath;
+    // A run of the league's history (history.h): undo puts the league back as it was before that
+    // run; 0: before the last update run, from the backup pair.
+    int run = 0;
 };
 // The open league's.
 UndoTarget undotarget(const ProgramState& state);
@@ -63,6 +66,14 @@ enum class IfNewer {
 // 4. records that the restore begins, writes both backups back in place, flushed, records that
 //    both are written, then deletes both backups and, last, their record. A failure to delete
 //    after both files were restored is told in a box and is no failure of the undo.
+// With a run of the history (UndoTarget::run), the league as it was before that run is what the
+// restore writes: read from the run's entry and checked against its prints; the game files are
+// never taken for the run's own then (even the last run's result is kept), so the user is asked
+// first and they are kept as the next kept pair.
+// The entry's bytes become the pending backup pair with a record that says the restore begins
+// (run N), and go in place once both files are written; a cut-off restore is thereby finished
+// by the next command as a cut-off undo is. The pair in place must be kept in the history too
+// (it is the last run's, whose entry holds the same bytes), since the restore replaces it.
 // No backups at all: a box says that there is nothing to undo (undo disable). Every failure shows
 // a "DepthPost" box that names the file and the reason and says what is kept; while a backup
 // may still be needed both are kept and undo stays available (undo keep). Adds no line.
@@ -98,6 +109,16 @@ class UndoRun {
     };
 
     GivenLeague given() const;
+    // Step 2 of a restore from the history: the run's entry, read and checked, as the backups;
+    // and the pair in place is kept in the history.
+    Status readhistoryrun(Backups& backups, HistoryEntry& entry);
+    // The restore of a history run: the entry's bytes as the pending pair (its record says the
+    // restore begins), the check right before the first write, both files written back, and
+    // then the pair placed and cleared as after an undo.
+    UndoResult restorehistoryrun(const Backups& backups, GameFiles& game, const KeptPair& kept);
+    // The question asked before a restore of a history run.
+    std::string historyquestion(const HistoryEntry& entry, const GameFiles& game,
+                                const KeptPair& kept) const;
     // Step 1: the locks and the recovery first; a result when that ended the undo.
     std::optional<UndoResult> lockandrecover(io::FileLocks& locks);
     // Step 2: the backups and their record, checked to be this league's and whole.
@@ -138,5 +159,8 @@ void setpausebeforerestore(std::function<void()> pause);
 // files.
 UndoResult undolastupdate(ProgramState& state, Reporter& reporter,
                           IfNewer ifNewer = IfNewer::refuse);
+// The same for run of the open league's history: the league as it was before that run (0: as
+// undolastupdate).
+UndoResult undotorun(ProgramState& state, Reporter& reporter, int run, IfNewer ifNewer);
 
 }  // namespace dp

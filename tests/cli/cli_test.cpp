@@ -881,6 +881,117 @@ TEST_F(CliTest, UndoOverANewerSeasonRefusesUnlessForcedAndThenKeepsTheNewerFiles
     EXPECT_FALSE(fileexists(backups + "spring.tbf1"));
 }
 
+// A season: a run that changes the league, a second that changes nothing (F12 pressed again),
+// and a week of games. The history keeps both runs with what they did; either can be reported
+// again and undone, the league files as they are being kept first; refusals change nothing.
+TEST_F(CliTest, EveryRunIsKeptAndAnyKeptRunCanBeReportedAndUndone) {
+    ASSERT_EQ(run({"create", owner, "--team", "2", "--out", mail}).code, 0);
+    const CliRun first = run({"apply", commish, "--in", mail, "--backup-dir", backups, "--report",
+                              scratch.file("first.txt")});
+    ASSERT_EQ(first.code, 0) << first.err;
+    const std::string afterFirst = readfile(commish) + readfile(playerfile(commish));
+    ASSERT_EQ(run({"apply", commish, "--in", scratch.file("owner/"), "--backup-dir", backups}).code,
+              0);
+    playnextseason(scratch.file("commish/"));
+    const std::string season = readfile(commish) + readfile(playerfile(commish));
+
+    const CliRun listed = run({"history", commish, "--backup-dir", backups});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    const std::size_t second = listed.out.find("Run 2 ");
+    const std::size_t firstRun = listed.out.find("Run 1 ");
+    ASSERT_NE(second, std::string::npos) << listed.out;
+    ASSERT_NE(firstRun, std::string::npos) << listed.out;
+    EXPECT_LT(second, firstRun) << "newest first";
+    EXPECT_NE(listed.out.find("1 updated, 0 refused, 0 skipped; league changed since"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("0 updated, 0 refused, 0 skipped"), std::string::npos);
+    EXPECT_NE(listed.out.find("The run changed nothing in the league."), std::string::npos);
+
+    const CliRun json = run({"history", commish, "--backup-dir", backups, "--json"});
+    std::string error;
+    const auto document = test::parsebytejson(json.out, "history --json", error);
+    ASSERT_TRUE(document.has_value()) << error;
+    ASSERT_EQ((*document)["runs"].size(), 2u);
+    EXPECT_EQ((*document)["runs"][1]["run"], 1);
+    EXPECT_EQ((*document)["runs"][1]["files"][0]["outcome"], "applied");
+    EXPECT_EQ((*document)["runs"][0]["changedLeague"], false);
+
+    // The first run's report made again is the report the run itself wrote (but for the minute
+    // in its first line, which is the run's own start there and its end here).
+    const CliRun report = run({"report", commish, "--backup-dir", backups, "--run", "1"});
+    ASSERT_EQ(report.code, 0) << report.err;
+    const auto belowheading = [](const std::string& text) { return text.substr(text.find('\n')); };
+    EXPECT_EQ(belowheading(report.out), belowheading(readfile(scratch.file("first.txt"))));
+    EXPECT_NE(report.out.find("SPRING"), std::string::npos) << report.out;
+
+    // Refusals that change nothing: no such run, no --force, and a damaged entry.
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* says;
+    } refusals[] = {
+        {"a run the history does not keep", {"--run", "7"}, "run 7 is not in the history"},
+        {"without --force", {"--run", "1"}, "give --force to put it back anyway"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> arguments{"undo", commish, "--backup-dir", backups};
+        arguments.insert(arguments.end(), r.arguments.begin(), r.arguments.end());
+        const CliRun refused = run(arguments);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_NE(refused.err.find(r.says), std::string::npos) << refused.err;
+        EXPECT_EQ(readfile(commish) + readfile(playerfile(commish)), season);
+        EXPECT_FALSE(fileexists(backups + "spring.tbf1.replaced.1"));
+    }
+    const std::string entry = scratch.file("backups/spring.history/run-000001");
+    const std::string good = readfile(entry);
+    std::string damaged = good;
+    damaged[damaged.size() - 10] = static_cast<char>(damaged[damaged.size() - 10] ^ 1);
+    test::writefile(entry, damaged);
+    const CliRun refused = run({"undo", commish, "--backup-dir", backups, "--run", "1", "--force"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find(entry), std::string::npos) << refused.err;
+    EXPECT_EQ(readfile(commish) + readfile(playerfile(commish)), season);
+    test::writefile(entry, good);
+
+    // Run 2 is undone to the league as the first run left it; then run 1 to the league before
+    // both. Each time the files as they were are kept.
+    const CliRun undoSecond =
+        run({"undo", commish, "--backup-dir", backups, "--run", "2", "--force"});
+    ASSERT_EQ(undoSecond.code, 0) << undoSecond.err;
+    EXPECT_NE(undoSecond.out.find("back as they were before update run 2."), std::string::npos);
+    EXPECT_EQ(readfile(commish) + readfile(playerfile(commish)), afterFirst);
+    EXPECT_EQ(
+        readfile(backups + "spring.tbf1.replaced.1") + readfile(backups + "spring.tbf2.replaced.1"),
+        season);
+    ASSERT_EQ(run({"undo", commish, "--backup-dir", backups, "--run", "1", "--force"}).code, 0);
+    EXPECT_EQ(readfile(commish), commishLeague);
+    EXPECT_EQ(readfile(playerfile(commish)), commishPlayers);
+    EXPECT_EQ(
+        readfile(backups + "spring.tbf1.replaced.2") + readfile(backups + "spring.tbf2.replaced.2"),
+        afterFirst);
+    // The history still keeps both runs, and the plain undo has nothing left to undo.
+    EXPECT_EQ(test::historyentries(backups, "spring"),
+              (std::vector<std::string>{"run-000001", "run-000002"}));
+    EXPECT_EQ(run({"undo", commish, "--backup-dir", backups}).code, 1);
+}
+
+// The runs kept: --keep N keeps the newest N, the oldest going first.
+TEST_F(CliTest, KeepPrunesTheOldestRuns) {
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(
+            run({"apply", commish, "--in", mail, "--backup-dir", backups, "--keep", "2"}).code, 0);
+    }
+    EXPECT_EQ(test::historyentries(backups, "spring"),
+              (std::vector<std::string>{"run-000003", "run-000004"}));
+    for (const char* bad : {"0", "10000", "two"}) {
+        EXPECT_EQ(
+            run({"apply", commish, "--in", mail, "--backup-dir", backups, "--keep", bad}).code, 2)
+            << bad;
+    }
+}
+
 // File names are bytes: a league folder and a backup folder whose names are not UTF-8 are
 // used exactly as given.
 TEST_F(CliTest, NamesThatAreNotUtf8AreTakenByteForByte) {

@@ -31,6 +31,7 @@
 #include "league/sampleleague.h"
 #include "support/scratch.h"
 #include "support/spreadleague.h"
+#include "updates/history.h"
 #include "updates/programstate.h"
 #include "updates/updatefile.h"
 
@@ -120,12 +121,10 @@ class CrashTest : public ::testing::Test {
         return readfile(scratch.file("backups/crash") + suffix);
     }
     std::vector<std::string> backupfolder() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(scratch.file("backups"))) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
+        return test::backupfolderfiles(scratch.file("backups"));
+    }
+    std::vector<std::string> history() const {
+        return test::historyentries(scratch.file("backups"), "crash");
     }
 
     std::vector<std::string> command(const char* name, const char* folder = "in") const {
@@ -156,11 +155,38 @@ TEST_F(CrashTest, EveryKillOfApplyIsUndoneOrLeftTheOldBackupsWhole) {
     const GameFiles oldBackups{backup(".tbf1"), backup(".tbf2")};
     const std::string oldSource = backup(".tbf1.source");
     ASSERT_TRUE(oldBackups == original);
+    // The history after the previous run: its one entry.
+    const std::string historyFolder = scratch.file("backups/crash.history");
+    ASSERT_EQ(history(), std::vector<std::string>{"run-000001"});
+    const std::string firstEntry = readfile(historyFolder + "/run-000001");
     const auto reset = [&] {
         setgame(before);
         writefile(scratch.file("backups/crash.tbf1"), oldBackups.league);
         writefile(scratch.file("backups/crash.tbf2"), oldBackups.player);
         writefile(scratch.file("backups/crash.tbf1.source"), oldSource);
+        std::filesystem::remove_all(historyFolder);
+        std::filesystem::create_directory(historyFolder);
+        writefile(historyFolder + "/run-000001", firstEntry);
+    };
+    // After the command that follows a killed run: the history holds the previous run and, when
+    // the killed run got as far as placing its backups, that run, readable and of the league as
+    // it was before it; never a pending entry or a temporary file.
+    const auto historywhole = [&](const char* phase) -> std::size_t {
+        for (const std::string& name : backupfolder()) {
+            EXPECT_FALSE(name.starts_with("crash.history/")) << name << " was left; " << phase;
+        }
+        const History kept = readhistory(historyFolder);
+        EXPECT_TRUE(kept.status && kept.damaged.empty()) << phase;
+        const bool oneOrTwo = kept.entries.size() == 1 || kept.entries.size() == 2;
+        EXPECT_TRUE(oneOrTwo) << kept.entries.size() << " entries; " << phase;
+        if (!oneOrTwo) return 0;
+        EXPECT_EQ(kept.entries.back().number, 1);
+        if (kept.entries.size() == 2) {
+            EXPECT_EQ(kept.entries.front().number, 2);
+            EXPECT_EQ(kept.entries.front().leagueBefore, io::contentsprint(before.league));
+            EXPECT_EQ(kept.entries.front().playerBefore, io::contentsprint(before.player));
+        }
+        return kept.entries.size();
     };
 
     // How long a whole run takes (the median of five), and what it leaves.
@@ -201,6 +227,8 @@ TEST_F(CrashTest, EveryKillOfApplyIsUndoneOrLeftTheOldBackupsWhole) {
             if (name.find(".dp-") != std::string::npos)
                 leftovers["then a temporary file lay beside them"] = 1;
             if (name.ends_with(".new")) leftovers["then a pending backup lay beside them"] = 1;
+            if (name == "crash.history/run-new")
+                leftovers["then a pending history entry lay beside them"] = 1;
         }
         for (const auto& [what, one] : leftovers) left[what] += one;
 
@@ -220,6 +248,7 @@ TEST_F(CrashTest, EveryKillOfApplyIsUndoneOrLeftTheOldBackupsWhole) {
         ASSERT_EQ(run(command("undo")), 0) << phase;
         ASSERT_TRUE(game() == before)
             << "undo did not bring back both files byte for byte; " << phase;
+        if (historywhole(phase) == 2) ++left["then the history kept the killed run"];
     }
     for (const auto* counts : {&phases, &left}) {
         for (const auto& [what, count] : *counts) std::printf("  %-40s %4d\n", what.c_str(), count);
@@ -233,6 +262,7 @@ TEST_F(CrashTest, EveryKillOfApplyIsUndoneOrLeftTheOldBackupsWhole) {
     EXPECT_TRUE(game() == after);
     EXPECT_EQ(backupfolder(),
               (std::vector<std::string>{"crash.tbf1", "crash.tbf1.source", "crash.tbf2"}));
+    EXPECT_EQ(history(), (std::vector<std::string>{"run-000001", "run-000002"}));
     ASSERT_EQ(run(command("undo")), 0);
     EXPECT_TRUE(game() == before);
     EXPECT_TRUE(backupfolder().empty());

@@ -180,9 +180,10 @@ void membernames(const nlohmann::json& value, std::set<std::string>& names) {
     }
 }
 
-// The JSON documents of info, scan and apply (its dry run and a real run) name only members that
-// the command's part of the manual page describes, each in bold, so that a new member the page
-// does not describe fails here. The league and files are such that every kind of member shows.
+// The JSON documents of info, scan, apply (its dry run and a real run) and history name only
+// members that the command's part of the manual page describes, each in bold, so that a new member
+// the page does not describe fails here. The league and files are such that every kind of member
+// shows.
 TEST(ManualPage, DescribesEveryMemberOfTheJsonDocuments) {
     std::string source;
     ASSERT_TRUE(io::readwholefile(DEPTHPOST_SOURCE_DIR "/packaging/depthpost-cli.1.in", source));
@@ -227,6 +228,7 @@ TEST(ManualPage, DescribesEveryMemberOfTheJsonDocuments) {
         {"apply", {"apply", commish, "--in", mail, "--dry-run", "--json"}},
         {"apply",
          {"apply", commish, "--in", mail, "--backup-dir", scratch.file("backups"), "--json"}},
+        {"history", {"history", commish, "--backup-dir", scratch.file("backups"), "--json"}},
     };
     for (const auto& d : documents) {
         SCOPED_TRACE(d.arguments.back() + " of " + d.command);

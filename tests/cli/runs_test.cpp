@@ -166,6 +166,7 @@ TEST_F(RunsTest, ConcurrentAppliesAndUndoRunOneAfterTheOther) {
     ASSERT_EQ(test::run(apply(1)), 0);
     std::map<std::string, std::string> earlierBackups;
     for (const auto& entry : fs::directory_iterator(scratch.file("backups"))) {
+        if (entry.is_directory()) continue;  // the history: these runs are about the pair
         earlierBackups[entry.path().filename().string()] = readfile(entry.path().string());
     }
 
@@ -386,7 +387,7 @@ TEST_F(RunsTest, UndoRestoresThroughLinksAndKeepsModeOwnerAndGroup) {
         }
         EXPECT_TRUE(stats() == statsBefore) << "mode, owner, group or a link changed";
         EXPECT_EQ(listing(), filesBefore) << "a file was made or removed beside the game files";
-        EXPECT_TRUE(fs::is_empty(folder + "backups"));
+        EXPECT_TRUE(test::backupfolderfiles(folder + "backups").empty());
         if (restored && stats() == statsBefore && listing() == filesBefore) ++passed;
     }
     std::printf("  link and permission cases passed: %d of %zu\n", passed, std::size(cases));

@@ -59,14 +59,7 @@ class ApplyUndoFaults : public test::LeagueFixture {
         writefile(playerpath(), pair.player);
         takefilesasread();
     }
-    std::vector<std::string> backupfiles() const {
-        std::vector<std::string> names;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(backupfolder, error)) {
-            names.push_back(entry.path().filename().string());
-        }
-        return names;
-    }
+    std::vector<std::string> backupfiles() const { return test::backupfolderfiles(backupfolder); }
 
     // The game files before the run, and the backup folder as start says.
     void prepare(Start start) {

@@ -8,6 +8,7 @@
 // or in the backups) unless the run had finished, and a cut-off undo is always finished.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -17,6 +18,7 @@
 #include "support/recordingview.h"
 #include "updates/applyupdates.h"
 #include "updates/backup.h"
+#include "updates/history.h"
 #include "updates/runrecord.h"
 #include "updates/undorun.h"
 
@@ -29,7 +31,7 @@ using test::readfile;
 using test::RecordingView;
 using test::writefile;
 
-enum class Next { undo, applySame, applyEmpty, windowUpdate, windowUndo };
+enum class Next { undo, applySame, applyEmpty, windowUpdate, windowUndo, restoreAgain };
 
 class CutOff : public test::LeagueFixture {
   protected:
@@ -63,6 +65,96 @@ class CutOff : public test::LeagueFixture {
         after = gamefiles();
         ASSERT_FALSE(after == before);
         doneRecord = readfile(backupsourcepath(*state));
+        oldEntry = readfile(historyfolder(backupfiles(*state)) + "/run-000001");
+        // A second run's file, for the restore of the first run from the history.
+        secondInbox = scratch.file("second/");
+        std::filesystem::create_directories(secondInbox);
+        state->inputFolder = secondInbox;
+        UpdateContents second = contentsof(2);
+        std::swap(second.ids[2], second.ids[3]);
+        second.lastNames[5] = "Later";
+        writeupdate(2, second);
+        state->inputFolder = inbox;
+    }
+
+    // Two runs, the first with inbox and the second with secondInbox: the league after both,
+    // whose history keeps runs 1 and 2, for a restore of the league as it was before run 1.
+    void preparerestore() {
+        std::filesystem::remove_all(backupfolder);
+        setgame(before);
+        reopen();
+        ASSERT_TRUE(applyupdatefiles(*state, reporter).status);
+        state->inputFolder = secondInbox;
+        ASSERT_TRUE(applyupdatefiles(*state, reporter).status);
+        state->inputFolder = inbox;
+        reporter.clear();
+    }
+    // The kept pairs in the backup folder, as their bytes.
+    std::vector<GameFiles> keptpairs() const {
+        std::vector<GameFiles> pairs;
+        for (int k = 1; fileexists(state->leagueBackupPath + ".replaced." + std::to_string(k));
+             ++k) {
+            const std::string suffix = ".replaced." + std::to_string(k);
+            pairs.push_back({readfile(state->leagueBackupPath + suffix),
+                             readfile(state->playerBackupPath + suffix)});
+        }
+        return pairs;
+    }
+    // A restore of run 1 (record stage restoring, run 1) is pending or in place.
+    bool restorebegun() const {
+        for (const std::string& path :
+             {backupsourcepath(*state), backupfiles(*state).pendingRecord}) {
+            if (!fileexists(path)) continue;
+            const std::optional<RunRecord> record = parserecord(readfile(path));
+            if (record && record->historyRun == 1 && record->stage != RunStage::done) return true;
+        }
+        return false;
+    }
+
+    // Cuts a restore of run 1 off at every operation, runs next after it, and checks what is
+    // left: a whole state; a restore that had begun is finished and the files it replaced are
+    // kept; the history keeps both runs, whole.
+    void sweeprestore(Next next, const char* name) {
+        SCOPED_TRACE(name);
+        preparerestore();
+        const GameFiles latest = gamefiles();
+        ASSERT_FALSE(latest == after || latest == before);
+        int points = 0;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE("cut off before operation " + std::to_string(n));
+            preparerestore();
+            io::faults::armkill(n);
+            (void)undotorun(*state, reporter, 1, IfNewer::keepAndRestore);
+            const bool reached = io::faults::count() >= n;
+            io::faults::disarm();
+            if (!reached) break;
+            ++points;
+            const bool begun = restorebegun() || gamefiles() == before;
+            reporter.clear();
+            runnext(next);
+            const GameFiles now = gamefiles();
+            ASSERT_TRUE(now == before || now == after || now == latest)
+                << "the league is a mix of states: " << ::testing::PrintToString(reporter.boxes);
+            if (begun || next == Next::restoreAgain) {
+                EXPECT_TRUE(now == before) << "a begun restore was not finished: "
+                                           << ::testing::PrintToString(reporter.boxes);
+                const std::vector<GameFiles> kept = keptpairs();
+                EXPECT_TRUE(std::find(kept.begin(), kept.end(), latest) != kept.end())
+                    << "the files the restore replaced are lost";
+            } else {
+                const bool undoes = next == Next::undo || next == Next::windowUndo;
+                EXPECT_TRUE(now == latest || (undoes && now == after))
+                    << ::testing::PrintToString(reporter.boxes);
+            }
+            const History kept = readhistory(historyfolder(backupfiles(*state)));
+            EXPECT_TRUE(kept.status && kept.damaged.empty());
+            ASSERT_GE(kept.entries.size(), 2u);
+            EXPECT_EQ(kept.entries[kept.entries.size() - 1].number, 1);
+            EXPECT_EQ(kept.entries[kept.entries.size() - 2].number, 2);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        std::printf("  %-52s %3d points\n", name, points);
+        EXPECT_GT(points, 10);
     }
 
     void setgame(const GameFiles& pair) {
@@ -71,17 +163,32 @@ class CutOff : public test::LeagueFixture {
     }
     // The files before the cut-off command: the league before the run and no backups, or after
     // the run with its backups, for an undo.
+    // The history keeps one earlier run and is to keep one: a run that gets as far as placing its
+    // backups prunes it.
     void prepare(bool forUndo) {
         std::filesystem::remove_all(backupfolder);
         setgame(forUndo ? after : before);
+        const std::string history = historyfolder(backupfiles(*state));
+        std::filesystem::create_directories(history);
+        writefile(history + "/run-000001", oldEntry);
         if (forUndo) {
-            std::filesystem::create_directories(backupfolder);
             writefile(state->leagueBackupPath, before.league);
             writefile(state->playerBackupPath, before.player);
             writefile(backupsourcepath(*state), doneRecord);
         }
         reopen();
+        state->keptRuns = 1;
         reporter.clear();
+    }
+    // After the next command: the history is whole, holds no leftover of the cut-off run, and
+    // keeps at least one run.
+    void expectwholehistory() const {
+        for (const std::string& name : test::backupfolderfiles(backupfolder)) {
+            EXPECT_EQ(name.find(".history/"), std::string::npos) << name << " was left";
+        }
+        const History kept = readhistory(historyfolder(backupfiles(*state)));
+        EXPECT_TRUE(kept.status && kept.damaged.empty());
+        EXPECT_FALSE(kept.entries.empty());
     }
     std::optional<RunRecord> placedrecord() const {
         return fileexists(backupsourcepath(*state))
@@ -95,6 +202,12 @@ class CutOff : public test::LeagueFixture {
         const std::string league = leaguepath();
         if (next == Next::undo) {
             (void)UndoRun(undotargetofpath(league, backupfolder), reporter, IfNewer::refuse).run();
+            return;
+        }
+        if (next == Next::restoreAgain) {
+            UndoTarget target = undotargetofpath(league, backupfolder);
+            target.run = 1;
+            (void)UndoRun(target, reporter, IfNewer::keepAndRestore).run();
             return;
         }
         if (next == Next::applySame || next == Next::applyEmpty) {
@@ -152,6 +265,7 @@ class CutOff : public test::LeagueFixture {
             const GameFiles now = gamefiles();
             ASSERT_TRUE(now == before || now == after) << "the league is a mix of two states: "
                                                        << ::testing::PrintToString(reporter.boxes);
+            expectwholehistory();
             if (undoBegun) {
                 // Finished by the next command, which then does its own work: a run with files
                 // applies them again, over new backups of the league as it was before.
@@ -178,10 +292,12 @@ class CutOff : public test::LeagueFixture {
     }
 
     std::string inbox;
+    std::string secondInbox;
     std::string emptyInbox;
     GameFiles before;
     GameFiles after;
     std::string doneRecord;
+    std::string oldEntry;  // the history entry of the run SetUp makes
 };
 
 // The commands a commissioner would plausibly run after a cut-off one.
@@ -202,6 +318,18 @@ TEST_F(CutOff, AnUpdateRunCutOffAnywhereThenTheNextCommandLeavesAWholeLeague) {
 TEST_F(CutOff, AnUndoCutOffAnywhereThenTheNextCommandLeavesAWholeLeague) {
     for (const auto& [next, name] : kNexts) {
         sweep(true, next, (std::string("undo cut off, ") + name).c_str());
+    }
+}
+
+TEST_F(CutOff, ARestoreFromTheHistoryCutOffAnywhereThenTheNextCommandLeavesAWholeLeague) {
+    constexpr std::pair<Next, const char*> kAfterRestore[] = {
+        {Next::undo, "then undo"},
+        {Next::restoreAgain, "then the same restore again"},
+        {Next::applyEmpty, "then a run with no files"},
+        {Next::windowUndo, "then the window's open and Undo"},
+    };
+    for (const auto& [next, name] : kAfterRestore) {
+        sweeprestore(next, (std::string("restore of run 1 cut off, ") + name).c_str());
     }
 }
 

@@ -25,6 +25,7 @@
 #include "program/privateprofile.h"
 #include "support/reporters.h"
 #include "support/scratch.h"
+#include "updates/history.h"
 
 namespace dp {
 namespace {
@@ -106,6 +107,29 @@ TEST_F(SettingsTest, ReadYieldsTrimmedValueOrSettingsPathOrWarnsOnEmpty) {
         EXPECT_EQ(reporter.boxes.size(), c.boxes);
     }
     expectonlysettingswarnings(reporter);
+}
+
+// How many runs the history keeps: a whole number 1..9999 in [history] keptruns, else 20; never
+// a box, and nothing written.
+TEST_F(SettingsTest, KeptRunsIsAWholeNumberOfRunsElseTwenty) {
+    const struct {
+        const char* value;
+        int expected;
+    } cases[] = {
+        {"5", 5},   {"  12  ", 12}, {"1", 1}, {"9999", 9999}, {"0", 20},     {"10000", 20},
+        {"-3", 20}, {"5 runs", 20}, {"", 20}, {"x", 20},      {nullptr, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(no entry)");
+        test::writefile(path, c.value ? std::string("[history]\r\nkeptruns=") + c.value + "\r\n"
+                                      : std::string("[other]\r\nkeptruns=5\r\n"));
+        reporter.clear();
+        EXPECT_EQ(settings.keptruns(), c.expected);
+        EXPECT_TRUE(reporter.boxes.empty());
+    }
+    std::filesystem::remove(path);
+    EXPECT_EQ(settings.keptruns(), kDefaultKeptRuns);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "a read wrote the file";
 }
 
 TEST_F(SettingsTest, MissingFileReadsSettingsPathSilently) {

@@ -18,12 +18,14 @@
 #include <QFileSystemModel>
 #include <QFontMetricsF>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -43,8 +45,10 @@
 #include "io/text.h"
 #include "league/leaguefile.h"
 #include "program/privateprofile.h"
+#include "program/runhistory.h"
 #include "program/version.h"
 #include "shell/frmabout.h"
+#include "shell/frmhistory.h"
 #include "shell/frmmain.h"
 #include "shell/frmpreviewupdate.h"
 #include "shell/frmviewupdate.h"
@@ -274,6 +278,7 @@ class FrmMainTest : public QObject {
     void undoOverANewerSeasonAsksFirst();
     void viewerListsTheSelectedTeamsFile();
     void previewShowsTheCommandsLinesInItsWindow();
+    void updateHistoryShowsTheLeaguesRunsAndRestoresOne();
     void browseButtonsSetTheFolders_data();
     void browseButtonsSetTheFolders();
     void aboutOpensTheAboutBox();
@@ -351,6 +356,7 @@ void FrmMainTest::startsWithItsControlsMenusAndFolders() {
           {"-", "", "", -1, true},
           {"mnu_update", "&Update League Rosters", "F12", -1, false},
           {"mnu_undo", "Undo Last Update", "", -1, false},
+          {"mnu_history", "Update History\u2026", "", -1, false},
           {"-", "", "", -1, true},
           {"mnu_compare", "View DepthPost Data File", "", -1, false},
           {"-", "", "", -1, true},
@@ -375,7 +381,7 @@ void FrmMainTest::startsWithItsControlsMenusAndFolders() {
                 continue;
             }
             QCOMPARE(action->objectName(), QString::fromLatin1(item.name));
-            QCOMPARE(action->text(), QString::fromLatin1(item.caption));
+            QCOMPARE(action->text(), QString::fromUtf8(item.caption));
             QCOMPARE(action->shortcut().toString(), QString::fromLatin1(item.shortcut));
             QCOMPARE(action->isCheckable(), item.check >= 0);
             QCOMPARE(action->isChecked(), item.check == 1);
@@ -716,6 +722,7 @@ void FrmMainTest::refusedFileKeepsTheOpenLeague() {
     QCOMPARE(s.combo()->isEnabled(), leagueOpen);
     QCOMPARE(s.enabled("mnu_update"), leagueOpen);
     QCOMPARE(s.enabled("mnu_preview"), leagueOpen);
+    QCOMPARE(s.enabled("mnu_history"), leagueOpen);
     QCOMPARE(s.enabled("mnu_depthpost"), leagueOpen);
     if (leagueOpen) {
         QCOMPARE(s.status(), QStringLiteral("League:Test League"));
@@ -1344,6 +1351,139 @@ void FrmMainTest::previewShowsTheCommandsLinesInItsWindow() {
     QVERIFY2(s.dialogs.unexpected.isEmpty(), qPrintable(s.dialogs.unexpected.join(u' ')));
     QCOMPARE(s.dialogs.boxes.size(), std::size_t{1});
     QVERIFY2(s.dialogs.boxes[0].text.contains(qs(league)), qPrintable(s.boxtexts()));
+}
+
+// What the history window showed while it was open, and what pressing Restore did to it.
+struct HistorySeen {
+    QStringList rows;  // each row's columns, joined by '|'
+    QString report;    // the pane with the oldest run chosen
+    QStringList rowsAfterRestore;
+    bool shown = false;
+};
+
+QStringList historyrows(const QTreeWidget* list) {
+    QStringList rows;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QStringList columns;
+        for (int column = 0; column < list->columnCount(); ++column) {
+            columns << list->topLevelItem(row)->text(column);
+        }
+        rows << columns.join(u'|');
+    }
+    return rows;
+}
+
+QStringList historyrows(const RunHistory& runs) {
+    QStringList rows;
+    for (std::size_t i = 0; i < runs.history.entries.size(); ++i) {
+        const HistoryColumns c = historycolumns(runs.history.entries[i], runs.since[i]);
+        rows << QStringList{qs(c.number),  qs(c.time),    qs(c.inputFolder), qs(c.updated),
+                            qs(c.refused), qs(c.skipped), qs(c.since),       qs(c.disk)}
+                    .join(u'|');
+    }
+    return rows;
+}
+
+// Reads the history window; with restore, chooses its last (oldest) row first and presses
+// Restore League Before This Run.
+ScriptedDialogs::Handler readhistory(HistorySeen& seen, bool restore) {
+    return [&seen, restore](QDialog& dialog) {
+        auto* window = qobject_cast<FrmHistory*>(&dialog);
+        if (window == nullptr) return int(QDialog::Rejected);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window)) return int(QDialog::Rejected);
+        seen.shown = true;
+        auto* list = window->findChild<QTreeWidget*>(u"List1"_s);
+        auto* pane = window->findChild<QPlainTextEdit*>(u"Text1"_s);
+        seen.rows = historyrows(list);
+        if (list->topLevelItemCount() > 0) {
+            QTreeWidgetItem* oldest = list->topLevelItem(list->topLevelItemCount() - 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(oldest).center());
+        }
+        seen.report = pane->toPlainText();
+        if (restore) {
+            QTest::mouseClick(window->findChild<QPushButton*>(u"Command2"_s), Qt::LeftButton);
+            seen.rowsAfterRestore = historyrows(list);
+        }
+        QTest::mouseClick(window->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+        return window->result();
+    };
+}
+
+// Update History, after Undo Last Update, is on and off with Update League Rosters; it lists
+// the open league's kept runs as the store has them, shows the chosen run's report, and its
+// Restore puts the league back as it was before that run (asking first when the league has
+// changed since).
+void FrmMainTest::updateHistoryShowsTheLeaguesRunsAndRestoresOne() {
+    Session s;
+    QAction* history = s.action("mnu_history");
+    QVERIFY(history != nullptr);
+    QCOMPARE(history->text(), u"Update History\u2026"_s);
+    const QList<QAction*> items = s.find<QMenu>("mnu_commish")->actions();
+    QCOMPARE(items.indexOf(history), items.indexOf(s.action("mnu_undo")) + 1);
+    QVERIFY(!s.enabled("mnu_update"));
+    QVERIFY(!history->isEnabled());
+
+    const std::string league = writeleague(s.scratch.path(), "spring");
+    const std::string player = s.scratch.file("spring.pyr");
+    const std::string leagueBefore = test::readfile(league);
+    const std::string playerBefore = test::readfile(player);
+    s.open(league);
+    QVERIFY(s.enabled("mnu_update"));
+    QVERIFY(history->isEnabled());
+
+    // No run yet.
+    HistorySeen none;
+    s.dialogs.then(readhistory(none, false));
+    s.trigger("mnu_history");
+    QVERIFY(none.shown);
+    QVERIFY(none.rows.isEmpty());
+    QCOMPARE(none.report, QString::fromLatin1(kNoRunsKept));
+
+    // Two runs: team 2's file, then team 3's.
+    const std::string file2 = writeupdatefile(
+        league, 2, s.programFolder, [](UpdateContents& c) { std::swap(c.ids[1], c.ids[2]); });
+    QVERIFY(!file2.empty());
+    s.trigger("mnu_update");
+    QCOMPARE(s.lines().last(), u"Team 2 succesfully updated!"_s);
+    QVERIFY(::unlink(file2.c_str()) == 0);
+    QVERIFY(!writeupdatefile(league, 3, s.programFolder, [](UpdateContents& c) {
+                 std::swap(c.ids[3], c.ids[4]);
+             }).empty());
+    s.trigger("mnu_update");
+    QCOMPARE(s.lines().last(), u"Team 3 succesfully updated!"_s);
+    const RunHistory kept = runhistory(league, s.data);
+    QVERIFY2(kept.history.status, kept.history.status.message().c_str());
+    QCOMPARE(kept.history.entries.size(), std::size_t{2});
+    std::string report;
+    QVERIFY(historyreport(kept.history.entries[1], ReportFormat::text, report));
+
+    // Restore before the first run, answered Yes.
+    s.dialogs.boxes.clear();
+    const int linesBefore = static_cast<int>(s.lines().size());
+    HistorySeen seen;
+    s.dialogs.then(readhistory(seen, true));
+    s.dialogs.answer(QMessageBox::Yes);
+    s.trigger("mnu_history");
+    QVERIFY(s.dialogs.allanswered());
+    QVERIFY2(s.dialogs.unexpected.isEmpty(), qPrintable(s.dialogs.unexpected.join(u' ')));
+    QVERIFY2(s.dialogs.underwaitcursor.isEmpty(), qPrintable(s.dialogs.underwaitcursor.join(u' ')));
+    QCOMPARE(seen.rows, historyrows(kept));
+    QCOMPARE(seen.report, qs(report));
+    // The question (the league has changed since run 1), then the box that names where the
+    // files it replaced are kept.
+    QCOMPARE(s.dialogs.boxes.size(), std::size_t{2});
+    QCOMPARE(s.dialogs.boxes[0].icon, QMessageBox::Question);
+    QVERIFY2(s.dialogs.boxes[1].text.startsWith(u"The league was put back."_s),
+             qPrintable(s.boxtexts()));
+    QCOMPARE(test::readfile(league), leagueBefore);
+    QCOMPARE(test::readfile(player), playerBefore);
+    // The list as the store has it after the restore, and one line in the message list.
+    QCOMPARE(seen.rowsAfterRestore, historyrows(runhistory(league, s.data)));
+    QVERIFY(seen.rowsAfterRestore != seen.rows);
+    QCOMPARE(static_cast<int>(s.lines().size()), linesBefore + 1);
+    QVERIFY(!s.enabled("mnu_undo"));
 }
 
 void FrmMainTest::browseButtonsSetTheFolders_data() {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The folder chooser and the About box driven through their own widgets: clicks, double
-// clicks, the drive list and the keyboard.
+// The folder chooser, the About box and the update history driven through their own widgets:
+// clicks, double clicks, the drive list and the keyboard.
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
@@ -18,8 +21,10 @@
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "io/files.h"
 #include "io/places.h"
@@ -28,16 +33,19 @@
 #include "program/version.h"
 #include "shell/dialogs.h"
 #include "shell/frmabout.h"
+#include "shell/frmhistory.h"
 #include "shell/frmpreviewupdate.h"
 #include "shell/frmviewupdate.h"
 #include "shell/newdirfrm.h"
 #include "shell/programicon.h"
 #include "shell/programstyle.h"
 #include "support/scratch.h"
+#include "updates/applyupdates.h"
 #include "windowtesting.h"
 
 using namespace dp;
 using dp::test::ScriptedDialogs;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -76,6 +84,115 @@ struct ChooserPlace {
     }
 };
 
+// A run of a league of three teams: its files in the order handled, as outcome and reason.
+HistoryEntry historyrun(int number, std::int64_t time, const std::string& inputFolder,
+                        std::vector<HistoryFile> files) {
+    HistoryEntry entry;
+    entry.number = number;
+    entry.path = "/leagues/spring.history/run-" + std::to_string(number);
+    entry.time = time;
+    entry.leagueFile = "/leagues/spring.lge";
+    entry.playerFile = "/leagues/spring.pyr";
+    entry.inputFolder = inputFolder;
+    entry.files = std::move(files);
+    entry.diskBytes = 1000 * number + 412;
+    return entry;
+}
+
+HistoryFile historyfile(int team, const char* name, FileOutcome outcome, FileReason reason) {
+    return {"spring.D0" + std::to_string(team), team, name, static_cast<int>(outcome),
+            static_cast<int>(reason)};
+}
+
+// Three runs, newest first, and a report for each.
+struct HandMadeHistory : HistorySource {
+    RunHistory runs;
+    std::map<int, std::string> reports;
+    int loads = 0;
+    std::vector<int> asked;     // the runs whose report was asked for, in order
+    std::vector<int> restored;  // the runs put back
+
+    HandMadeHistory() {
+        const HistoryFile updated2 =
+            historyfile(2, "Bears", FileOutcome::applied, FileReason::updated);
+        const HistoryFile updated3 =
+            historyfile(3, "Lions", FileOutcome::applied, FileReason::updated);
+        const HistoryFile refused1 =
+            historyfile(1, "Hawks", FileOutcome::refused, FileReason::playersDiffer);
+        const HistoryFile skipped9 = historyfile(9, "", FileOutcome::skipped, FileReason::notATeam);
+        runs.history.entries = {
+            historyrun(3, 1799300000, "/mail/week 3/", {updated2, updated3}),
+            historyrun(2, 1798700000, "/mail/week 2/", {refused1, updated3, skipped9}),
+            historyrun(1, 1798100000, "/mail/week 1/", {updated2}),
+        };
+        runs.since = {LeagueSince::asLeft, LeagueSince::changed, LeagueSince::unknown};
+        reports = {{3, "Run 3\nTeam 2 updated.\nTeam 3 updated.\n"},
+                   {2, "Run 2\nTeam 1 was not updated.\n"},
+                   {1, "Run 1\nTeam 2 updated.\n"}};
+    }
+
+    RunHistory load() override {
+        ++loads;
+        return runs;
+    }
+    std::string report(int number) override {
+        asked.push_back(number);
+        const auto found = reports.find(number);
+        return found == reports.end() ? std::string() : found->second;
+    }
+    // The league as it was before the run: the run's "since" says so, the later runs' that the
+    // league has changed since they left it.
+    void restore(int number) override {
+        restored.push_back(number);
+        for (std::size_t i = 0; i < runs.history.entries.size(); ++i) {
+            const int run = runs.history.entries[i].number;
+            if (run >= number) {
+                runs.since[i] = run == number ? LeagueSince::asBefore : LeagueSince::changed;
+            }
+        }
+    }
+};
+
+QStringList columntexts(const HistoryColumns& columns) {
+    return {qs(columns.number),  qs(columns.time),    qs(columns.inputFolder), qs(columns.updated),
+            qs(columns.refused), qs(columns.skipped), qs(columns.since),       qs(columns.disk)};
+}
+
+QStringList rowtexts(const QTreeWidgetItem* item) {
+    QStringList texts;
+    for (int column = 0; column < item->columnCount(); ++column) texts << item->text(column);
+    return texts;
+}
+
+QString teamtext(const HistoryEntry& entry) {
+    QStringList lines;
+    for (const std::string& line : historyteamlines(entry)) lines << qs(line);
+    return lines.join(u'\n');
+}
+
+// The parts of the history window a test reads and presses.
+struct HistoryWindow {
+    FrmHistory& window;
+    QTreeWidget* list = window.findChild<QTreeWidget*>(u"List1"_s);
+    QLabel* unread = window.findChild<QLabel*>(u"Label1"_s);
+    QLabel* teams = window.findChild<QLabel*>(u"Label2"_s);
+    QPlainTextEdit* pane = window.findChild<QPlainTextEdit*>(u"Text1"_s);
+    QPushButton* copy = window.findChild<QPushButton*>(u"Command1"_s);
+    QPushButton* restore = window.findChild<QPushButton*>(u"Command2"_s);
+    QPushButton* close = window.findChild<QPushButton*>(u"Command3"_s);
+
+    bool whole() const {
+        return list != nullptr && unread != nullptr && teams != nullptr && pane != nullptr &&
+               copy != nullptr && restore != nullptr && close != nullptr;
+    }
+    void clickrow(int row) const {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(item).center());
+    }
+};
+
 }  // namespace
 
 class WindowsTest : public QObject {
@@ -93,6 +210,10 @@ class WindowsTest : public QObject {
     void aboutBoxShowsTheProgram();
     void programIconDrawsEachSizeWhenAsked();
     void programStyleGivesTheOverflowIconOfItsStyle();
+    void historyListsTheRunsAndShowsTheChosenRunsReport();
+    void historyRestoresTheChosenRunAndListsTheRunsAgain();
+    void historyWithoutARunOrWithUnreadEntries_data();
+    void historyWithoutARunOrWithUnreadEntries();
     void everyDialogStaysADialog();
     void systemInfoStartsAToolOrSaysItCannot_data();
     void systemInfoStartsAToolOrSaysItCannot();
@@ -303,6 +424,171 @@ void WindowsTest::chooserReturnsTheOpenFolder() {
     }
 }
 
+void WindowsTest::historyListsTheRunsAndShowsTheChosenRunsReport() {
+    HandMadeHistory source;
+    FrmHistory window(source);
+    HistoryWindow w{window};
+    QVERIFY(w.whole());
+    QCOMPARE(window.objectName(), u"frmHistory"_s);
+    QCOMPARE(window.windowTitle(), u"Update History"_s);
+    QVERIFY(window.minimumSize() != window.maximumSize());
+    QCOMPARE(w.copy->text(), u"Copy Report"_s);
+    QCOMPARE(w.restore->text(), u"Restore League Before This Run"_s);
+    QCOMPARE(w.close->text(), u"Close"_s);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // One row a run, newest first, in the columns the command line prints.
+    QCOMPARE(w.list->columnCount(), 8);
+    QCOMPARE(rowtexts(w.list->headerItem()), columntexts(historyheadings()));
+    const std::vector<HistoryEntry>& entries = source.runs.history.entries;
+    QCOMPARE(w.list->topLevelItemCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const auto i = static_cast<std::size_t>(row);
+        QCOMPARE(rowtexts(w.list->topLevelItem(row)),
+                 columntexts(historycolumns(entries[i], source.runs.since[i])));
+    }
+    QVERIFY(!w.unread->isVisible());
+
+    // The newest is chosen: its teams and its report, read-only, in a fixed-pitch font.
+    QCOMPARE(window.chosenrun(), 3);
+    QCOMPARE(w.teams->text(), teamtext(entries[0]));
+    QCOMPARE(w.pane->toPlainText(), qs(source.reports[3]));
+    QVERIFY(w.pane->isReadOnly());
+    QVERIFY(QFontInfo(w.pane->font()).fixedPitch());
+    QCOMPARE(w.pane->font(), viewerfont());
+    QVERIFY(w.copy->isEnabled() && w.restore->isEnabled());
+
+    // A click on the oldest shows its run; the keyboard goes back up.
+    w.clickrow(2);
+    QCOMPARE(window.chosenrun(), 1);
+    QCOMPARE(w.teams->text(), teamtext(entries[2]));
+    QCOMPARE(w.pane->toPlainText(), qs(source.reports[1]));
+    QTest::keyClick(w.list, Qt::Key_Up);
+    QCOMPARE(window.chosenrun(), 2);
+    QCOMPARE(w.teams->text(), teamtext(entries[1]));
+    QCOMPARE(w.pane->toPlainText(), qs(source.reports[2]));
+
+    // Copy Report puts the shown report on the clipboard.
+    QApplication::clipboard()->setText(u"before"_s);
+    QTest::mouseClick(w.copy, Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), qs(source.reports[2]));
+
+    // Each report is made once while the user moves through the list.
+    w.clickrow(0);
+    QCOMPARE(w.pane->toPlainText(), qs(source.reports[3]));
+    QCOMPARE(source.asked, (std::vector<int>{3, 1, 2}));
+    QVERIFY(source.restored.empty());
+    QCOMPARE(source.loads, 1);
+
+    QTest::mouseClick(w.close, Qt::LeftButton);
+    QVERIFY(!window.isVisible());
+    QCOMPARE(window.result(), int(QDialog::Rejected));
+}
+
+void WindowsTest::historyRestoresTheChosenRunAndListsTheRunsAgain() {
+    HandMadeHistory source;
+    FrmHistory window(source);
+    HistoryWindow w{window};
+    QVERIFY(w.whole());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    w.clickrow(1);
+    QCOMPARE(window.chosenrun(), 2);
+
+    QTest::mouseClick(w.restore, Qt::LeftButton);
+    QCOMPARE(source.restored, std::vector<int>{2});
+    QCOMPARE(source.loads, 2);
+    // The list as loaded again: what the league holds since each run, the same run chosen.
+    const std::vector<HistoryEntry>& entries = source.runs.history.entries;
+    QCOMPARE(w.list->topLevelItemCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const auto i = static_cast<std::size_t>(row);
+        QCOMPARE(rowtexts(w.list->topLevelItem(row)),
+                 columntexts(historycolumns(entries[i], source.runs.since[i])));
+    }
+    QCOMPARE(w.list->topLevelItem(1)->text(6),
+             qs(historycolumns(entries[1], LeagueSince::asBefore).since));
+    QCOMPARE(window.chosenrun(), 2);
+    QCOMPARE(w.pane->toPlainText(), qs(source.reports[2]));
+
+    // A run the reload no longer has: the newest is chosen.
+    source.runs.history.entries.erase(source.runs.history.entries.begin() + 2);
+    source.runs.since.pop_back();
+    w.clickrow(2);
+    QTest::mouseClick(w.restore, Qt::LeftButton);
+    QCOMPARE(source.restored, (std::vector<int>{2, 1}));
+    QCOMPARE(w.list->topLevelItemCount(), 2);
+    QCOMPARE(window.chosenrun(), 3);
+    QCOMPARE(w.pane->toPlainText(), qs(source.reports[3]));
+}
+
+void WindowsTest::historyWithoutARunOrWithUnreadEntries_data() {
+    QTest::addColumn<int>("runs");        // of the hand-made three, the newest first
+    QTest::addColumn<bool>("reports");    // the source can make them
+    QTest::addColumn<QString>("status");  // why the history could not be read at all
+    QTest::addColumn<QStringList>("damaged");
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<QString>("unread");  // Label1, under the list; empty: hidden
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<bool>("restore");
+
+    const QString damaged2 = u"/leagues/spring.history/run-0002: not a whole entry"_s;
+    const QString damaged5 = u"/leagues/spring.history/run-0005: its league print differs"_s;
+    const QString report3 = u"Run 3\nTeam 2 updated.\nTeam 3 updated.\n"_s;
+    QTest::newRow("no run kept") << 0 << true << QString() << QStringList()
+                                 << QString::fromLatin1(kNoRunsKept) << QString() << false << false;
+    QTest::newRow("only entries that cannot be read")
+        << 0 << true << QString() << QStringList{damaged2, damaged5}
+        << u"These kept runs could not be read:\n"_s + damaged2 + u'\n' + damaged5 << QString()
+        << false << false;
+    QTest::newRow("a history that cannot be listed")
+        << 0 << true << u"/leagues/spring.history: another user may write in it"_s << QStringList()
+        << u"/leagues/spring.history: another user may write in it"_s << QString() << false
+        << false;
+    QTest::newRow("an entry that cannot be read beside runs")
+        << 1 << true << QString() << QStringList{damaged2} << report3
+        << u"This kept run could not be read:\n"_s + damaged2 << true << true;
+    QTest::newRow("a run whose report cannot be made")
+        << 1 << false << QString() << QStringList() << u"The report of run 3 could not be made."_s
+        << QString() << false << true;
+}
+
+void WindowsTest::historyWithoutARunOrWithUnreadEntries() {
+    QFETCH(int, runs);
+    QFETCH(bool, reports);
+    QFETCH(QString, status);
+    QFETCH(QStringList, damaged);
+    QFETCH(QString, pane);
+    QFETCH(QString, unread);
+    QFETCH(bool, copy);
+    QFETCH(bool, restore);
+
+    HandMadeHistory source;
+    source.runs.history.entries.resize(static_cast<std::size_t>(runs));
+    source.runs.since.resize(static_cast<std::size_t>(runs));
+    if (!reports) source.reports.clear();
+    if (!status.isEmpty()) source.runs.history.status = Status::error(status.toStdString());
+    for (const QString& line : damaged) source.runs.history.damaged.push_back(line.toStdString());
+    FrmHistory window(source);
+    HistoryWindow w{window};
+    QVERIFY(w.whole());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(w.list->topLevelItemCount(), runs);
+    QCOMPARE(w.pane->toPlainText(), pane);
+    QCOMPARE(w.unread->isVisible(), !unread.isEmpty());
+    if (!unread.isEmpty()) QCOMPARE(w.unread->text(), unread);
+    QCOMPARE(w.copy->isEnabled(), copy);
+    QCOMPARE(w.restore->isEnabled(), restore);
+    if (runs == 0) {
+        QCOMPARE(window.chosenrun(), 0);
+        QVERIFY(!w.teams->isVisible());
+        QVERIFY(source.asked.empty());
+    }
+}
+
 // Every modal window, as the program runs it: a dialog window without minimize or maximize
 // buttons (a message box keeps its close button), and minimizing it (a window manager may
 // offer it anyway) brings it and the main window back at once.
@@ -317,8 +603,10 @@ void WindowsTest::everyDialogStaysADialog() {
     FrmPreviewUpdate preview({"a line"}, &main);
     FrmAbout about(dialogs, &main);
     NewDirFrm chooser(dialogs, FolderMode::source, DriveFolders{}, &main, machinedrives());
+    HandMadeHistory source;
+    FrmHistory history(source, &main);
     for (QDialog* dialog :
-         std::initializer_list<QDialog*>{&box, &viewer, &preview, &about, &chooser}) {
+         std::initializer_list<QDialog*>{&box, &viewer, &preview, &about, &chooser, &history}) {
         const QByteArray name = dialog->metaObject()->className();
         const bool closable = dialog == &box || (dialog->windowFlags() & Qt::WindowCloseButtonHint);
         keepasdialog(*dialog);

@@ -102,6 +102,43 @@ void writefile(const std::string& path, const std::string& bytes) {
     if (!out) std::abort();
 }
 
+namespace {
+bool iswholeentry(const std::string& name) {
+    return name.size() == 10 && name.starts_with("run-") &&
+           std::all_of(name.begin() + 4, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+}  // namespace
+
+std::vector<std::string> backupfolderfiles(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_directory() || !name.ends_with(".history")) {
+            names.push_back(name);
+            continue;
+        }
+        for (const auto& inner : std::filesystem::directory_iterator(entry.path(), error)) {
+            const std::string innerName = inner.path().filename().string();
+            if (!iswholeentry(innerName)) names.push_back(name + "/" + innerName);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> historyentries(const std::string& folder, const std::string& name) {
+    std::vector<std::string> names;
+    std::error_code error;
+    const std::filesystem::path history = std::filesystem::path(folder) / (name + ".history");
+    for (const auto& entry : std::filesystem::directory_iterator(history, error)) {
+        const std::string entryName = entry.path().filename().string();
+        if (iswholeentry(entryName)) names.push_back(entryName);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string readfile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return "<missing>";

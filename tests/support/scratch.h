@@ -40,6 +40,13 @@ bool fileexists(const std::string& path);
 // or "<other>" for anything else), in name order; empty for a folder that is not there.
 std::map<std::string, std::string> foldersnapshot(const std::string& folder);
 
+// The files of a backup folder, sorted: the files in it and, of each league's history folder in
+// it (NAME.history), whatever is not a whole numbered entry, as "NAME.history/FILE" (a pending
+// entry or a temporary file left over). A folder that is not there has none.
+std::vector<std::string> backupfolderfiles(const std::string& folder);
+// The numbered entries of the history folder NAME.history in folder, sorted.
+std::vector<std::string> historyentries(const std::string& folder, const std::string& name);
+
 // True when a and b name the same file as far as their text shows: the same text on Linux;
 // on Windows the same but for the letter case of ASCII letters, which Windows ignores.
 bool samepath(const std::string& a, const std::string& b);

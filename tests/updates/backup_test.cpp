@@ -249,7 +249,7 @@ TEST_F(UndoTest, WhatAKilledBackupLeftNeverMakesUndoMixTwoPairs) {
         ASSERT_TRUE(undolastupdate(*state, reporter).status) << reporter.boxes.front();
         EXPECT_TRUE(leaguebytes() == (c.newPair ? leagueAfter : leagueBefore));
         EXPECT_TRUE(playerbytes() == (c.newPair ? playerAfter : playerBefore));
-        EXPECT_TRUE(std::filesystem::is_empty(backupfolder)) << "leftovers are cleared away";
+        EXPECT_TRUE(test::backupfolderfiles(backupfolder).empty()) << "leftovers are cleared away";
     }
 }
 
