@@ -193,13 +193,18 @@ TEST(PreviewReasons, OnlyTheLineForTheFilesOutcomeIsReworded) {
     EXPECT_EQ(previewreasons(passedOver), passedOver.reasons) << "a file of no team has no line";
 }
 
-// The line of an undo names the league in capitals.
-TEST(UndoneLine, NamesTheLeague) {
+// The line of an undo names the league in capitals, and the run it went back before: the last
+// one, or a run of the history by its number.
+TEST(UndoneLine, NamesTheLeagueAndTheRun) {
     UndoTarget target;
     target.leagueFile = "Spring.lge";
     EXPECT_EQ(undoneline(target),
               "SPRING undone: the league file and the player file are back as "
               "they were before the last update run.");
+    target.run = 3;
+    EXPECT_EQ(undoneline(target),
+              "SPRING undone: the league file and the player file are back as "
+              "they were before update run 3.");
 }
 
 }  // namespace
