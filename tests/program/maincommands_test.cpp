@@ -113,7 +113,7 @@ TEST(MainCommandsFolders, AnInstalledProgramsLeaguesBringTheirOwnFoldersUntilOne
     open(2, scratch.file("c/"), scratch.file("c/"));
     commands.chooseoutputfolder(FolderChoice{kFolderChosen, scratch.file("mail")});
     open(0, scratch.file("a/"), scratch.file("a/"));  // as its settings keep them
-    open(3, scratch.file("a/"), scratch.file("a/"));  // a folder was chosen: the spec's rule
+    open(3, scratch.file("a/"), scratch.file("a/"));  // a folder was chosen: the folders stay
     EXPECT_TRUE(reporter.boxes.empty()) << ::testing::PrintToString(reporter.boxes);
     EXPECT_FALSE(std::filesystem::exists(scratch.file("data")))
         << "the backups' folder is made by the first update run, not by an open";
