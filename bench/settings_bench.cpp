@@ -230,7 +230,7 @@ void BM_SaveLeagueSettings(benchmark::State& state) {
         SilentReporter reporter;
         dp::Settings settings(path, reporter);
         // 3 or 4: the restore above finds a team the drop-down offers either way.
-        settings.saveleaguesettings("Spring", "/league/in/", "/league/out/", 3 + (++team % 2));
+        settings.checkvalid("Spring", "/league/in/", "/league/out/", 3 + (++team % 2));
         return true;
     });
 }

@@ -112,8 +112,8 @@ void Settings::writeinisetting(const std::string& section, const std::string& ke
     }
 }
 
-void Settings::saveleaguesettings(const std::string& leagueName, const std::string& inputFolder,
-                                  const std::string& outputFolder, int teamNumber) {
+void Settings::checkvalid(const std::string& leagueName, const std::string& inputFolder,
+                          const std::string& outputFolder, int teamNumber) {
     const Session session(*this);
     const std::string section = leaguesection(leagueName);
     writeinisetting(section, "validinpath", kFlagSet);
@@ -125,8 +125,8 @@ void Settings::saveleaguesettings(const std::string& leagueName, const std::stri
 }
 
 void Settings::savestate(const ProgramState& state) {
-    saveleaguesettings(state.league.leagueName, state.inputFolder, state.outputFolder,
-                       state.selectedteam());
+    checkvalid(state.league.leagueName, state.inputFolder, state.outputFolder,
+               state.selectedteam());
 }
 
 void Settings::restorefolder(const std::string& section, const std::string& flagKey,

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: per league, the input folder, the output folder and the last selected
 // team, kept in one private-profile file ("depthpost.ini", see ProgramPlaces). Nothing is
-// kept between commands: a save (saveleaguesettings) and a restore each read the file once and
+// kept between commands: a save (checkvalid) and a restore each read the file once and
 // write it at most once, flushed once, so that the file holds what was last saved. The write locks
 // the file, reads it again and changes only the entries this object stored, so that two
 // windows (or two programs) saving at the same time keep each other's entries.
@@ -75,10 +75,10 @@ class Settings {
     // validoutpath=yes, outpath=outputFolder, validlastteam=yes, lastteam=teamNumber in
     // decimal (0 when no team is selected). The six entries are written to the file at once:
     // a failed write shows one box.
-    void saveleaguesettings(const std::string& leagueName, const std::string& inputFolder,
-                            const std::string& outputFolder, int teamNumber);
+    void checkvalid(const std::string& leagueName, const std::string& inputFolder,
+                    const std::string& outputFolder, int teamNumber);
 
-    // saveleaguesettings with the open league's name, the state's folders and its selected team:
+    // checkvalid with the open league's name, the state's folders and its selected team:
     // the save that the team-selection step makes.
     void savestate(const ProgramState& state);
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings writes with each file operation failing in turn: saving a league's entries
-// (saveleaguesettings) and restoring them when a league is opened, through the team selection that
+// (checkvalid) and restoring them when a league is opened, through the team selection that
 // saves them again. Each entry holds either what it held or what was written, another
 // league's section is never touched, and a failed write shows the settings warning.
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ TEST_F(SettingsFaults, SavingWritesEachEntryWholeOrNotAtAll) {
         test::FaultRoad road;
         road.folders = {scratch.path()};
         road.prepare = [&] { prepare(start); };
-        road.run = [&] { settings.saveleaguesettings("Spring", "/new/in/", "/new/out/", 2); };
+        road.run = [&] { settings.checkvalid("Spring", "/new/in/", "/new/out/", 2); };
         road.check = [&](bool failed) {
             EXPECT_EQ(other(), otherBefore) << "another league's section changed";
             const Entries after = entries();
@@ -181,7 +181,7 @@ TEST(SettingsFaultsThroughALink, TheLinkStaysAndItsFileIsWholeAtEveryFailurePoin
             if (exists) test::writefile(real, old);
             reporter.clear();
         };
-        road.run = [&] { settings.saveleaguesettings("Spring", "/in/", "/out/", 2); };
+        road.run = [&] { settings.checkvalid("Spring", "/in/", "/out/", 2); };
         road.check = [&](bool failed) {
             EXPECT_TRUE(std::filesystem::is_symlink(link));
             const std::string now = test::fileexists(real) ? test::readfile(real) : "";

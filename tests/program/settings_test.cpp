@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings rules over a real settings file in a scratch folder: what each read yields and
-// which boxes it shows, what saveleaguesettings writes and in which order, and what the restore of
+// which boxes it shows, what checkvalid writes and in which order, and what the restore of
 // a league does with the state, the selection and the file.
 #include "program/settings.h"
 
@@ -144,7 +144,7 @@ TEST_F(SettingsTest, FoldersOfAnyLengthComeBackWhole) {
         SCOPED_TRACE(length);
         const std::string folder = "/" + std::string(length - 2, 'd') + "/";
         ASSERT_EQ(folder.size(), length);
-        settings.saveleaguesettings("Spring", folder, folder + "out/", 2);
+        settings.checkvalid("Spring", folder, folder + "out/", 2);
         EXPECT_EQ(stored("league:spring", "inpath"), folder.substr(0, 4095));
 
         ProgramState state = openleague("Spring", 4);
@@ -157,8 +157,8 @@ TEST_F(SettingsTest, FoldersOfAnyLengthComeBackWhole) {
 }
 
 // A folder chosen before any league is open is saved under the empty league name.
-TEST_F(SettingsTest, SaveLeagueSettingsWritesSixEntriesInOrder) {
-    settings.saveleaguesettings("", "/in dir/", "/out/", 0);
+TEST_F(SettingsTest, CheckvalidWritesSixEntriesInOrder) {
+    settings.checkvalid("", "/in dir/", "/out/", 0);
     EXPECT_EQ(test::readfile(path),
               "[league:]\r\n"
               "validinpath=yes\r\n"
@@ -170,11 +170,11 @@ TEST_F(SettingsTest, SaveLeagueSettingsWritesSixEntriesInOrder) {
     EXPECT_TRUE(reporter.boxes.empty());
 }
 
-TEST_F(SettingsTest, SaveLeagueSettingsReplacesInPlaceAndKeepsOtherLeagues) {
+TEST_F(SettingsTest, CheckvalidReplacesInPlaceAndKeepsOtherLeagues) {
     test::writefile(path,
                     "[league:fall]\r\nlastteam=5\r\n"
                     "[League:Spring]\r\nInPath=/old/\r\nlastteam=2\r\nnote=kept\r\n");
-    settings.saveleaguesettings("SPRING", "/new/", "/out/", 12);
+    settings.checkvalid("SPRING", "/new/", "/out/", 12);
     EXPECT_EQ(test::readfile(path),
               "[league:fall]\r\nlastteam=5\r\n"
               "[League:Spring]\r\nInPath=/new/\r\nlastteam=12\r\nnote=kept\r\n"
@@ -366,7 +366,7 @@ TEST(SettingsFailure, MissingFolderShowsOneBoxPerFailedWriteAndKeepsState) {
     RecordingReporter reporter;
     Settings settings(path, reporter);
 
-    settings.saveleaguesettings("Spring", "/in/", "/out/", 1);
+    settings.checkvalid("Spring", "/in/", "/out/", 1);
     EXPECT_EQ(reporter.boxes.size(), 1u);
 
     reporter.clear();
@@ -494,7 +494,7 @@ TEST_F(SettingsTest, TwoWindowsSavingAtOnceKeepEachOthersEntries) {
     ProgramState spring = openleague("Spring", 4);
     settings.restoreleaguesettings(spring, [&](int) {
         settings.savestate(spring);
-        otherWindow.saveleaguesettings("Fall", "/fall/new/", "/fall/out/", 3);
+        otherWindow.checkvalid("Fall", "/fall/new/", "/fall/out/", 3);
     });
     EXPECT_EQ(stored("league:fall", "inpath"), "/fall/new/");
     EXPECT_EQ(stored("league:fall", "lastteam"), "3");
@@ -521,7 +521,7 @@ TEST_F(SettingsTest, TwoProgramsSavingAtOnceLoseNothing) {
             Settings mine(path, quiet);
             const std::string name = "league" + std::to_string(child);
             for (int save = 1; save <= kSaves; ++save) {
-                mine.saveleaguesettings(name, "/in/" + std::to_string(save) + "/", "/out/", save);
+                mine.checkvalid(name, "/in/" + std::to_string(save) + "/", "/out/", save);
             }
             ::_exit(quiet.boxes.empty() ? 0 : 1);
         }
@@ -603,7 +603,7 @@ struct WindowRun {
         Settings settings(path, reporter);
         settings.makefolder();
         settings.restoreleaguesettings(state, [&](int) { settings.savestate(state); });
-        settings.saveleaguesettings("Spring", "/chosen/in/", "/chosen/out/", 2);
+        settings.checkvalid("Spring", "/chosen/in/", "/chosen/out/", 2);
     }
 };
 
