@@ -377,50 +377,27 @@ UndoResult UndoRun::restorehistoryrun(const Backups& backups, GameFiles& game,
     return result;
 }
 
-UndoResult UndoRun::run() {
-    // 1. The locks, and what a cut-off run or undo left brought to a whole state first.
-    io::FileLocks locks;
-    if (std::optional<UndoResult> done = lockandrecover(locks)) return *done;
-
-    // 2. The backups: this league's, the program's own, whole; or a run of the history.
-    Backups backups;
-    HistoryEntry entry;
-    if (target_.run != 0) {
-        if (Status read = readhistoryrun(backups, entry); !read) return failkept(read);
-    } else if (Status read = readbackups(backups); !read) {
-        return failkept(read);
+std::optional<UndoResult> UndoRun::keepornot(const Backups& backups, const HistoryEntry& entry,
+                                             GameFiles& game, KeptPair& kept) {
+    if (target_.run == 0 && stillrunsown(backups, game)) return std::nullopt;
+    game.leagueRead = game.league.readall(game.leagueBytes);
+    game.playerRead = game.player.readall(game.playerBytes);
+    kept = nextkeptpair(files_);
+    if (ifNewer_ == IfNewer::refuse) {
+        UndoResult result;
+        result.status = Status::error(target_.run != 0 ? historyquestion(entry, game, kept)
+                                                       : newerfilesquestion(backups, game, kept));
+        result.newerFiles = true;
+        return result;
     }
+    // Even the user's choice to go back loses nothing: the files as they are now stay, as a
+    // kept pair of their own. A file that cannot be read cannot be kept, so it is not replaced
+    // either.
+    if (Status keptcopy = keepcurrent(game, kept); !keptcopy) return failkept(keptcopy);
+    return std::nullopt;
+}
 
-    // 3. Both game files, opened once: every look at them and every write goes through these
-    // descriptors, so that what is checked is what is written.
-    GameFiles game;
-    Status opened = game.league.open(target_.leagueFile);
-    if (opened) opened = game.player.open(target_.playerFile);
-    if (!opened) return failkept(opened);
-
-    // 4. Are the game files still what the run left? Unknown counts as no; then their bytes are
-    // read to be kept, and the user is asked first.
-    const bool runs = target_.run == 0 && stillrunsown(backups, game);
-    KeptPair kept;
-    if (!runs) {
-        game.leagueRead = game.league.readall(game.leagueBytes);
-        game.playerRead = game.player.readall(game.playerBytes);
-        kept = nextkeptpair(files_);
-        if (ifNewer_ == IfNewer::refuse) {
-            UndoResult result;
-            result.status =
-                Status::error(target_.run != 0 ? historyquestion(entry, game, kept)
-                                               : newerfilesquestion(backups, game, kept));
-            result.newerFiles = true;
-            return result;
-        }
-        // Even the user's choice to go back loses nothing: the files as they are now stay, as a
-        // kept pair of their own. A file that cannot be read cannot be kept, so it is not
-        // replaced either.
-        if (Status keptcopy = keepcurrent(game, kept); !keptcopy) return failkept(keptcopy);
-    }
-    if (target_.run != 0) return restorehistoryrun(backups, game, kept);
-
+UndoResult UndoRun::restorepair(const Backups& backups, GameFiles& game, const KeptPair& kept) {
     // 5. The restore, recorded first, then both files written back in place.
     RunRecord restoring;
     if (Status marked = markrestoring(backups, restoring); !marked) {
@@ -459,6 +436,38 @@ UndoResult UndoRun::run() {
     // 6. The backups and their record go.
     clearbackups(restoring);
     return result;
+}
+
+UndoResult UndoRun::run() {
+    // 1. The locks, and what a cut-off run or undo left brought to a whole state first.
+    io::FileLocks locks;
+    if (std::optional<UndoResult> done = lockandrecover(locks)) return *done;
+
+    // 2. The backups: this league's, the program's own, whole; or a run of the history.
+    Backups backups;
+    HistoryEntry entry;
+    if (target_.run != 0) {
+        if (Status read = readhistoryrun(backups, entry); !read) return failkept(read);
+    } else if (Status read = readbackups(backups); !read) {
+        return failkept(read);
+    }
+
+    // 3. Both game files, opened once: every look at them and every write goes through these
+    // descriptors, so that what is checked is what is written.
+    GameFiles game;
+    Status opened = game.league.open(target_.leagueFile);
+    if (opened) opened = game.player.open(target_.playerFile);
+    if (!opened) return failkept(opened);
+
+    // 4. Are the game files still what the run left? Unknown counts as no (and so does every
+    // restore of a run of the history); then their bytes are read to be kept, and the user is
+    // asked first.
+    KeptPair kept;
+    if (std::optional<UndoResult> stop = keepornot(backups, entry, game, kept)) return *stop;
+
+    // 5 and 6: the restore, and the backups cleared away.
+    return target_.run != 0 ? restorehistoryrun(backups, game, kept)
+                            : restorepair(backups, game, kept);
 }
 
 void setpausebeforerestore(std::function<void()> pause) {

@@ -125,6 +125,14 @@ class UndoRun {
     Status readbackups(Backups& backups);
     // Whether the game files hold exactly what the run left (its record's after).
     bool stillrunsown(const Backups& backups, GameFiles& game) const;
+    // Step 4: unless the game files are the run's own, their bytes are read, and the undo stops
+    // with the question (IfNewer::refuse) or keeps them as kept (IfNewer::keepAndRestore); a
+    // result when the undo ends here.
+    std::optional<UndoResult> keepornot(const Backups& backups, const HistoryEntry& entry,
+                                        GameFiles& game, KeptPair& kept);
+    // Steps 5 and 6 of an undo of the last run: the restore recorded, both files written back,
+    // the backups cleared away.
+    UndoResult restorepair(const Backups& backups, GameFiles& game, const KeptPair& kept);
     // The question asked before an undo over files that are not the run's own.
     std::string newerfilesquestion(const Backups& backups, const GameFiles& game,
                                    const KeptPair& kept) const;
