@@ -201,6 +201,10 @@ void FrmMain::buildcontrols() {
     connect(listaction(u"Select &All"_s, u"List1SelectAll"_s, QKeySequence::SelectAll),
             &QAction::triggered, list1_, &QListWidget::selectAll);
 
+    buildstatusbar(client);
+}
+
+void FrmMain::buildstatusbar(QWidget* client) {
     // Three sunken panels, apart from each other. The date and the time are as wide as their
     // widest texts, so that the first panel keeps its width as the clock turns; the first
     // takes the room they leave, holding at least "League:" and a title of the 25 characters

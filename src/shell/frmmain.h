@@ -51,6 +51,8 @@ class FrmMain : public QMainWindow, private MainView, private Reporter, private 
 
   private:
     void buildcontrols();
+    // The status bar's three panels under client, as wide as their texts need.
+    void buildstatusbar(QWidget* client);
     void buildmenus();
     void showclock();
 
