@@ -87,7 +87,7 @@ bool MainCommands::filesasopened() const {
 void MainCommands::offerundoafteropen(const std::string& chosenPath, OpenOutcome outcome,
                                       const Recovery& recovery) {
     if (outcome == OpenOutcome::cancelled || outcome == OpenOutcome::alreadyOpen) return;
-    const bool pending = !recovery.status || recovery.what == Recovered::changedSince;
+    const bool pending = afterrecovery(recovery) != AfterRecovery::goOn;
     if (outcome == OpenOutcome::loaded) {
         // A league whose cut-off run could not be brought to a whole state, or whose backups
         // are the only copy of the league before it: Undo is offered (the box has said why).

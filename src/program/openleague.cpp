@@ -89,11 +89,9 @@ OpenOutcome openleaguefor(LeagueUse use, const std::string& path, ProgramState& 
             if (!folderWait.taken()) return opened.outcome = OpenOutcome::failed;
         }
         if (use == LeagueUse::update) {
-            if (!opened.recovery.status) return opened.outcome = OpenOutcome::failed;
-            if (opened.recovery.what == Recovered::changedSince) {
-                reportfault(reporter, kStoppedAfterChange);
-                return opened.outcome = OpenOutcome::failed;
-            }
+            const AfterRecovery after = afterrecovery(opened.recovery);
+            if (after == AfterRecovery::keepBackups) reportfault(reporter, kStoppedAfterChange);
+            if (after != AfterRecovery::goOn) return opened.outcome = OpenOutcome::failed;
         }
     }
     // The file the open will read, locked before it is read; the open's own locks on it are then

@@ -254,16 +254,17 @@ bool UpdateRun::begin(io::FileLocks& locks) {
     // What a cut-off run or undo left comes to a whole state before anything else.
     const Recovery recovery = recoverinterruptedrun(
         files_, GivenLeague{league_.leagueFilePath, league_.playerFilePath}, locks);
-    if (!recovery.status) {
-        fault(recovery.message + kStoppedUnchanged);
-        return false;
-    }
-    if (recovery.what == Recovered::changedSince) {
-        // Its backups are the only copy of the league before that run: this run must not
-        // replace them before the user has had a chance to undo.
-        fault(recovery.message + " " + kStoppedAfterChange);
-        result_.undo = UndoChange::enable;
-        return false;
+    switch (afterrecovery(recovery)) {
+        case AfterRecovery::stop:
+            fault(recovery.message + kStoppedUnchanged);
+            return false;
+        case AfterRecovery::keepBackups:
+            // This run must not replace them before the user has had a chance to undo.
+            fault(recovery.message + " " + kStoppedAfterChange);
+            result_.undo = UndoChange::enable;
+            return false;
+        case AfterRecovery::goOn:
+            break;
     }
     reportrecovery(reporter_, recovery);
     takefinishedundo(state_.league, recovery);

@@ -622,6 +622,12 @@ Recovery lookatinterruptedrun(const BackupFiles& files, const GivenLeague& given
     return {};
 }
 
+AfterRecovery afterrecovery(const Recovery& recovery) {
+    if (!recovery.status) return AfterRecovery::stop;
+    return recovery.what == Recovered::changedSince ? AfterRecovery::keepBackups
+                                                    : AfterRecovery::goOn;
+}
+
 void reportrecovery(Reporter& reporter, const Recovery& recovery) {
     if (recovery.what == Recovered::nothing) return;
     reporter.messagebox(kProgramTitle, recovery.message, BoxIcon::warning);

@@ -119,6 +119,16 @@ enum class Recovered {
     failed,        // it could not be brought to a whole state: status says why
 };
 
+// What a command may do after the recovery that comes first (recoverinterruptedrun,
+// recoverbeforeopen): the one rule of "recover first, and stop on a change since".
+enum class AfterRecovery {
+    goOn,         // the league is whole: the command goes on
+    stop,         // the recovery failed (its message says why): nothing may be written
+    keepBackups,  // a cut-off run's league changed since: its backups are the only copy of the
+                  // league before that run, so a command that would replace them (an update
+                  // run) stops; undo goes on (it restores them, and asks first)
+};
+
 // What an update run that was to come after a changedSince recovery says: it stopped, so that
 // the cut-off run's backups (the only copy of the league before it) stay for an undo.
 inline constexpr const char* kStoppedAfterChange =
@@ -136,6 +146,9 @@ struct Recovery {
     io::ContentsPrint leagueNow;
     io::ContentsPrint playerNow;
 };
+
+// The rule of AfterRecovery for what recovery found and did.
+AfterRecovery afterrecovery(const Recovery& recovery);
 
 // The print of a backup's bytes, read from path; one that differs from the print the run's record
 // holds of it (when that is known) is an error that says the backup was changed since.

@@ -81,7 +81,8 @@ std::optional<UndoResult> UndoRun::lockandrecover(io::FileLocks& locks) {
                     UndoChange::disable);
     }
     const Recovery recovery = recoverinterruptedrun(files_, given(), locks);
-    if (!recovery.status) return fail(recovery.message);
+    // (A league changed since a cut-off run is what undo is for: it goes on, and asks.)
+    if (afterrecovery(recovery) == AfterRecovery::stop) return fail(recovery.message);
     reportrecovery(reporter_, recovery);
     if (target_.run != 0 && recovery.what != Recovered::undoFinished) return std::nullopt;
     // A cut-off undo is finished, or a cut-off run is put back (or was found to have written
