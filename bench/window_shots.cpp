@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the screenshots of the window program for its documentation: the main window with the
 // made-up sample league open, the viewer listing an update file of that league, the preview of
-// an update run, the folder chooser and the About box. Run on the offscreen platform:
+// an update run, the folder chooser, the About box and, after the run, its history. Run on the
+// offscreen platform:
 //   window_shots OUTPUT_FOLDER [LEAGUE_FOLDER]
 // The sample league is written into LEAGUE_FOLDER (made when missing; a folder that reads like
 // a commissioner's, since the windows show it), else into a scratch folder. The program runs
@@ -24,6 +25,7 @@
 #include "league/leaguefile.h"
 #include "league/sampleleague.h"
 #include "shell/dialogs.h"
+#include "shell/frmhistory.h"
 #include "shell/frmmain.h"
 #include "shell/frmpreviewupdate.h"
 #include "shell/frmviewupdate.h"
@@ -55,6 +57,7 @@ class ShotDialogs final : public dp::Dialogs {
         if (qobject_cast<dp::FrmViewUpdate*>(&dialog)) name = QStringLiteral("viewer");
         if (qobject_cast<dp::FrmPreviewUpdate*>(&dialog)) name = QStringLiteral("preview");
         if (qobject_cast<dp::NewDirFrm*>(&dialog)) name = QStringLiteral("folder-chooser");
+        if (qobject_cast<dp::FrmHistory*>(&dialog)) name = QStringLiteral("history");
         dialog.show();
         QApplication::processEvents();
         if (dialog.grab().save(folder_ + QLatin1Char('/') + name + QStringLiteral(".png")))
@@ -100,6 +103,8 @@ int main(int argc, char* argv[]) {
     const std::string league = folder + "sample.lge";
 
     // An owner's update file for team 3, made the way "Create DepthPost File" makes it.
+    std::string changedPath;
+    std::string changedBytes;
     {
         dp::ProgramState owner;
         if (dp::readleaguefile(league, owner.league, owner.codes).outcome !=
@@ -120,6 +125,8 @@ int main(int argc, char* argv[]) {
         if (!dp::io::writewholefile(made.path, bytes) ||
             !dp::io::writewholefile(folder + dp::updatefilename("sample", 4), bytes))
             return 1;
+        changedPath = made.path;
+        changedBytes = bytes;
     }
 
     ShotDialogs dialogs(QString::fromStdString(league), out);
@@ -141,7 +148,12 @@ int main(int argc, char* argv[]) {
     window.findChild<QAction*>(QStringLiteral("mnuHelpAbout"))->trigger();
     QApplication::processEvents();
     const bool mainSaved = window.grab().save(out + QStringLiteral("/main-window.png"));
-    if (!mainSaved || dialogs.saved() != 4) {
+    // The owner sends his changed file again (his last one was made anew above); the commissioner
+    // runs the update, then looks at the league's history.
+    if (!dp::io::writewholefile(changedPath, changedBytes)) return 1;
+    window.findChild<QAction*>(QStringLiteral("mnu_update"))->trigger();
+    window.findChild<QAction*>(QStringLiteral("mnu_history"))->trigger();
+    if (!mainSaved || dialogs.saved() != 5) {
         std::fprintf(stderr, "window_shots: could not save the screenshots in %s\n", argv[1]);
         return 1;
     }
