@@ -41,10 +41,7 @@ int commandundo(CommandContext& context) {
             BoxIcon::warning);
     }
     if (undone.restored && !undone.kept.league.empty()) {
-        reporter.messagebox(kProgramTitle,
-                            "The league was undone. The files it replaced are kept as " +
-                                undone.kept.league + " and " + undone.kept.player + ".",
-                            BoxIcon::none);
+        reporter.messagebox(kProgramTitle, keptfilestext(target, undone.kept), BoxIcon::none);
     }
     return undone.status ? kDone : kFileError;
 }

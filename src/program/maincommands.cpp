@@ -261,14 +261,13 @@ void MainCommands::undoupdate() {
         }
         undone = undo(IfNewer::keepAndRestore);
     }
-    if (undone.restored) {
-        reporter_.addline(undoneline(ofOpenLeague ? undotarget(state_) : *undoTarget_));
-    }
+    tellundone(undone, ofOpenLeague ? undotarget(state_) : *undoTarget_);
+}
+
+void MainCommands::tellundone(const UndoResult& undone, const UndoTarget& target) {
+    if (undone.restored) reporter_.addline(undoneline(target));
     if (undone.restored && !undone.kept.league.empty()) {
-        reporter_.messagebox(kProgramTitle,
-                             "The league was undone. The files it replaced are kept as " +
-                                 undone.kept.league + " and " + undone.kept.player + ".",
-                             BoxIcon::none);
+        reporter_.messagebox(kProgramTitle, keptfilestext(target, undone.kept), BoxIcon::none);
     }
     if (undone.undo == UndoChange::disable) undoTarget_.reset();
     changeundo(undone.undo);
@@ -306,19 +305,9 @@ void MainCommands::restorebeforerun(int number) {
         if (!view_.askyesno(kProgramTitle, undone.status.message())) return;
         undone = restore(IfNewer::keepAndRestore);
     }
-    if (undone.restored) {
-        UndoTarget target = undotarget(state_);
-        target.run = number;
-        reporter_.addline(undoneline(target));
-    }
-    if (undone.restored && !undone.kept.league.empty()) {
-        reporter_.messagebox(kProgramTitle,
-                             "The league was put back. The files it replaced are kept as " +
-                                 undone.kept.league + " and " + undone.kept.player + ".",
-                             BoxIcon::none);
-    }
-    if (undone.undo == UndoChange::disable) undoTarget_.reset();
-    changeundo(undone.undo);
+    UndoTarget target = undotarget(state_);
+    target.run = number;
+    tellundone(undone, target);
 }
 
 ViewResult MainCommands::viewselectedupdatefile() {

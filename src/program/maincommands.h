@@ -145,6 +145,9 @@ class MainCommands {
     void refreshteamcommands();
     void scaninputfolder();
     void changeundo(UndoChange change);
+    // After an undo (of the last run, or of a run of the history): its line, the box that names
+    // the files it kept, and Undo's new state. The CLI's undo says the same.
+    void tellundone(const UndoResult& undone, const UndoTarget& target);
     // Whether the open league's files still hold what it was read from or this program last
     // wrote (a file that cannot be read does not).
     bool filesasopened() const;

@@ -256,4 +256,9 @@ std::string undoneline(const UndoTarget& target) {
            " undone: the league file and the player file are back as they were before " + run + ".";
 }
 
+std::string keptfilestext(const UndoTarget& target, const KeptPair& kept) {
+    return std::string(target.run > 0 ? "The league was put back." : "The league was undone.") +
+           " The files it replaced are kept as " + kept.league + " and " + kept.player + ".";
+}
+
 }  // namespace dp

@@ -103,5 +103,9 @@ std::vector<std::string> previewreasons(const FileReport& file);
 
 // The message-list line of an undo that put both game files back: "SPRING undone: ...".
 std::string undoneline(const UndoTarget& target);
+// The box after an undo of target that kept the files it replaced (kept): "The league was
+// undone. The files it replaced are kept as LEAGUE and PLAYER."; "The league was put back. ..."
+// for a run of the history.
+std::string keptfilestext(const UndoTarget& target, const KeptPair& kept);
 
 }  // namespace dp

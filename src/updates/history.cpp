@@ -4,7 +4,6 @@
 #include <zstd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <ctime>
 #include <memory>
 
@@ -29,32 +28,6 @@ constexpr std::int64_t kMaxGameFileSize = std::int64_t{1} << 30;
 constexpr int kCompressionLevel = 1;
 constexpr io::FileMode kEntryMode = 0600;
 constexpr io::FileMode kFolderMode = 0700;
-
-template <typename Number>
-bool parsenumber(std::string_view text, Number& number) {
-    if (text.empty()) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc{} && end == text.data() + text.size();
-}
-
-std::string printtext(const io::ContentsPrint& print) {
-    if (!print.known()) return "unknown";
-    return std::to_string(print.size) + ":" + std::to_string(print.hash);
-}
-
-bool parseprint(std::string_view text, io::ContentsPrint& print) {
-    if (text == "unknown") {
-        print = {};
-        return true;
-    }
-    const auto colon = text.find(':');
-    if (colon == std::string_view::npos) return false;
-    io::ContentsPrint parsed;
-    if (!parsenumber(text.substr(0, colon), parsed.size) || parsed.size < 0) return false;
-    if (!parsenumber(text.substr(colon + 1), parsed.hash)) return false;
-    print = parsed;
-    return true;
-}
 
 // The words of a line after its field name, split at blanks.
 std::vector<std::string_view> words(std::string_view text) {
@@ -141,12 +114,8 @@ bool parseheaderline(std::string_view line, HistoryEntry& entry, Frames& frames)
         entry.allowPositionChanges = parts[2] == "1";
         return true;
     }
-    if (name == "before" && parts.size() == 2) {
-        return parseprint(parts[0], entry.leagueBefore) && parseprint(parts[1], entry.playerBefore);
-    }
-    if (name == "after" && parts.size() == 2) {
-        return parseprint(parts[0], entry.leagueAfter) && parseprint(parts[1], entry.playerAfter);
-    }
+    if (name == "before") return parseprints(value, entry.leagueBefore, entry.playerBefore);
+    if (name == "after") return parseprints(value, entry.leagueAfter, entry.playerAfter);
     if (name == "file" && parts.size() == 5) {
         HistoryFile file;
         const bool parsed = parsenumber(parts[0], file.team) &&
@@ -199,15 +168,12 @@ struct CompressContext {
 };
 
 // Appends to out one zstd frame of pieces, one after the other, without copying them into one
-// buffer first.
-Status compressinto(const std::vector<std::string_view>& pieces, std::string& out,
-                    std::int64_t& frameSize) {
-    CompressContext compress;
-    if (compress.context == nullptr) return Status::error("cannot start the compression");
+// buffer first. compress is set up once for all of an entry's frames.
+Status compressinto(CompressContext& compress, const std::vector<std::string_view>& pieces,
+                    std::string& out, std::int64_t& frameSize) {
     std::size_t total = 0;
     for (const std::string_view piece : pieces) total += piece.size();
-    ZSTD_CCtx_setParameter(compress.context, ZSTD_c_compressionLevel, kCompressionLevel);
-    ZSTD_CCtx_setParameter(compress.context, ZSTD_c_checksumFlag, 1);
+    ZSTD_CCtx_reset(compress.context, ZSTD_reset_session_only);
     ZSTD_CCtx_setPledgedSrcSize(compress.context, total);
     const std::size_t start = out.size();
     std::string chunk(ZSTD_CStreamOutSize(), '\0');
@@ -308,9 +274,13 @@ Status historyentrybytes(const RunForHistory& run, std::string& bytes) {
     Frames sizes;
     const std::string archive = updatesarchive(run.updateFiles);
     sizes.updatesSize = static_cast<std::int64_t>(archive.size());
-    Status made = compressinto(run.leagueBefore, frames, sizes.league);
-    if (made) made = compressinto(run.playerBefore, frames, sizes.player);
-    if (made) made = compressinto({archive}, frames, sizes.updates);
+    CompressContext compress;
+    if (compress.context == nullptr) return Status::error("cannot start the compression");
+    ZSTD_CCtx_setParameter(compress.context, ZSTD_c_compressionLevel, kCompressionLevel);
+    ZSTD_CCtx_setParameter(compress.context, ZSTD_c_checksumFlag, 1);
+    Status made = compressinto(compress, run.leagueBefore, frames, sizes.league);
+    if (made) made = compressinto(compress, run.playerBefore, frames, sizes.player);
+    if (made) made = compressinto(compress, {archive}, frames, sizes.updates);
     if (!made) return made;
     bytes = headertext(run.entry, sizes) + frames;
     return Status::ok();

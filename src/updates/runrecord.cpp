@@ -2,7 +2,6 @@
 #include "updates/runrecord.h"
 
 #include <array>
-#include <charconv>
 #include <utility>
 
 namespace dp {
@@ -52,12 +51,7 @@ std::optional<std::string> frombytes(std::string_view text) {
     return bytes;
 }
 
-template <typename Number>
-bool parsenumber(std::string_view text, Number& number) {
-    if (text.empty()) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc{} && end == text.data() + text.size();
-}
+}  // namespace
 
 std::string printtext(const io::ContentsPrint& print) {
     if (!print.known()) return "unknown";
@@ -79,12 +73,13 @@ bool parseprint(std::string_view text, io::ContentsPrint& print) {
     return true;
 }
 
-// Two prints "league player" separated by one blank.
 bool parseprints(std::string_view text, io::ContentsPrint& league, io::ContentsPrint& player) {
     const auto blank = text.find(' ');
     return blank != std::string_view::npos && parseprint(text.substr(0, blank), league) &&
            parseprint(text.substr(blank + 1), player);
 }
+
+namespace {
 
 // Splits text into its lines (the last one may lack its '\n').
 std::vector<std::string_view> lines(std::string_view text) {

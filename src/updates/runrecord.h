@@ -10,6 +10,7 @@
 // as %XX, so that any path (a newline, a blank, bytes that are not UTF-8) reads back as it was.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,6 +69,20 @@ std::string recordtext(const RunRecord& record);
 // (the league's path on the first line, then optional "after" and "restoring" lines) is read
 // too, with earlierVersion set.
 std::optional<RunRecord> parserecord(std::string_view text);
+
+// The texts of the record's values, which the history's entries (history.h) write too: a contents
+// print as "SIZE:HASH" ("unknown" when it is not known), two prints as "LEAGUE PLAYER" with one
+// blank between, and a whole number in decimal. Reading gives false for a text that is no such
+// value (a number must fill the text).
+std::string printtext(const io::ContentsPrint& print);
+bool parseprint(std::string_view text, io::ContentsPrint& print);
+bool parseprints(std::string_view text, io::ContentsPrint& league, io::ContentsPrint& player);
+template <typename Number>
+bool parsenumber(std::string_view text, Number& number) {
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc{} && end == text.data() + text.size();
+}
 
 // path with the bytes outside '!'..'~', and '%', written as %XX; and back (nothing for a text
 // that is not such an escaping).

@@ -341,32 +341,17 @@ UndoResult UndoRun::restorehistoryrun(const Backups& backups, GameFiles& game,
         return failkept(made);
     }
     if (pausebeforerestore()) pausebeforerestore()();
-    Status same = game.league.checkunchanged();
-    if (same) same = game.player.checkunchanged();
-    if (!same) {
+    if (Status same = stillasread(game); !same) {
         discardnewbackups(files_);
         dropkept(kept);
         return failkept(same);
     }
-    const std::string begun = " The restore has begun: undo again (or any update run) finishes it.";
-    if (Status restored = rewritewhole(game.league, backups.league); !restored) {
-        return fail(restored.message() + "." + kRestoreBegun);
+    if (Status written = writeback(backups, game); !written) {
+        return fail(written.message() + kRestoreBegun);
     }
-    if (Status restored = rewritewhole(game.player, backups.player); !restored) {
-        return fail(restored.message() +
-                    ". The league file was restored, the player file was not." + begun);
-    }
-    (void)game.league.close();
-    (void)game.player.close();
     // 6. Both files hold the run's state before it: its pair goes in place, and is cleared
     // away as after an undo (a failure to place is finished by the next command).
-    UndoResult result;
-    result.status = Status::ok();
-    result.restored = true;
-    result.undo = UndoChange::disable;
-    result.kept = kept;
-    result.leaguePrint = restoring.leagueBefore;
-    result.playerPrint = restoring.playerBefore;
+    const UndoResult result = restoredresult(kept, restoring);
     if (Status placed = placenewbackups(files_); !placed) {
         reporter_.messagebox(kProgramTitle,
                              "Both files were restored. " + placed.message() +
@@ -398,6 +383,36 @@ std::optional<UndoResult> UndoRun::keepornot(const Backups& backups, const Histo
     return std::nullopt;
 }
 
+Status UndoRun::stillasread(GameFiles& game) {
+    Status same = game.league.checkunchanged();
+    if (same) same = game.player.checkunchanged();
+    return same;
+}
+
+Status UndoRun::writeback(const Backups& backups, GameFiles& game) {
+    if (Status restored = rewritewhole(game.league, backups.league); !restored) {
+        return Status::error(restored.message() + ".");
+    }
+    if (Status restored = rewritewhole(game.player, backups.player); !restored) {
+        return Status::error(restored.message() +
+                             ". The league file was restored, the player file was not.");
+    }
+    (void)game.league.close();
+    (void)game.player.close();
+    return Status::ok();
+}
+
+UndoResult UndoRun::restoredresult(const KeptPair& kept, const RunRecord& restoring) {
+    UndoResult result;
+    result.status = Status::ok();
+    result.restored = true;
+    result.undo = UndoChange::disable;
+    result.kept = kept;
+    result.leaguePrint = restoring.leagueBefore;
+    result.playerPrint = restoring.playerBefore;
+    return result;
+}
+
 UndoResult UndoRun::restorepair(const Backups& backups, GameFiles& game, const KeptPair& kept) {
     // 5. The restore, recorded first, then both files written back in place.
     RunRecord restoring;
@@ -409,31 +424,15 @@ UndoResult UndoRun::restorepair(const Backups& backups, GameFiles& game, const K
     // Right before the first write: both paths still name the files that were checked, and
     // nobody wrote them since. Else nothing is written, and the mark goes, so that no later
     // command finishes this restore into whatever the paths name now.
-    Status same = game.league.checkunchanged();
-    if (same) same = game.player.checkunchanged();
-    if (!same) {
+    if (Status same = stillasread(game); !same) {
         unmarkrestoring(backups);
         dropkept(kept);
         return failkept(same);
     }
-    if (Status restored = rewritewhole(game.league, backups.league); !restored) {
-        return fail(restored.message() + "." + kRestoreBegun + keptbackups());
+    if (Status written = writeback(backups, game); !written) {
+        return fail(written.message() + kRestoreBegun + keptbackups());
     }
-    if (Status restored = rewritewhole(game.player, backups.player); !restored) {
-        return fail(restored.message() +
-                    ". The league file was restored, the player file was not." + kRestoreBegun +
-                    keptbackups());
-    }
-    (void)game.league.close();
-    (void)game.player.close();
-
-    UndoResult result;
-    result.status = Status::ok();
-    result.restored = true;
-    result.undo = UndoChange::disable;
-    result.kept = kept;
-    result.leaguePrint = restoring.leagueBefore;
-    result.playerPrint = restoring.playerBefore;
+    const UndoResult result = restoredresult(kept, restoring);
     // 6. The backups and their record go.
     clearbackups(restoring);
     return result;

@@ -133,6 +133,13 @@ class UndoRun {
     // Steps 5 and 6 of an undo of the last run: the restore recorded, both files written back,
     // the backups cleared away.
     UndoResult restorepair(const Backups& backups, GameFiles& game, const KeptPair& kept);
+    // Right before the first write: both paths still name the files that were checked, and
+    // nobody wrote them since.
+    static Status stillasread(GameFiles& game);
+    // Both files written back in place from backups and closed; an error says how far it got.
+    static Status writeback(const Backups& backups, GameFiles& game);
+    // The result of an undo that put both files back, keeping kept.
+    static UndoResult restoredresult(const KeptPair& kept, const RunRecord& restoring);
     // The question asked before an undo over files that are not the run's own.
     std::string newerfilesquestion(const Backups& backups, const GameFiles& game,
                                    const KeptPair& kept) const;
